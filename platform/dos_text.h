@@ -1,0 +1,73 @@
+// DOS text files over binary streams, as every build reads and writes them:
+// reading drops carriage returns, stops at Ctrl-Z and ends lines at a line
+// feed, with the line limit and end-of-file flag of C's fgets and feof;
+// writing stores each line feed as carriage return and line feed.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// A text file open for reading. File names are DOS paths (dos_path.h).
+class DosTextReader {
+ public:
+  DosTextReader() = default;
+  ~DosTextReader() { close(); }
+  DosTextReader(const DosTextReader&) = delete;
+  DosTextReader& operator=(const DosTextReader&) = delete;
+
+  // Opens an existing regular file; false for a missing file or a folder.
+  bool open(const char* dos_name);
+  bool is_open() const { return file_ != nullptr; }
+  void close();
+
+  // Reads one line as fgets(buffer, limit) would, without its line feed:
+  // at most limit - 1 characters, a line feed consumed only when it fits.
+  // False when the end (or a read error) came before any character; the
+  // buffer is then left untouched. Carriage returns are dropped and do not
+  // count; Ctrl-Z ends the file.
+  bool read_line(char* buffer, std::size_t limit);
+  // True once a read has met the end of the file or a read error (feof).
+  bool at_end() const { return end_; }
+
+ private:
+  int next_byte();
+
+  std::FILE* file_ = nullptr;
+  unsigned char chunk_[8192];
+  std::size_t pos_ = 0;
+  std::size_t fill_ = 0;
+  bool end_ = false;
+};
+
+// A text file open for writing. Once a write fails, every later write of the
+// same stream has no effect; nothing is reported.
+class DosTextWriter {
+ public:
+  enum class Mode { Append, Truncate };
+
+  DosTextWriter() = default;
+  ~DosTextWriter() { close(); }
+  DosTextWriter(const DosTextWriter&) = delete;
+  DosTextWriter& operator=(const DosTextWriter&) = delete;
+
+  // Opens or creates the file; false when it cannot be opened.
+  bool open(const char* dos_name, Mode mode);
+  bool is_open() const { return file_ != nullptr; }
+  // Flushes and closes; false if any write of the stream failed.
+  bool close();
+
+  // Writes text in text mode: a line feed becomes CR LF, and a carriage return
+  // already followed by its line feed stays one CR LF.
+  void write(const char* text, std::size_t length);
+  void write(const char* text);
+  void put(char c, std::size_t count = 1);
+  void flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void raw(const char* bytes, std::size_t length);
+
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
