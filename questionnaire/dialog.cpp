@@ -1,0 +1,109 @@
+// The answer writer: when the dialog closes with OK, runs the result script
+// named second in the slot's argument line. Its header picks the answers file
+// (appended, rewritten, or numbered through recnum.dat); each further line is
+// one command.
+#include "questionnaire/answer_writer.h"
+#include "questionnaire/fields.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// How a header's output code opens the answers file.
+enum class Output { None, Append, Rewrite, Numbered };
+
+struct OutputRow {
+  const char* code;
+  Output output;
+};
+
+// Columns: output code (upper-cased, compared exactly), how the file is opened.
+constexpr OutputRow kOutputs[] = {
+    {"T", Output::Append},
+    {"TO", Output::Rewrite},
+    {"TU", Output::Numbered},
+    {"E", Output::Rewrite},
+};
+
+Output find_output(const char* code) {
+  for (const OutputRow& row : kOutputs)
+    if (std::strcmp(row.code, code) == 0) return row.output;
+  return Output::None;
+}
+
+// Draws the next counter text from result_file\recnum.dat and opens the
+// numbered answers file result_file\<ID>.<counter> for appending. The counter
+// advances before the answers file is tried.
+bool open_numbered(Questionnaire& q, WriterStore& s, DosTextWriter& out) {
+  format_cut(s.fld_t, sizeof s.fld_t, "%s\\recnum.dat", s.result_file);
+  s.fld_t2[0] = '\0';
+  {
+    DosTextReader counter;
+    if (counter.open(s.fld_t))
+      counter.read_line(s.fld_t2, 20);
+    else
+      std::strcpy(s.fld_t2, "1");
+  }
+  if (field_number(s.fld_t2) > 999) std::strcpy(s.fld_t2, "0");
+  {
+    DosTextWriter counter;
+    if (counter.open(s.fld_t, DosTextWriter::Mode::Truncate)) {
+      char next[8];
+      std::snprintf(next, sizeof next, "%d", static_cast<std::int16_t>(field_number(s.fld_t2) + 1));
+      counter.write(next);
+    }
+  }
+  char id[256] = "";
+  q.userinfo("ID", id);
+  format_cut(s.temp_line, sizeof s.temp_line, "%s\\%s.%s", s.result_file, id, s.fld_t2);
+  if (out.open(s.temp_line, DosTextWriter::Mode::Append)) return true;
+  MessageBox(GetFocus(), s.temp_line, "Can't Open File", MB_OK);
+  return false;
+}
+
+}  // namespace
+
+std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
+  if (result != 1) return 2;
+  auto store = std::make_unique<WriterStore>();  // zero-filled: every text starts empty
+  WriterStore& s = *store;
+  VnArgs(s.argline, 86);
+  s.argline[86] = '\0';
+  cqparse(s.argline, s.script_file, 2, sizeof s.script_file - 1);
+
+  DosTextReader script;
+  if (!script.open(s.script_file)) return 2;
+  script.read_line(s.temp_line, sizeof s.temp_line);
+  cqparse(s.temp_line, s.line_type, 1, sizeof s.line_type - 1);
+  cqparse(s.temp_line, s.output_type, 2, sizeof s.output_type - 1);
+  cqparse(s.temp_line, s.result_file, 3, sizeof s.result_file - 1);
+  upper_ascii(s.output_type);
+
+  DosTextWriter answers;
+  const Output output = find_output(s.output_type);
+  switch (output) {
+    case Output::None: break;
+    case Output::Append:
+      if (!answers.open(s.result_file, DosTextWriter::Mode::Append)) return 2;
+      break;
+    case Output::Rewrite:
+      if (!answers.open(s.result_file, DosTextWriter::Mode::Truncate)) return 2;
+      break;
+    case Output::Numbered:
+      if (!open_numbered(*this, s, answers)) return 2;
+      break;
+  }
+
+  // Every line is run, the last one too when no line feed ends it.
+  AnswerWriter writer(*this, s, output == Output::None ? nullptr : &answers);
+  while (!script.at_end()) {
+    std::memcpy(s.line_type, "  ", 3);
+    if (!script.read_line(s.temp_line, sizeof s.temp_line)) break;
+    cqparse(s.temp_line, s.line_type, 1, sizeof s.line_type - 1);
+    upper_ascii(s.line_type);
+    if (AnswerWriter::Command command = AnswerWriter::find(s.line_type)) (writer.*command)();
+  }
+  return 2;
+}

@@ -1,0 +1,20 @@
+// Script lines and fields: the numeric-field rule and command-code reading
+// shared by the dialog builder and the answer writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The C library's atol on text, kept to its low 16 bits as a signed value.
+std::int16_t field_number(const char* text);
+// The same decimal conversion, kept to 32 bits (the assignment table's rule).
+std::uint32_t field_number32(const char* text);
+
+// Upper-cases the ASCII letters a to z in place.
+void upper_ascii(char* text);
+
+// Bounded copy: at most capacity characters of src, always terminated.
+void copy_field(char* dest, const char* src, std::size_t capacity);
+
+// printf into a buffer of `size` bytes; a longer text is cut to fit.
+void format_cut(char* dest, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

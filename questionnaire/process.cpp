@@ -1,0 +1,256 @@
+// The dialog builder: reads the dialog script named first in the slot's
+// argument line and turns each line into the host's dialog calls, then has
+// the host show the dialog. Items with item number n get the id 1000 + n.
+#include "plugin/questionnaire.h"
+#include "platform/dos_text.h"
+#include "questionnaire/fields.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::uint16_t kIdBase = 1000;  // answ_num
+constexpr std::uint16_t kStaticId = 0xFFFF;  // -1
+constexpr std::uint16_t kGroupId = 0xFC18;   // -1000
+
+// Window styles of the items the builder creates.
+constexpr std::uint32_t kEditStyle = 0x50811044;
+constexpr std::uint32_t kButtonStyle = 0x50010001;
+constexpr std::uint32_t kLeftStyle = 0x50000000;
+constexpr std::uint32_t kCentredStyle = 0x50000001;
+constexpr std::uint32_t kRightStyle = 0x50000002;
+constexpr std::uint32_t kShadeStyle = 0x50008000;
+constexpr std::uint32_t kCheckStyle = 0x50010003;
+constexpr std::uint32_t kRadioStyle = 0x50010009;
+constexpr std::uint32_t kListStyle = 0x50A10003;
+constexpr std::uint32_t kMultiListStyle = 0x50A1000B;
+constexpr std::uint32_t kDropDownStyle = 0x50210003;
+constexpr std::uint32_t kGroupStyle = 0x50020000;
+
+constexpr std::size_t kLineLimit = 500;   // the line reader's limit: 499 characters
+constexpr std::size_t kStaticText = 237;  // static texts are cut to this many characters
+
+// Working storage of one run; the array sizes are the capacities plus the zero.
+struct BuilderStore {
+  char argline[86 + 1];
+  char script_file[80 + 1];
+  char temp_line[kLineLimit];
+  char line_type[10 + 1];
+  char fld_n[4 + 1], fld_x[4 + 1], fld_y[4 + 1], fld_w[4 + 1], fld_h[4 + 1], fld_l[4 + 1], fld_lines[4 + 1];
+  char fld_t[500 + 1];
+  char fld_t2[500 + 1];
+};
+
+class Builder {
+ public:
+  Builder(Questionnaire& q, BuilderStore& s) : q_(q), s_(s) {}
+
+  // Each command gets its table row; false ends the run (a DS line with a 0).
+  using Command = bool (Builder::*)(std::uint32_t style, std::uint16_t per_line);
+
+  bool ds(std::uint32_t, std::uint16_t);
+  bool bs(std::uint32_t style, std::uint16_t);
+  bool eb(std::uint32_t style, std::uint16_t);
+  bool text(std::uint32_t style, std::uint16_t per_line);
+  bool sb(std::uint32_t style, std::uint16_t);
+  bool cb(std::uint32_t style, std::uint16_t per_line) { return button(&Plugin::VnItemBorCheck, style, per_line); }
+  bool rb(std::uint32_t style, std::uint16_t per_line) { return button(&Plugin::VnItemBorRadio, style, per_line); }
+  bool lb(std::uint32_t style, std::uint16_t) { return list(&Plugin::VnItemListBox, false, style); }
+  bool cl(std::uint32_t style, std::uint16_t) { return list(&Plugin::VnItemComboBox, true, style); }
+  bool group(std::uint32_t style, std::uint16_t);
+  bool ui(std::uint32_t style, std::uint16_t height) { return variable(&Questionnaire::userinfo, style, height); }
+  bool si(std::uint32_t style, std::uint16_t height) { return variable(&Questionnaire::sysinfo, style, height); }
+
+ private:
+  template <std::size_t N>
+  void field(std::int16_t number, char (&buffer)[N]) {
+    q_.cqparse(s_.temp_line, buffer, number, N - 1);
+  }
+  static std::uint16_t num(const char* buffer) { return static_cast<std::uint16_t>(field_number(buffer)); }
+  std::uint16_t id() const { return static_cast<std::uint16_t>(kIdBase + num(s_.fld_n)); }
+  using TextItem = void (Plugin::*)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                                    std::uint32_t, const char*);
+  using BoxItem = void (Plugin::*)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                                   std::uint32_t);
+  using Lookup = void (Questionnaire::*)(const char*, char*);
+  bool button(TextItem create, std::uint32_t style, std::uint16_t per_line);
+  bool list(BoxItem create, bool combo, std::uint32_t style);
+  bool variable(Lookup lookup, std::uint32_t style, std::uint16_t height);
+  void fill_list(bool combo, std::uint16_t item);
+
+  Questionnaire& q_;
+  BuilderStore& s_;
+};
+
+struct CommandRow {
+  const char* code;
+  Builder::Command run;
+  std::uint32_t style;
+  std::uint16_t per_line;  // height per line of text, where the command has one
+};
+
+// Columns: command code, handler, window style, height per line of text (for
+// UI and SI the item's height).
+// Row order is the order of comparison.
+// clang-format off
+constexpr CommandRow kCommands[] = {
+  {"DS", &Builder::ds,       0,               0},
+  {"BS", &Builder::bs,       kButtonStyle,    0},
+  {"EB", &Builder::eb,       kEditStyle,      0},
+  {"LT", &Builder::text,     kLeftStyle,      10},
+  {"CT", &Builder::text,     kCentredStyle,   9},
+  {"RT", &Builder::text,     kRightStyle,     9},
+  {"SB", &Builder::sb,       kShadeStyle,     0},
+  {"CB", &Builder::cb,       kCheckStyle,     8},
+  {"LB", &Builder::lb,       kListStyle,      0},
+  {"LM", &Builder::lb,       kMultiListStyle, 0},
+  {"CL", &Builder::cl,       kDropDownStyle,  0},
+  {"GS", &Builder::group,    kGroupStyle,     0},
+  {"GE", &Builder::group,    kGroupStyle,     0},
+  {"RB", &Builder::rb,       kRadioStyle,     8},
+  {"UI", &Builder::ui,       kLeftStyle,      9},
+  {"SI", &Builder::si,       kLeftStyle,      9},
+};
+// clang-format on
+
+const CommandRow* find_command(const char* code) {
+  for (const CommandRow& row : kCommands)
+    if (std::strcmp(row.code, code) == 0) return &row;
+  return nullptr;
+}
+
+bool Builder::ds(std::uint32_t, std::uint16_t) {
+  field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_h);
+  field(7, s_.fld_t);
+  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_h)) return false;
+  q_.VnNewDialog(s_.fld_t, num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), num(s_.fld_h));
+  return true;
+}
+
+bool Builder::bs(std::uint32_t style, std::uint16_t) {
+  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_t), field(5, s_.fld_t2);
+  if (!num(s_.fld_x) || !num(s_.fld_y)) return true;
+  // The kind is compared as written: a lower-case "ok" creates nothing.
+  std::uint16_t button_id = 0;
+  if (std::strcmp(s_.fld_t, "OK") == 0) button_id = 1;
+  if (std::strcmp(s_.fld_t, "CANCEL") == 0) button_id = 2;
+  if (button_id) q_.VnItemButton(button_id, num(s_.fld_x), num(s_.fld_y), 40, 15, style, s_.fld_t2);
+  return true;
+}
+
+bool Builder::eb(std::uint32_t style, std::uint16_t) {
+  field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_l);
+  field(7, s_.fld_lines), field(8, s_.fld_t);
+  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_l) ||
+      !num(s_.fld_lines))
+    return true;
+  const std::uint16_t lines = num(s_.fld_lines);
+  const auto height = static_cast<std::uint16_t>(lines == 1 ? 13 : lines * 11);
+  q_.VnItemEdit(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style);
+  q_.VnLimitText(id(), num(s_.fld_l));
+  upper_ascii(s_.fld_t);
+  if (std::strcmp(s_.fld_t, "TD") == 0) {
+    field(9, s_.fld_t);
+    q_.VnSetString(id(), s_.fld_t);
+  } else if (std::strcmp(s_.fld_t, "UD") == 0 || std::strcmp(s_.fld_t, "SD") == 0) {
+    const bool user = s_.fld_t[0] == 'U';
+    field(9, s_.fld_t);
+    s_.fld_t2[0] = '\0';
+    user ? q_.userinfo(s_.fld_t, s_.fld_t2) : q_.sysinfo(s_.fld_t, s_.fld_t2);
+    q_.VnSetString(id(), s_.fld_t2);
+  }
+  return true;
+}
+
+bool Builder::text(std::uint32_t style, std::uint16_t per_line) {
+  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_w), field(5, s_.fld_lines), field(6, s_.fld_t);
+  if (!num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_lines)) return true;
+  s_.fld_t[kStaticText] = '\0';
+  const auto height = static_cast<std::uint16_t>(num(s_.fld_lines) * per_line);
+  q_.VnItemStatic(kStaticId, num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style, s_.fld_t);
+  return true;
+}
+
+bool Builder::sb(std::uint32_t style, std::uint16_t) {
+  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_w), field(5, s_.fld_l);
+  if (!num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_l)) return true;
+  q_.VnItemStatic(kStaticId, num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), num(s_.fld_l), kLeftStyle, "");
+  q_.VnItemBorShade(kStaticId, num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), num(s_.fld_l), style, "");
+  return true;
+}
+
+bool Builder::button(TextItem create, std::uint32_t style, std::uint16_t per_line) {
+  field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_lines);
+  field(7, s_.fld_t), field(8, s_.fld_t2);
+  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_lines)) return true;
+  const auto height = static_cast<std::uint16_t>(num(s_.fld_lines) * per_line);
+  (q_.*create)(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style, s_.fld_t);
+  upper_ascii(s_.fld_t2);
+  if (std::strcmp(s_.fld_t2, "DEFAULT") == 0) q_.VnSetCheck(id());
+  return true;
+}
+
+bool Builder::list(BoxItem create, bool combo, std::uint32_t style) {
+  field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_h);
+  field(7, s_.fld_t);
+  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_h)) return true;
+  (q_.*create)(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), num(s_.fld_h), style);
+  fill_list(combo, id());
+  if (!combo) q_.VnLbSelect(id(), 2);
+  return true;
+}
+
+// The list file's lines become the items, in file order; the file name in
+// fld_t is no longer needed once the file is open.
+void Builder::fill_list(bool combo, std::uint16_t item) {
+  DosTextReader lfile;
+  if (!lfile.open(s_.fld_t)) return;
+  while (lfile.read_line(s_.fld_t, sizeof s_.fld_t)) {
+    if (combo)
+      q_.VnCbAddString(item, s_.fld_t);
+    else
+      q_.VnLbAddString(item, s_.fld_t);
+  }
+}
+
+bool Builder::group(std::uint32_t style, std::uint16_t) {
+  q_.VnItemStatic(kGroupId, 0, 0, 1, 1, style, "");
+  return true;
+}
+
+// UI and SI: a variable's text at the time the dialog is built, 9 high.
+bool Builder::variable(Lookup lookup, std::uint32_t style, std::uint16_t height) {
+  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_l), field(5, s_.fld_t);
+  if (!num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_l)) return true;
+  s_.fld_t2[0] = '\0';
+  (q_.*lookup)(s_.fld_t, s_.fld_t2);
+  q_.VnItemStatic(kStaticId, num(s_.fld_x), num(s_.fld_y), num(s_.fld_l), height, style, s_.fld_t2);
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t Questionnaire::Process() {
+  auto store = std::make_unique<BuilderStore>();  // zero-filled: every text starts empty
+  BuilderStore& s = *store;
+  VnArgs(s.argline, 86);
+  s.argline[86] = '\0';
+  cqparse(s.argline, s.script_file, 1, sizeof s.script_file - 1);
+
+  DosTextReader script;
+  if (!script.open(s.script_file)) return 2;
+  Builder builder(*this, s);
+  while (!script.at_end()) {
+    std::memcpy(s.temp_line, "   ", 4);
+    std::memcpy(s.line_type, "   ", 4);
+    script.read_line(s.temp_line, sizeof s.temp_line);
+    cqparse(s.temp_line, s.line_type, 1, sizeof s.line_type - 1);
+    upper_ascii(s.line_type);
+    const CommandRow* row = find_command(s.line_type);
+    if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;
+  }
+  script.close();
+  VnExecDialog();
+  return 0;
+}
