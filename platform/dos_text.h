@@ -16,7 +16,7 @@ class DosTextReader {
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
 
-  // Opens an existing regular file; false for a missing file or a folder.
+  // Opens an existing file; false for a missing file or a folder.
   bool open(const char* dos_name);
   bool is_open() const { return file_ != nullptr; }
   void close();
@@ -31,7 +31,7 @@ class DosTextReader {
   bool at_end() const { return end_; }
 
  private:
-  int next_byte();
+  bool refill();
 
   std::FILE* file_ = nullptr;
   unsigned char chunk_[8192];
@@ -67,7 +67,10 @@ class DosTextWriter {
 
  private:
   void raw(const char* bytes, std::size_t length);
+  void push();
 
   std::FILE* file_ = nullptr;
+  char pending_[8192];
+  std::size_t used_ = 0;
   bool failed_ = false;
 };

@@ -1,0 +1,181 @@
+// DOS text-mode reading and writing over binary streams. The reader keeps its
+// own chunk buffer (the stream itself is unbuffered) so that a line costs one
+// pass over the bytes; the writer keeps its own buffer so that a failed write
+// is seen at once and nothing written after it can reach the file.
+#include "platform/dos_text.h"
+
+#include "platform/dos_path.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEndOfFile = 26;  // Ctrl-Z
+
+bool is_folder(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Opens the native file of a DOS name; folders are refused, as DOS refuses them.
+std::FILE* open_native(const char* dos_name, const char* mode) {
+  if (dos_name == nullptr) return nullptr;
+  const std::string path = dos_native_path(dos_name);
+  if (path.empty()) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file != nullptr && is_folder(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+bool DosTextReader::open(const char* dos_name) {
+  close();
+  file_ = open_native(dos_name, "rb");
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+void DosTextReader::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  pos_ = 0;
+  fill_ = 0;
+  end_ = false;
+}
+
+// The end flag is sticky, as a C stream's is: once the end, a Ctrl-Z or a read
+// error has been met, no further byte is taken from the file.
+bool DosTextReader::refill() {
+  if (end_ || file_ == nullptr) return false;
+  fill_ = std::fread(chunk_, 1, sizeof chunk_, file_);
+  pos_ = 0;
+  if (fill_ == 0) end_ = true;
+  return fill_ > 0;
+}
+
+bool DosTextReader::read_line(char* buffer, std::size_t limit) {
+  if (limit == 0 || file_ == nullptr) return false;
+  const std::size_t room = limit - 1;  // fgets with a limit of 1 stores just the zero
+  std::size_t stored = 0;
+  bool got = false;
+  while (stored < room) {
+    if (pos_ == fill_ && !refill()) break;
+    // Scan what the chunk holds without going back to the stream per byte.
+    const unsigned char* p = chunk_ + pos_;
+    const unsigned char* const stop = chunk_ + fill_;
+    bool line_done = false;
+    while (p < stop && stored < room) {
+      const unsigned char c = *p++;
+      if (c == kCarriageReturn) continue;
+      if (c == kLineFeed) {
+        got = true;
+        line_done = true;
+        break;
+      }
+      if (c == kEndOfFile) {
+        end_ = true;
+        p = stop;  // the rest of the chunk is past the end of the file
+        line_done = true;
+        break;
+      }
+      buffer[stored++] = static_cast<char>(c);
+      got = true;
+    }
+    pos_ = static_cast<std::size_t>(p - chunk_);
+    if (line_done) break;
+  }
+  if (!got && room > 0) return false;
+  buffer[stored] = '\0';
+  return true;
+}
+
+bool DosTextWriter::open(const char* dos_name, Mode mode) {
+  close();
+  file_ = open_native(dos_name, mode == Mode::Append ? "ab" : "wb");
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  failed_ = false;
+  used_ = 0;
+  return true;
+}
+
+bool DosTextWriter::close() {
+  if (file_ == nullptr) return !failed_;
+  push();
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  used_ = 0;
+  return !failed_;
+}
+
+// Hands the buffered bytes to the system. On a failure the bytes are dropped
+// and the stream stays failed: no later write can land after a gap.
+void DosTextWriter::push() {
+  if (used_ == 0 || file_ == nullptr) return;
+  if (!failed_ && std::fwrite(pending_, 1, used_, file_) != used_) failed_ = true;
+  used_ = 0;
+}
+
+void DosTextWriter::raw(const char* bytes, std::size_t length) {
+  if (failed_ || file_ == nullptr) return;
+  while (length > 0) {
+    if (used_ == sizeof pending_) {
+      push();
+      if (failed_) return;
+    }
+    const std::size_t n = std::min(length, sizeof pending_ - used_);
+    std::memcpy(pending_ + used_, bytes, n);
+    used_ += n;
+    bytes += n;
+    length -= n;
+  }
+}
+
+void DosTextWriter::write(const char* text, std::size_t length) {
+  if (text == nullptr) return;
+  std::size_t start = 0;
+  while (start < length) {
+    const void* hit = std::memchr(text + start, kLineFeed, length - start);
+    if (hit == nullptr) {
+      raw(text + start, length - start);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
+    raw(text + start, at - start);
+    // A carriage return just before, in this same call, already began the pair.
+    if (at > 0 && static_cast<unsigned char>(text[at - 1]) == kCarriageReturn)
+      raw("\n", 1);
+    else
+      raw("\r\n", 2);
+    start = at + 1;
+  }
+}
+
+void DosTextWriter::write(const char* text) {
+  if (text != nullptr) write(text, std::strlen(text));
+}
+
+void DosTextWriter::put(char c, std::size_t count) {
+  const bool line_feed = static_cast<unsigned char>(c) == kLineFeed;
+  for (std::size_t i = 0; i < count && !failed_; ++i) {
+    if (line_feed)
+      raw("\r\n", 2);
+    else
+      raw(&c, 1);
+  }
+}
+
+void DosTextWriter::flush() {
+  push();
+  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+}

@@ -1,0 +1,124 @@
+// Stand-ins for the Windows kernel's file handles and string helpers on
+// systems that are not Windows. File names are DOS paths; a handle is the
+// system's file descriptor.
+#include "platform/dos_path.h"
+#include "platform/winapi.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Access modes of OpenFile's style (its two low bits) as open(2) flags.
+// Columns: OpenFile access bits, open(2) flags.
+constexpr struct {
+  UINT access;
+  int flags;
+} kAccessModes[] = {
+    {0, O_RDONLY},  // OF_READ
+    {1, O_WRONLY},  // OF_WRITE
+    {2, O_RDWR},    // OF_READWRITE
+};
+
+// System error numbers as the DOS error codes OpenFile reports in nErrCode.
+// Columns: errno value, DOS error code.
+constexpr struct {
+  int error;
+  WORD dos_code;
+} kDosErrors[] = {
+    {ENOENT, 2},   // file not found
+    {ENOTDIR, 3},  // path not found
+    {EMFILE, 4},   // too many open files
+    {ENFILE, 4},   // too many open files
+    {EACCES, 5},   // access denied
+    {EPERM, 5},    // access denied
+    {EISDIR, 5},   // access denied
+    {EROFS, 19},   // write protected
+};
+
+int access_flags(UINT style) {
+  for (const auto& row : kAccessModes)
+    if (row.access == (style & 3u)) return row.flags;
+  return -1;
+}
+
+WORD dos_error(int error) {
+  for (const auto& row : kDosErrors)
+    if (row.error == error) return row.dos_code;
+  return 31;  // general failure
+}
+
+unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+}  // namespace
+
+extern "C" {
+
+HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
+  const std::string path = name != nullptr ? dos_native_path(name) : std::string();
+  if (info != nullptr) {
+    std::memset(info, 0, sizeof *info);
+    info->cBytes = static_cast<BYTE>(sizeof *info);
+    info->fFixedDisk = 1;
+    const std::size_t n = std::min(path.size(), sizeof info->szPathName - 1);
+    std::memcpy(info->szPathName, path.data(), n);
+    info->szPathName[n] = '\0';
+  }
+  const int flags = access_flags(style);
+  int error = ENOENT;
+  int fd = -1;
+  if (flags >= 0 && !path.empty()) {
+    fd = open(path.c_str(), flags | O_CLOEXEC);
+    error = errno;
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+      close(fd);  // DOS opens no folder as a file
+      fd = -1;
+      error = EISDIR;
+    }
+  }
+  if (fd < 0) {
+    if (info != nullptr) info->nErrCode = dos_error(error);
+    return HFILE_ERROR;
+  }
+  return static_cast<HFILE>(fd);
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+  const off_t position = lseek(file, offset, origin);
+  // A position a 32-bit LONG cannot hold is as much a failure as a bad handle.
+  if (position < 0 || position > 0x7fffffff) return HFILE_ERROR;
+  return static_cast<LONG>(position);
+}
+
+HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
+
+// Segments do not move on this system; there is nothing to unlock.
+BOOL UnlockSegment(UINT /*segment*/) { return 1; }
+
+LPSTR lstrcpyA(LPSTR dest, LPCSTR src) {
+  if (dest == nullptr || src == nullptr) return nullptr;
+  return std::strcpy(dest, src);
+}
+
+// Byte order after folding ASCII capitals to small letters; bytes from 128 on
+// compare as unsigned values. The host sorts its list boxes by this order, so
+// it must be total and the same everywhere. A null text sorts before all others.
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+  if (a == nullptr || b == nullptr) return (a != nullptr) - (b != nullptr);
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    const unsigned char p = lower_ascii(*x);
+    const unsigned char q = lower_ascii(*y);
+    if (p != q) return p < q ? -1 : 1;
+    if (p == 0) return 0;
+  }
+}
+
+}  // extern "C"
