@@ -1,0 +1,106 @@
+// The dialog of one slot as the host keeps it: caption, rectangle, items in
+// creation order and the state of each control. The module builds and reads
+// it through the host API; callers fill it through dialog_answers.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ventarw {
+
+// Window style bits the dialog acts on.
+inline constexpr std::uint32_t kStyleGroup = 0x00020000;        // WS_GROUP: starts a group of items
+inline constexpr std::uint32_t kStyleListSort = 0x00000002;     // LBS_SORT
+inline constexpr std::uint32_t kStyleListMultiple = 0x00000008; // LBS_MULTIPLESEL
+// Characters an edit control takes before any VNLIMITTEXT, and for a limit of 0.
+inline constexpr std::uint16_t kDefaultEditLimit = 30000;
+// VNGETSELECTED's answer when nothing is selected.
+inline constexpr std::uint16_t kNoSelection = 65535;
+
+enum class ItemKind { Static, Button, Edit, ListBox, ComboBox, Shade, Check, Radio };
+
+// A readable name of each kind, for messages ("edit box").
+const char* item_kind_name(ItemKind kind);
+
+struct Rect {
+  std::uint16_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct DialogItem {
+  ItemKind kind = ItemKind::Static;
+  std::uint16_t id = 0;
+  Rect rect;
+  std::uint32_t style = 0;
+  std::string text;                     // caption; an edit control's contents (line breaks as CR LF)
+  std::uint16_t limit = kDefaultEditLimit;  // edit controls
+  bool checked = false;                 // check boxes and radio buttons
+  std::vector<std::string> entries;     // list and combo items, in display order
+  std::vector<bool> selected;           // one flag per entry
+  std::uint16_t top = 0;                // first visible entry of a list
+
+  bool is_multiple() const { return kind == ItemKind::ListBox && (style & kStyleListMultiple) != 0; }
+  bool is_sorted() const { return kind == ItemKind::ListBox && (style & kStyleListSort) != 0; }
+  // The selected positions, ascending.
+  std::vector<std::uint16_t> selection() const;
+};
+
+class Dialog {
+ public:
+  // VNNEWDIALOG: caption and rectangle. Items made before it stay, and a
+  // second call only renames and moves the dialog.
+  void create(std::string_view caption, Rect rect);
+  void add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text);
+  // VNEXECDIALOG: the module wants the dialog shown.
+  void request_show() { show_requested_ = true; }
+
+  // The first item with this identifier, as a window finds its child.
+  DialogItem* find(std::uint16_t id);
+  const DialogItem* find(std::uint16_t id) const;
+
+  // Control set-ups (the module's calls); an identifier the dialog lacks, or
+  // an item of another kind, is passed over.
+  void set_string(std::uint16_t id, std::string_view text);
+  void set_check(std::uint16_t id);
+  void add_list_string(std::uint16_t id, std::string_view text);
+  void add_combo_string(std::uint16_t id, std::string_view text);
+  void limit_text(std::uint16_t id, std::uint16_t limit);
+  // how: 0 selects the first entry only; 1 selects every entry of a
+  // multiple-selection list and the first of another; 2 selects none. Each
+  // scrolls the list to its top. Other values change nothing.
+  void list_select(std::uint16_t id, std::uint16_t how);
+
+  // Control reading (the module's calls). get_text gives false for an
+  // identifier the dialog lacks.
+  bool get_text(std::uint16_t id, std::string& text) const;
+  std::int16_t get_check(std::uint16_t id) const;
+  std::uint16_t get_selected(std::uint16_t id) const;
+  std::uint16_t get_sel_count(std::uint16_t id) const;
+  // Writes at most count selected positions, ascending; gives how many.
+  std::uint16_t get_sel_list(std::uint16_t id, std::uint16_t* positions, std::uint16_t count) const;
+
+  // The items of the group that item `index` belongs to: from the nearest
+  // item with WS_GROUP at or before it (or the first item) up to the next
+  // item with WS_GROUP. Gives [first, last) indexes.
+  std::pair<std::size_t, std::size_t> group_of(std::size_t index) const;
+
+  bool created() const { return created_; }
+  bool exists() const { return created_ || !items_.empty(); }
+  bool show_requested() const { return show_requested_; }
+  const std::string& caption() const { return caption_; }
+  const Rect& rect() const { return rect_; }
+  const std::vector<DialogItem>& items() const { return items_; }
+  std::vector<DialogItem>& items() { return items_; }
+
+ private:
+  std::string caption_;
+  Rect rect_;
+  bool created_ = false;
+  bool show_requested_ = false;
+  std::vector<DialogItem> items_;
+};
+
+}  // namespace ventarw

@@ -1,0 +1,53 @@
+// Filling a dialog as a caller would: typing into edit boxes, clicking check
+// boxes and radio buttons, choosing list entries, and closing it. The command
+// line's --answers and the web front end both go through here. Items are
+// named by their item number n (control identifier 1000 + n).
+#pragma once
+
+#include "emulator/core/dialog.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ventarw {
+
+// An answer that does not fit the dialog; the message says which item and why.
+class AnswerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Dialog end codes of the OK and Cancel buttons.
+inline constexpr std::uint16_t kEndOk = 1;
+inline constexpr std::uint16_t kEndCancel = 2;
+
+// The control identifier of an item number.
+std::uint16_t control_id(std::int32_t item);
+
+// Types text into an edit box: every line break ("\n", "\r\n" or a lone
+// "\r") becomes CR LF, and typing stops at the box's limit, a CR LF counting
+// two characters and never split.
+void answer_text(Dialog& dialog, std::int32_t item, std::string_view text);
+// Sets a check box or radio button; checking a radio button unchecks the
+// other radio buttons of its group.
+void answer_check(Dialog& dialog, std::int32_t item, bool checked);
+// Selects the first entry with exactly this text in a list box (the only
+// selection) or a drop-down list.
+void answer_choice(Dialog& dialog, std::int32_t item, std::string_view entry);
+// Makes exactly these entries the selection of a multiple-selection list box.
+void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::string>& entries);
+
+// One answer as the callers give it: a text (edit box, list box, drop-down
+// list), true/false (check box, radio button), or texts (multiple-selection
+// list box). The value must be of the kind the control takes.
+using AnswerValue = std::variant<std::string, bool, std::vector<std::string>>;
+void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value);
+
+// "OK", "Cancel" (any case) or a decimal end code 0 to 65535.
+std::uint16_t parse_end_code(std::string_view text);
+
+}  // namespace ventarw

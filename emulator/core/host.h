@@ -1,0 +1,105 @@
+// The host: its slots, the store of users and settings, the clock and the
+// trace. It has one method per host function of the API list, generated
+// from that list, which the exported functions (exports.cpp) call.
+#pragma once
+
+#include "emulator/core/clock.h"
+#include "emulator/core/slot.h"
+#include "emulator/core/store.h"
+#include "host/ventarw.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace ventarw {
+
+// Receives each message a module shows with MessageBox.
+using MessageSink = std::function<void(const ShownMessage&)>;
+
+class Host {
+ public:
+  // The newest host is the active one: the exported functions serve it.
+  Host(Store& store, Clock& clock);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  static Host* active();
+
+  Store& store() { return store_; }
+  Clock& clock() { return clock_; }
+
+  // Tracing is on while a stream is set.
+  void set_trace(std::ostream* out) { trace_ = out; }
+  bool tracing() const { return trace_ != nullptr; }
+  void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
+
+  Slot& open_slot(std::uint32_t user_id, std::string argline);
+  void close_slot(Slot& slot);
+  Slot* find_slot(LPSLOT handle);
+  const std::vector<std::unique_ptr<Slot>>& slots() const { return slots_; }
+
+  // The slot whose entry point is running, or null.
+  Slot* current_slot() { return current_; }
+  class CurrentSlot {
+   public:
+    CurrentSlot(Host& host, Slot& slot) : host_(host), previous_(host.current_) { host.current_ = &slot; }
+    ~CurrentSlot() { host_.current_ = previous_; }
+    CurrentSlot(const CurrentSlot&) = delete;
+    CurrentSlot& operator=(const CurrentSlot&) = delete;
+
+   private:
+    Host& host_;
+    Slot* previous_;
+  };
+  // Entry points run only on the thread that made the host.
+  bool on_host_thread() const { return std::this_thread::get_id() == thread_; }
+
+  // Trace output. A note is a "# " line; notes made during a host call
+  // follow that call's line.
+  void begin_call() { ++call_depth_; }
+  void end_call(const std::string* line);
+  void note(std::string_view text);
+  void write_line(std::string_view line);
+
+  // MessageBoxA: recorded on the current slot, handed to the sink, traced.
+  std::int32_t show_message(const char* text, const char* caption, std::uint32_t type);
+
+  // The host API, one method per row, the slot resolved from its handle.
+#define VENTARW_HOST_METHOD_SLOT(result, name, ...) VN_T_##result name(Slot& slot VN_TAIL(VN_PARAM, __VA_ARGS__));
+#define VENTARW_HOST_METHOD_FREE(result, name, ...) VN_T_##result name(VN_LIST(VN_PARAM, __VA_ARGS__));
+#define VENTARW_HOST_METHOD(form, result, name, member, ...) VN_CAT(VENTARW_HOST_METHOD_, form)(result, name, __VA_ARGS__)
+  VENTARW_HOST_API(VENTARW_HOST_METHOD)
+#undef VENTARW_HOST_METHOD
+#undef VENTARW_HOST_METHOD_FREE
+#undef VENTARW_HOST_METHOD_SLOT
+
+ private:
+  std::optional<UserRecord> user_of(const Slot& slot) const { return store_.find_user(slot.user_id); }
+  template <class T>
+  T user_number(const Slot& slot, T UserRecord::*field) const;
+  template <class T>
+  void set_user_number(const Slot& slot, T UserRecord::*field, T value);
+  char* user_text(const Slot& slot, std::string UserRecord::*field, char* text, std::uint16_t size) const;
+  char* set_user_text(const Slot& slot, const char* api_name, const char* text);
+  char* format_date(std::string Settings::*picture, std::uint32_t date, char* text, std::uint16_t size);
+
+  Store& store_;
+  Clock& clock_;
+  Host* previous_active_;
+  std::thread::id thread_;
+  std::ostream* trace_ = nullptr;
+  MessageSink message_sink_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  Slot* current_ = nullptr;
+  std::int32_t next_multi_id_ = 1;
+  int call_depth_ = 0;
+  std::vector<std::string> pending_notes_;
+};
+
+}  // namespace ventarw

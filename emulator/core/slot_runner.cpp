@@ -1,0 +1,140 @@
+// The slot runner: the order of entry-point calls in a slot, chaining, and
+// the broadcasts that keep every object's list of callers current.
+#include "emulator/core/slot_runner.h"
+
+#include "emulator/core/broadcast.h"
+#include "emulator/core/dialog_answers.h"
+
+#include <cstring>
+
+namespace ventarw {
+
+namespace {
+
+// Records that fit one broadcast: its length is 16 bits.
+constexpr std::size_t kMaxRollCall = (65535 - 3) / kBroadRecordSize;
+
+BroadRecord record_of(Host& host, const Slot& slot) {
+  const std::optional<UserRecord> user = host.store().find_user(slot.user_id);
+  const UserRecord none;
+  const UserRecord& u = user ? *user : none;
+  return encode_broad_record(Caller{slot.multi_id, static_cast<std::int32_t>(slot.user_id),
+                                    static_cast<std::uint8_t>(slot.number), u.FIRST, u.MIDDLE, u.LAST, u.HANDLE});
+}
+
+}  // namespace
+
+void SlotRunner::require_host_thread() const {
+  if (!host_.on_host_thread()) throw RunError("entry points run only on the host's thread");
+}
+
+Slot& SlotRunner::open(std::uint32_t user_id, std::string argline) {
+  require_host_thread();
+  return host_.open_slot(user_id, std::move(argline));
+}
+
+void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t> message) {
+  if (to.module == nullptr) return;
+  Host::CurrentSlot current(host_, to);
+  to.module->entries.PLUGBROADCAST(to.handle(), message.data(), static_cast<std::uint16_t>(message.size()));
+}
+
+std::vector<std::uint8_t> SlotRunner::roll_call() const {
+  std::vector<BroadRecord> records;
+  for (const auto& slot : host_.slots())
+    if (slot->present && records.size() < kMaxRollCall) records.push_back(record_of(host_, *slot));
+  return all_here_message(records);
+}
+
+ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
+  require_host_thread();
+  ModuleRun run;
+  run.module = module.path;
+  slot.dialog = Dialog{};
+  slot.module = &module;
+  {
+    Host::CurrentSlot current(host_, slot);
+    char title[VN_TITLE_SIZE] = {};
+    run.type = module.entries.PLUGTYPE(slot.handle(), title);
+    run.title.assign(title, strnlen(title, sizeof title));
+  }
+  if (!slot.present) {
+    slot.present = true;
+    const std::vector<std::uint8_t> enter = enter_message(record_of(host_, slot));
+    for (const auto& other : host_.slots())
+      if (other.get() != &slot) broadcast(*other, enter);
+  }
+  broadcast(slot, roll_call());
+  if (!slot.chain.empty()) return run;
+  {
+    Host::CurrentSlot current(host_, slot);
+    run.process = module.entries.PLUGPROCESS(slot.handle());
+    run.processed = true;
+  }
+  run.dialog_shown = slot.dialog.show_requested() && slot.chain.empty();
+  return run;
+}
+
+void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) {
+  require_host_thread();
+  if (slot.module == nullptr) return;
+  Host::CurrentSlot current(host_, slot);
+  run.end_code = end_code;
+  run.dialog = slot.module->entries.PLUGDIALOG(slot.handle(), end_code);
+}
+
+void SlotRunner::destroy(Slot& slot) {
+  require_host_thread();
+  if (slot.module == nullptr) return;
+  {
+    Host::CurrentSlot current(host_, slot);
+    slot.module->entries.PLUGDESTROY(slot.handle());
+  }
+  slot.module = nullptr;
+  slot.object = nullptr;
+  slot.dialog = Dialog{};
+}
+
+const Module* SlotRunner::next_module(Slot& slot) {
+  if (slot.chain.empty()) return nullptr;
+  const ChainRequest request = slot.chain.front();
+  slot.chain.pop_front();
+  if (++slot.chained > kChainLimit)
+    throw RunError("slot " + std::to_string(slot.number) + ": more than " + std::to_string(kChainLimit) +
+                   " modules chained, the last " + request.module + "; does a module chain to itself?");
+  const Module& module = modules_.resolve(request.module);
+  slot.argline = request.params;
+  return &module;
+}
+
+void SlotRunner::close(Slot& slot) {
+  require_host_thread();
+  destroy(slot);
+  const bool was_present = slot.present;
+  const std::int32_t multi_id = slot.multi_id;
+  host_.close_slot(slot);
+  if (!was_present) return;
+  for (const auto& other : host_.slots()) broadcast(*other, leave_message(multi_id));
+}
+
+std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string argline, const Module& module,
+                                       const DialogFiller& fill) {
+  Slot& slot = open(user_id, std::move(argline));
+  std::vector<ModuleRun> runs;
+  unsigned dialogs = 0;
+  try {
+    for (const Module* next = &module; next != nullptr; next = next_module(slot)) {
+      ModuleRun step = start(slot, *next);
+      if (step.dialog_shown) end_dialog(slot, step, fill ? fill(slot, slot.dialog, ++dialogs) : kEndOk);
+      destroy(slot);
+      runs.push_back(std::move(step));
+    }
+  } catch (...) {
+    close(slot);
+    throw;
+  }
+  close(slot);
+  return runs;
+}
+
+}  // namespace ventarw

@@ -1,0 +1,76 @@
+// Drives modules in slots: PLUGTYPE, PLUGPROCESS, the dialog when the module
+// asked for it, PLUGDIALOG, PLUGDESTROY, then the modules chained with
+// VNSLOTPLUGIN in turn in the same slot; and the broadcasts of callers
+// arriving and leaving. Every entry point is called on the host's thread,
+// with the slot as the host's current slot.
+#pragma once
+
+#include "emulator/core/host.h"
+#include "emulator/core/module_set.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ventarw {
+
+// A run the host cannot carry out (an endless chain, the wrong thread).
+class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Modules one slot may chain before the host calls it an endless chain.
+inline constexpr unsigned kChainLimit = 1000;
+
+// Fills the dialog shown in a slot and gives its end code (1 OK, 2 Cancel,
+// or another number). `number` counts the dialogs of the run from 1.
+using DialogFiller = std::function<std::uint16_t(Slot& slot, Dialog& dialog, unsigned number)>;
+
+// What one module did in the slot.
+struct ModuleRun {
+  std::string module;
+  std::uint16_t type = 0;         // PLUGTYPE
+  std::string title;              // its title buffer
+  bool processed = false;         // PLUGPROCESS was called (not when a chain was queued first)
+  std::uint16_t process = 0;      // PLUGPROCESS
+  bool dialog_shown = false;      // the module called VNEXECDIALOG
+  std::uint16_t end_code = 0;     // how the dialog was closed
+  std::uint16_t dialog = 0;       // PLUGDIALOG
+};
+
+class SlotRunner {
+ public:
+  SlotRunner(Host& host, ModuleSet& modules) : host_(host), modules_(modules) {}
+
+  // A slot's whole life for one caller: opened, `module` and every module it
+  // chains run in turn, closed. Without a filler every dialog closes with OK.
+  std::vector<ModuleRun> run(std::uint32_t user_id, std::string argline, const Module& module,
+                             const DialogFiller& fill = {});
+
+  // The same in steps, for callers that keep slots open while a dialog waits.
+  Slot& open(std::uint32_t user_id, std::string argline);
+  // PLUGTYPE, the broadcasts, then PLUGPROCESS unless a chain is queued. The
+  // dialog waits for end_dialog when run.dialog_shown is set.
+  ModuleRun start(Slot& slot, const Module& module);
+  void end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code);
+  // PLUGDESTROY; the slot's dialog goes with the object.
+  void destroy(Slot& slot);
+  // The next queued module, its parameters made the slot's argument line;
+  // null when none is queued.
+  const Module* next_module(Slot& slot);
+  // Destroys a live object, tells the others the caller left, closes the slot.
+  void close(Slot& slot);
+
+ private:
+  void require_host_thread() const;
+  void broadcast(Slot& to, std::vector<std::uint8_t> message);
+  std::vector<std::uint8_t> roll_call() const;
+
+  Host& host_;
+  ModuleSet& modules_;
+};
+
+}  // namespace ventarw

@@ -1,0 +1,40 @@
+// Where the host keeps user records and system settings. The host reads and
+// writes through this interface only; an in-memory store serves tests and
+// batch runs, a database store serves the command line and the web.
+#pragma once
+
+#include "emulator/core/settings.h"
+#include "emulator/core/user_record.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ventarw {
+
+// A store that cannot do what it was asked (a database error).
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  virtual std::optional<UserRecord> find_user(std::uint32_t id) const = 0;
+  // All user ids in ascending order.
+  virtual std::vector<std::uint32_t> user_ids() const = 0;
+  // Inserts the record, or replaces the one with the same ID; texts longer
+  // than their fields are cut to the fields' widths.
+  virtual void save_user(const UserRecord& record) = 0;
+
+  virtual Settings load_settings() const = 0;
+  virtual void save_settings(const Settings& settings) = 0;
+
+  // The lowest user id, the default user of a run; nothing for no users.
+  std::optional<std::uint32_t> lowest_user_id() const;
+};
+
+}  // namespace ventarw

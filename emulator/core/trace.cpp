@@ -1,0 +1,125 @@
+// Formatting of trace lines by value kind.
+#include "emulator/core/trace.h"
+
+#include <cstdio>
+
+namespace ventarw::trace {
+
+namespace {
+
+// Columns: character, its escape in a C string literal.
+struct Escape {
+  char c;
+  const char* text;
+};
+constexpr Escape kEscapes[] = {
+    {'\\', "\\\\"}, {'"', "\\\""}, {'\a', "\\a"}, {'\b', "\\b"}, {'\t', "\\t"},
+    {'\n', "\\n"},  {'\v', "\\v"}, {'\f', "\\f"}, {'\r', "\\r"},
+};
+
+const char* find_escape(char c) {
+  for (const Escape& e : kEscapes)
+    if (e.c == c) return e.text;
+  return nullptr;
+}
+
+void append_pointer(std::string& out, const void* p) {
+  if (p == nullptr) {
+    out += "null";
+    return;
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+  out += text;
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, const char* text) {
+  if (text == nullptr) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (const char* escape = find_escape(*p)) {
+      out += escape;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", unsigned{byte});
+      out += octal;
+    } else {
+      out += *p;
+    }
+  }
+  out += '"';
+}
+
+Line::Line(std::string_view name) : text_(name) { text_ += '('; }
+
+void Line::separate() {
+  if (!first_) text_ += ", ";
+  first_ = false;
+}
+
+void Line::arg(const Tagged<KindU8, std::uint8_t>& v) { separate(); text_ += std::to_string(unsigned{v.value}); }
+void Line::arg(const Tagged<KindU16, std::uint16_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindS16, std::int16_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindU32, std::uint32_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindCAP, std::uint16_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindTEXT, const char*>& v) { separate(); append_quoted(text_, v.value); }
+void Line::arg(const Tagged<KindPTR, void*>& v) { separate(); append_pointer(text_, v.value); }
+
+void Line::arg(const Tagged<KindSTYLE, std::uint32_t>& v) {
+  separate();
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(v.value));
+  text_ += hex;
+}
+
+void Line::start_filled() {
+  text_ += filled_ ? ", " : " -> ";
+  filled_ = true;
+}
+
+void Line::fill(const Tagged<KindPU16, std::uint16_t*>& v, std::uint32_t) {
+  start_filled();
+  text_ += v.value ? std::to_string(*v.value) : "null";
+}
+
+void Line::fill(const Tagged<KindLIST, std::uint16_t*>& v, std::uint32_t count) {
+  start_filled();
+  text_ += '[';
+  for (std::uint32_t i = 0; v.value != nullptr && i < count; ++i) {
+    if (i > 0) text_ += ", ";
+    text_ += std::to_string(v.value[i]);
+  }
+  text_ += ']';
+}
+
+void Line::put_result(KindU8, std::uint8_t value) { text_ += " -> " + std::to_string(unsigned{value}); }
+void Line::put_result(KindU16, std::uint16_t value) { text_ += " -> " + std::to_string(value); }
+void Line::put_result(KindS16, std::int16_t value) { text_ += " -> " + std::to_string(value); }
+void Line::put_result(KindU32, std::uint32_t value) { text_ += " -> " + std::to_string(value); }
+
+void Line::put_result(KindPTR, void* value) {
+  text_ += " -> ";
+  append_pointer(text_, value);
+}
+
+void Line::put_result(KindPSTR, char* value) {
+  text_ += " -> ";
+  append_quoted(text_, value);
+}
+
+std::string message_box_line(const char* text, const char* caption, std::uint32_t type) {
+  std::string line = "MessageBox(";
+  append_quoted(line, text);
+  line += ", ";
+  append_quoted(line, caption);
+  line += ", " + std::to_string(type) + ")";
+  return line;
+}
+
+}  // namespace ventarw::trace
