@@ -1,0 +1,175 @@
+// DosTextWriter: line feeds stored as CR LF, append and truncate, and a
+// stream that stays failed once a write has failed.
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WriterCase {
+  const char* id;
+  std::vector<std::string> writes;  // one write call each
+  std::string stored;
+};
+
+const std::vector<WriterCase> kWriterCases = {
+    {"lf_becomes_crlf", {"a\nb\n"}, "a\r\nb\r\n"},
+    {"crlf_stays_one_pair", {"a\r\nb"}, "a\r\nb"},
+    {"lone_cr_stays", {"a\rb"}, "a\rb"},
+    {"cr_cr_lf", {"\r\r\n"}, "\r\r\n"},
+    {"lf_lf", {"\n\n"}, "\r\n\r\n"},
+    {"lf_first", {"\nx"}, "\r\nx"},
+    {"cr_and_lf_in_two_calls", {"a\r", "\nb"}, "a\r\r\nb"},
+    {"eight_bit_kept", {"\xe9\xff"}, "\xe9\xff"},
+};
+
+class WriterCases : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterCases, StoresDosText) {
+  const WriterCase& c = GetParam();
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\out.txt", DosTextWriter::Mode::Truncate));
+  for (const std::string& text : c.writes) writer.write(text.data(), text.size());
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(read_bytes(folder.native("out.txt")), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, WriterCases, ::testing::ValuesIn(kWriterCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+TEST(DosTextWriter, PutRepeatsAndTranslatesLineFeeds) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\out.txt", DosTextWriter::Mode::Truncate));
+  writer.put('-', 3);
+  writer.put('\n', 2);
+  writer.write("z");
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(read_bytes(folder.native("out.txt")), "---\r\n\r\nz");
+}
+
+TEST(DosTextWriter, AppendKeepsAndTruncateReplaces) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  folder.write("a.txt", "old\r\n");
+  folder.write("t.txt", "old\r\n");
+  for (const auto& [name, mode, stored] : {
+           std::tuple{"T:\\a.txt", DosTextWriter::Mode::Append, "old\r\nnew\r\n"},
+           std::tuple{"T:\\t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
+           std::tuple{"T:\\created_a.txt", DosTextWriter::Mode::Append, "new\r\n"},
+           std::tuple{"T:\\created_t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
+       }) {
+    DosTextWriter writer;
+    ASSERT_TRUE(writer.open(name, mode)) << name;
+    writer.write("new\n");
+    ASSERT_TRUE(writer.close()) << name;
+    const std::string file = folder.native(std::string(name).substr(3));
+    EXPECT_EQ(read_bytes(file), stored) << name;
+  }
+}
+
+TEST(DosTextWriter, LongTextCrossesItsBufferIntact) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  std::string text, stored;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    text += line + "\r\n" + line + "\n";
+    stored += line + "\r\n" + line + "\r\n";
+  }
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\big.txt", DosTextWriter::Mode::Truncate));
+  writer.write(text.data(), text.size());
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(read_bytes(folder.native("big.txt")), stored);
+}
+
+TEST(DosTextWriter, FlushHandsTheBytesToTheSystem) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\out.txt", DosTextWriter::Mode::Truncate));
+  writer.write("seen\n");
+  writer.flush();
+  EXPECT_EQ(read_bytes(folder.native("out.txt")), "seen\r\n");
+  EXPECT_TRUE(writer.close());
+}
+
+TEST(DosTextWriter, OpensNoFolder) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "answers");
+  dos_map_drive('T', folder.path().string());
+  DosTextWriter writer;
+  EXPECT_FALSE(writer.open("T:\\answers", DosTextWriter::Mode::Append));
+  EXPECT_FALSE(writer.open("T:\\answers", DosTextWriter::Mode::Truncate));
+  EXPECT_FALSE(writer.open("T:\\no such folder\\x.txt", DosTextWriter::Mode::Append));
+}
+
+TEST(DosTextWriter, FullDiskFailsTheStream) {
+  dos_map_drive('D', "/dev");
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("D:\\full", DosTextWriter::Mode::Append));
+  writer.write("lost\n");
+  writer.flush();
+  EXPECT_TRUE(writer.failed());
+  EXPECT_FALSE(writer.close());
+}
+
+// A file that refuses to grow past a limit, then is allowed to grow again:
+// nothing written after the failure may reach it, or the file would hold a
+// gap followed by later text.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  ~FileSizeLimit() {
+    lift();
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = nullptr;
+};
+
+TEST(DosTextWriter, NothingLandsAfterAFailedWrite) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\out.txt", DosTextWriter::Mode::Truncate));
+  {
+    FileSizeLimit limit(100);
+    writer.write(std::string(80, 'a').c_str());
+    writer.flush();
+    ASSERT_FALSE(writer.failed());
+    writer.write(std::string(50, 'b').c_str());
+    writer.flush();
+    EXPECT_TRUE(writer.failed());
+    limit.lift();
+    writer.write("later\n");
+    writer.flush();
+  }
+  EXPECT_FALSE(writer.close());
+  const std::string stored = read_bytes(folder.native("out.txt"));
+  EXPECT_LE(stored.size(), 100u);
+  EXPECT_EQ(stored.find("later"), std::string::npos) << stored;
+}
+
+}  // namespace
