@@ -1,0 +1,206 @@
+// The answer writer: the exact bytes each result script writes for a dialog
+// in a given state, the numbered answers files with recnum.dat, and the
+// header's output codes.
+#include "engine_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using ventarw::Dialog;
+
+// The dialog every writer case answers: edit boxes 1 and 4, check box 3,
+// radio buttons 5 to 7 in one group, list box 8 over an unsorted file,
+// multiple-selection list 9, drop-down list 10.
+const Lines kDialog = {
+    "DS,1,10,10,200,200,W",        "EB,1,1,1,100,200,3",          "EB,4,1,1,100,200,1,TD,typed",
+    "CB,3,1,1,50,1,Box",           "GS",                          "RB,5,1,1,50,1,A",
+    "RB,6,1,1,50,1,B",             "RB,7,1,1,50,1,C",             "GE",
+    "LB,8,1,1,50,50,C:\\FRUIT.LST", "LM,9,1,1,50,50,C:\\COLOUR.LST", "CL,10,1,1,50,50,C:\\FRUIT.LST",
+    "BS,1,100,OK,OK",
+};
+
+class WriterTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    file("FRUIT.LST", {"Pear", "Apple"});
+    file("COLOUR.LST", {"Blue", "Green", "Red", "White"});
+    build(kDialog);
+  }
+  // Runs the result script (header first) and gives the answers file.
+  std::string answers(const Lines& script, bool last_line_feed = true) {
+    file("D.RES", script, last_line_feed);
+    EXPECT_EQ(dialog(), 2);
+    return bytes_of("OUT.TXT");
+  }
+};
+
+struct WriteCase {
+  const char* id;
+  void (*setup)(Dialog&);
+  Lines commands;
+  std::string expected;
+};
+
+void as_built(Dialog&) {}
+
+// clang-format off
+const WriteCase kWriteCases[] = {
+  {"layout",        as_built, {"EL,2", "SC,3", "TB,1", "DQ,2", "FF,1"}, "\r\n\r\n   \t\"\"\f"},
+  {"counts_absent", as_built, {"EL,0", "EL,-1", "EL,x", "EL", "SC,0", "DQ"}, ""},
+  {"lt_quoted",     as_built, {"LT,\"a, b, c\""}, "a, b, c"},
+  {"lt_alone",      as_built, {"LT"}, "LT"},
+  {"name_line",     as_built, {"LT,Name:", "SC,1", "UI,FIRST", "EL,1"}, "Name: Ann\r\n"},
+  {"unknown_names", as_built, {"UI,first", "UI,FIRST ", "SI,FIRST", "UI,SYSTEMNAME"}, ""},
+  {"today",         as_built, {"SI,TODAYSDATE", "LT,|", "UI,USERCALLTIME", "LT,|", "UI,NAME"}, "12/22/2026|Unlimited|Ann  Lee"},
+  {"cb_checked",    [](Dialog& d) { ventarw::answer_check(d, 3, true); }, {"CB,3,Yes,No"}, "Yes"},
+  {"cb_unchecked",  as_built, {"CB,3,Yes,No"}, "No"},
+  {"cb_one_text",   as_built, {"CB,3,Yes"}, "Yes"},
+  {"eb_default",    as_built, {"EB,4"}, "typed"},
+  {"eb_line_break", [](Dialog& d) { ventarw::answer_text(d, 1, "one\ntwo"); }, {"EB,1"}, "one\r\ntwo"},
+  {"n_not_positive",as_built, {"EB,0", "EB,-4", "CB,x,a,b", "RB,0,3,a,b,c", "LB,-1,C:\\FRUIT.LST"}, ""},
+  {"rb_checked",    [](Dialog& d) { ventarw::answer_check(d, 6, true); }, {"RB,5,3,A,B,C"}, "B"},
+  {"rb_none",       as_built, {"RB,5,3,A,B,C"}, ""},
+  {"cl_choice",     [](Dialog& d) { ventarw::answer_choice(d, 10, "Apple"); }, {"CL,10"}, "Apple"},
+  {"cl_none",       as_built, {"CL,10"}, ""},
+  {"lb_none",       as_built, {"LB,8,C:\\FRUIT.LST"}, ""},
+  // The list box shows Apple first; choosing it writes Apple, not the file's first line.
+  {"lb_unsorted",   [](Dialog& d) { ventarw::answer_choice(d, 8, "Apple"); }, {"LB,8,C:\\FRUIT.LST"}, "Apple"},
+  {"lb_missing",    [](Dialog& d) { ventarw::answer_choice(d, 8, "Apple"); }, {"LB,8,C:\\NONE.LST"}, ""},
+  {"lm_positions",  [](Dialog& d) { ventarw::answer_choices(d, 9, {"Green", "White"}); }, {"LM,9,C:\\COLOUR.LST"}, "Green,White,"},
+  {"lm_none",       as_built, {"LM,9,C:\\COLOUR.LST"}, ""},
+};
+// clang-format on
+
+class WriteCaseTest : public WriterTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteCaseTest, WritesTheBytes) {
+  const WriteCase& c = GetParam();
+  c.setup(dlg());
+  Lines script{"HEAD,T,C:\\OUT.TXT"};
+  script.insert(script.end(), c.commands.begin(), c.commands.end());
+  EXPECT_EQ(answers(script), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WriteCaseTest, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+TEST_F(WriterTest, CommandWithoutItemNumberCallsNoHostFunction) {
+  answers({"HEAD,T,C:\\OUT.TXT", "EB,0", "CB,-1,a,b", "LM,abc,C:\\COLOUR.LST"});
+  EXPECT_TRUE(calls().empty()) << ::testing::PrintToString(calls());
+}
+
+TEST_F(WriterTest, LastLineWithoutLineFeedIsRun) {
+  EXPECT_EQ(answers({"HEAD,T,C:\\OUT.TXT", "LT,first", "LT,last"}, false), "firstlast");
+}
+
+TEST_F(WriterTest, CancelWritesNothing) {
+  file("D.RES", {"HEAD,TU,C:\\"});
+  file("recnum.dat", {"5"}, false);
+  EXPECT_EQ(dialog(ventarw::kEndCancel), 2);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(bytes_of("recnum.dat"), "5");
+  EXPECT_FALSE(exists("57.5"));
+}
+
+TEST_F(WriterTest, AppendsRewritesOrWritesNoFileByOutputCode) {
+  struct Case {
+    const char* header;
+    const char* expected;  // OUT.TXT after two runs over "old"; null: untouched
+  };
+  const Case cases[] = {{"H,t,C:\\OUT.TXT", "oldxx"}, {"H,To,C:\\OUT.TXT", "x"}, {"H,e,C:\\OUT.TXT", "x"},
+                        {"H, T,C:\\OUT.TXT", nullptr}, {"H,TT,C:\\OUT.TXT", nullptr}, {"H,N", nullptr}};
+  for (const Case& c : cases) {
+    folder.write("OUT.TXT", "old");
+    file("D.RES", {c.header, "LT,x"});
+    dialog();
+    dialog();
+    EXPECT_EQ(bytes_of("OUT.TXT"), c.expected ? c.expected : "old") << "header: " << c.header;
+  }
+}
+
+TEST_F(WriterTest, HeaderOnlyStillOpensTheFile) {
+  folder.write("OUT.TXT", "old");
+  file("D.RES", {"H,TO,C:\\OUT.TXT"}, false);
+  dialog();
+  EXPECT_EQ(bytes_of("OUT.TXT"), "");
+}
+
+TEST_F(WriterTest, NoAnswersFileStillRunsRecordCommands) {
+  file("D.RES", {"H,N,C:\\OUT.TXT", "LT,lost", "SV,CITY,LT,Springfield"});
+  dialog();
+  EXPECT_FALSE(exists("OUT.TXT"));
+  EXPECT_EQ(record().CITY, "Springfield");
+}
+
+TEST_F(WriterTest, AnswersFileThatCannotBeOpenedRunsNoCommand) {
+  std::filesystem::create_directory(folder.path() / "OUT.TXT");
+  file("D.RES", {"H,T,C:\\OUT.TXT", "SV,CITY,LT,Springfield"});
+  EXPECT_EQ(dialog(), 2);
+  EXPECT_EQ(record().CITY, "Oslo");
+}
+
+// recnum.dat before a run, the numbered file's extension, recnum.dat after.
+struct NumberedCase {
+  const char* id;
+  const char* before;  // null: no recnum.dat
+  const char* extension;
+  const char* after;
+};
+
+// clang-format off
+const NumberedCase kNumberedCases[] = {
+  {"no_counter",   nullptr, "1",   "2"},
+  {"plain",        "12",    "12",  "13"},
+  {"wraps_at_999", "999",   "999", "1000"},
+  {"after_1000",   "1000",  "0",   "1"},
+  {"leading_zero", "007",   "007", "8"},
+  {"empty",        "",      "",    "1"},
+  {"not_a_number", "abc",   "abc", "1"},
+  {"negative",     "-5",    "-5",  "-4"},
+  {"line_end",     "41\r\nrest", "41", "42"},
+};
+// clang-format on
+
+class NumberedTest : public WriterTest, public ::testing::WithParamInterface<NumberedCase> {};
+
+TEST_P(NumberedTest, DrawsTheNextFileFromTheCounter) {
+  const NumberedCase& c = GetParam();
+  if (c.before) folder.write("ANS/recnum.dat", c.before);
+  std::filesystem::create_directories(folder.path() / "ANS");
+  file("D.RES", {"H,TU,C:\\ANS", "UI,ID"});
+  dialog();
+  EXPECT_EQ(bytes_of(std::string("ANS/57.") + c.extension), "57");
+  EXPECT_EQ(bytes_of("ANS/recnum.dat"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, NumberedTest, ::testing::ValuesIn(kNumberedCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+TEST_F(WriterTest, NumberedFileThatCannotBeOpenedShowsTheMessage) {
+  std::filesystem::create_directories(folder.path() / "ANS" / "57.1");  // a folder in the file's place
+  file("D.RES", {"H,TU,C:\\ANS", "SV,CITY,LT,Springfield"});
+  EXPECT_EQ(dialog(), 2);
+  ASSERT_EQ(slot().messages.size(), 1u);
+  EXPECT_EQ(slot().messages[0].text, "C:\\ANS\\57.1");
+  EXPECT_EQ(slot().messages[0].caption, "Can't Open File");
+  EXPECT_EQ(slot().messages[0].type, 0u);
+  EXPECT_EQ(bytes_of("ANS/recnum.dat"), "2");
+  EXPECT_EQ(record().CITY, "Oslo");
+}
+
+TEST_F(EngineTest, MultipleSelectionOfMoreThan101ItemsWritesEveryItem) {
+  Lines items;
+  std::string expected;
+  for (int i = 0; i < 150; ++i) {
+    items.push_back("item" + std::to_string(1000 + i));
+    expected += items.back() + ",";
+  }
+  file("MANY.LST", items);
+  build({"LM,1,1,1,50,50,C:\\MANY.LST"});
+  ventarw::answer_choices(dlg(), 1, items);
+  file("D.RES", {"H,T,C:\\OUT.TXT", "LM,1,C:\\MANY.LST"});
+  dialog();
+  EXPECT_EQ(bytes_of("OUT.TXT"), expected);
+}
+
+}  // namespace
