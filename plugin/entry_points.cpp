@@ -3,6 +3,7 @@
 // method. When the host hands back no object, the answer is Plugin's default.
 #include "plugin/entry_points.h"
 
+#include "plugin/lifecycle.h"
 #include "plugin/questionnaire.h"
 
 #include <cstring>
@@ -35,17 +36,7 @@ std::size_t put_title(char* title, std::size_t at, const char* src) {
 
 }  // namespace
 
-extern "C" {
-
-std::int16_t VN_CALL WEP(std::int16_t) { return 1; }
-
-std::int16_t VN_CALL LIBMAIN(HINSTANCE, WORD, WORD wHeapSize, LPSTR) {
-  if (wHeapSize > 0) UnlockSegment(static_cast<UINT>(-1));
-  return 1;
-}
-
-std::uint16_t VN_CALL PLUGTYPE(LPSLOT SlotH, char* title) {
-  Plugin* object = new (std::nothrow) Questionnaire(SlotH);
+std::uint16_t start_object(Plugin* object, LPSLOT slot, char* title) {
   if (object == nullptr) return 0;
   const std::uint16_t t = object->Type();
   if ((t & 0x0FFF) == 3) {
@@ -59,9 +50,20 @@ std::uint16_t VN_CALL PLUGTYPE(LPSLOT SlotH, char* title) {
     put_title(title, 0, text ? text : "");
   }
   object->InitLanguage();
-  VNSETPOINTER(SlotH, object);
+  VNSETPOINTER(slot, object);
   return t;
 }
+
+extern "C" {
+
+std::int16_t VN_CALL WEP(std::int16_t) { return 1; }
+
+std::int16_t VN_CALL LIBMAIN(HINSTANCE, WORD, WORD wHeapSize, LPSTR) {
+  if (wHeapSize > 0) UnlockSegment(static_cast<UINT>(-1));
+  return 1;
+}
+
+std::uint16_t VN_CALL PLUGTYPE(LPSLOT SlotH, char* title) { return start_object(new (std::nothrow) Questionnaire(SlotH), SlotH, title); }
 
 std::uint16_t VN_CALL PLUGPROCESS(LPSLOT SlotH) { return forward(SlotH, std::uint16_t{0}, [](Plugin& p) { return p.Process(); }); }
 

@@ -1,0 +1,61 @@
+// A host with one slot for the plug-in frame's tests, and a Plugin subclass
+// that records what its event methods receive.
+#pragma once
+
+#include "emulator/core/host.h"
+#include "emulator/core/memory_store.h"
+#include "plugin/entry_points.h"
+#include "plugin/lifecycle.h"
+#include "plugin/questionnaire.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+class SpyPlugin : public Plugin {
+ public:
+  SpyPlugin(LPSLOT h, std::uint16_t type) : Plugin(h), type_(type) {}
+  std::uint16_t Type() override { return type_; }
+  char* DLLName() override { return name_; }
+  std::int16_t CorvexData(void* data, std::int16_t more) override {
+    data_ = data;
+    more_ = more;
+    return 42;
+  }
+  void load_language() { MultiLingual = 1; }
+
+  void* data_ = nullptr;
+  std::int16_t more_ = 0;
+
+ private:
+  std::uint16_t type_;
+  char name_[8] = "MOD.DLL";
+};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  FrameTest() {
+    ventarw::UserRecord user;
+    user.ID = 57;
+    store.save_user(user);
+    slot = &host.open_slot(57, "");
+  }
+  LPSLOT handle() { return slot->handle(); }
+  // Runs an entry point as the host does, with the slot current and traced.
+  template <class F>
+  auto call(F&& f) {
+    trace.str("");
+    host.set_trace(&trace);
+    ventarw::Host::CurrentSlot current(host, *slot);
+    auto result = f();
+    host.set_trace(nullptr);
+    return result;
+  }
+
+  ventarw::MemoryStore store;
+  ventarw::Clock clock;
+  ventarw::Host host{store, clock};
+  ventarw::Slot* slot = nullptr;
+  std::ostringstream trace;
+};
