@@ -12,5 +12,8 @@
 void dos_map_drive(char letter, const std::string& folder);
 
 // The native path of a DOS file name. A name that exists under some mix of
-// case resolves to it; the rest of a new name keeps the case written.
+// case resolves to it; the rest of a new name keeps the case written. A
+// relative name without a drive is taken in the current folder and cannot
+// climb above it; a drive that is neither C: nor mapped gives "", which no
+// open accepts.
 std::string dos_native_path(const char* dos_name);

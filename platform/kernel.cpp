@@ -59,6 +59,8 @@ unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? stati
 
 extern "C" {
 
+// The OFSTRUCT's name is the native path that was opened, as Windows gives the
+// full path of the file it found.
 HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
   const std::string path = name != nullptr ? dos_native_path(name) : std::string();
   if (info != nullptr) {

@@ -107,6 +107,23 @@ void put_number(Output& out, const Spec& spec, const Conversion& conv, std::uint
   put_padded(out, spec, piece, length, head, true);
 }
 
+// The flags that may follow the percent sign. Columns: flag character, the
+// switch of Spec it turns on.
+constexpr struct {
+  char flag;
+  bool Spec::*member;
+} kFlags[] = {
+    {'-', &Spec::left},
+    {'#', &Spec::prefix},
+    {'0', &Spec::zeros},
+};
+
+bool Spec::*find_flag(char c) {
+  for (const auto& row : kFlags)
+    if (row.flag == c) return row.member;
+  return nullptr;
+}
+
 std::size_t read_count(const char*& p) {
   std::size_t n = 0;
   while (*p >= '0' && *p <= '9') {
@@ -131,15 +148,9 @@ extern "C" int wsprintfA(LPSTR dest, LPCSTR format, ...) {
     }
     ++p;
     Spec spec;
-    for (;; ++p) {
-      if (*p == '-')
-        spec.left = true;
-      else if (*p == '#')
-        spec.prefix = true;
-      else if (*p == '0')
-        spec.zeros = true;
-      else
-        break;
+    while (bool Spec::*flag = find_flag(*p)) {
+      spec.*flag = true;
+      ++p;
     }
     spec.width = read_count(p);
     if (*p == '.') {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct Buffers {
         ASSERT_EQ((*buffer)[i], '#') << id << ": wrote past the buffer at " << i;
   }
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const CheckCase& row, std::ostream* out) { *out << row.id; }
 
 class CheckCases : public ::testing::TestWithParam<CheckCase> {};
 

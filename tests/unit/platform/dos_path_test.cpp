@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ const std::vector<PathCase> kPathCases = {
     {"dot_dot_clamped_at_root", "T:\\..\\..\\data\\list.txt", "Data/list.txt"},
     {"dots", "T:\\.\\data\\.\\list.txt", "Data/list.txt"},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const PathCase& row, std::ostream* out) { *out << row.id; }
 
 class PathCases : public ::testing::TestWithParam<PathCase> {};
 

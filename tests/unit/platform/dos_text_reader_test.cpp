@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ const std::vector<ReaderCase> kReaderCases = {
      {{repeat('x', 498), false}}},
     {"limit_2_one_per_line", "ab\n", 2, {{"a", false}, {"b", false}, {"", false}}},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const ReaderCase& row, std::ostream* out) { *out << row.id; }
 
 class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 

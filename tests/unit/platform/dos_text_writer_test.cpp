@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ const std::vector<WriterCase> kWriterCases = {
     {"cr_and_lf_in_two_calls", {"a\r", "\nb"}, "a\r\r\nb"},
     {"eight_bit_kept", {"\xe9\xff"}, "\xe9\xff"},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const WriterCase& row, std::ostream* out) { *out << row.id; }
 
 class WriterCases : public ::testing::TestWithParam<WriterCase> {};
 

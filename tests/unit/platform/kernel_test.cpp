@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ const std::vector<CompareCase> kCompareCases = {
     {"high_bytes_unsigned", "\x80", "z", 1},
     {"high_bytes_not_folded", "\xe9", "\xc9", 1},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const CompareCase& row, std::ostream* out) { *out << row.id; }
 
 class CompareCases : public ::testing::TestWithParam<CompareCase> {};
 

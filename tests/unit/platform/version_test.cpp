@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ const std::vector<ModuleCase> kModuleCases = {
     {"upper_company", 0x00010005, 0x00000000, "BRENVIK SOFTWARE", "1.5.0.0"},
     {"v1_5_0_0_x64", 0x00010005, 0x00000000, "Brenvik Software", "1.5.0.0"},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const ModuleCase& row, std::ostream* out) { *out << row.id; }
 
 class ModuleCases : public ::testing::TestWithParam<ModuleCase> {};
 

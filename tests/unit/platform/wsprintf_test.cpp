@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ const std::vector<NumberCase> kNumberCases = {
     {"percent", "%%%d%%", 5, "%5%"},
     {"unknown_letter_stands", "%q%d", 1, "q1"},
 };
+
+// Names the row in test names and failure messages.
+void PrintTo(const NumberCase& row, std::ostream* out) { *out << row.id; }
 
 class NumberCases : public ::testing::TestWithParam<NumberCase> {};
 
