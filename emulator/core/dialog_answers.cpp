@@ -44,19 +44,24 @@ const Takes* find_takes(const DialogItem& item) {
   return nullptr;
 }
 
+// "item 3 is an edit box"
+std::string item_is(const DialogItem& item, std::int32_t number) {
+  const std::string what = std::string(item.is_multiple() ? "multiple-selection " : "") + item_kind_name(item.kind);
+  const bool vowel = std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+  return item_label(number) + (vowel ? " is an " : " is a ") + what;
+}
+
 void require_kind(const DialogItem& item, std::int32_t number, std::size_t alternative) {
   const Takes* takes = find_takes(item);
-  if (takes == nullptr)
-    throw AnswerError(item_label(number) + " is a " + item_kind_name(item.kind) + " and takes no answer");
+  if (takes == nullptr) throw AnswerError(item_is(item, number) + " and takes no answer");
   if (takes->alternative != alternative)
-    throw AnswerError(item_label(number) + " is a " + std::string(item.is_multiple() ? "multiple-selection " : "") +
-                      item_kind_name(item.kind) + ": it takes " + takes->wanted + ", not " + kValueNames[alternative]);
+    throw AnswerError(item_is(item, number) + ": it takes " + takes->wanted + ", not " + kValueNames[alternative]);
 }
 
 // For the calls that name one control kind: a control of another kind that
 // takes the same value is still the wrong control.
 void require_control(const DialogItem& item, std::int32_t number, bool wanted, const char* what) {
-  if (!wanted) throw AnswerError(item_label(number) + " is a " + item_kind_name(item.kind) + ", not " + what);
+  if (!wanted) throw AnswerError(item_is(item, number) + ", not " + what);
 }
 
 std::size_t entry_position(const DialogItem& item, std::int32_t number, std::string_view entry) {

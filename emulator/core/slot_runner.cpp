@@ -50,6 +50,9 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   require_host_thread();
   ModuleRun run;
   run.module = module.path;
+  // Requests still queued by earlier modules wait their turn; only this
+  // module's own requests end its run early.
+  const std::size_t queued = slot.chain.size();
   slot.dialog = Dialog{};
   slot.module = &module;
   {
@@ -65,13 +68,13 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
       if (other.get() != &slot) broadcast(*other, enter);
   }
   broadcast(slot, roll_call());
-  if (!slot.chain.empty()) return run;
+  if (slot.chain.size() > queued) return run;
   {
     Host::CurrentSlot current(host_, slot);
     run.process = module.entries.PLUGPROCESS(slot.handle());
     run.processed = true;
   }
-  run.dialog_shown = slot.dialog.show_requested() && slot.chain.empty();
+  run.dialog_shown = slot.dialog.show_requested() && slot.chain.size() == queued;
   return run;
 }
 

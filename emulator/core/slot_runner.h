@@ -52,8 +52,9 @@ class SlotRunner {
 
   // The same in steps, for callers that keep slots open while a dialog waits.
   Slot& open(std::uint32_t user_id, std::string argline);
-  // PLUGTYPE, the broadcasts, then PLUGPROCESS unless a chain is queued. The
-  // dialog waits for end_dialog when run.dialog_shown is set.
+  // PLUGTYPE, the broadcasts, then PLUGPROCESS unless the module queued a
+  // chain meanwhile. The dialog waits for end_dialog when run.dialog_shown is
+  // set. Queued modules start in the order they were asked for.
   ModuleRun start(Slot& slot, const Module& module);
   void end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code);
   // PLUGDESTROY; the slot's dialog goes with the object.

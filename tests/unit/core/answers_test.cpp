@@ -1,0 +1,133 @@
+// Filling a dialog as a caller: typing with line breaks and the box's limit,
+// radio groups, list choices, and the errors for answers that do not fit.
+#include "emulator/core/dialog_answers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ventarw;
+
+constexpr std::uint32_t kEdit = 0x50811044;
+constexpr std::uint32_t kRadio = 0x50010009;
+constexpr std::uint32_t kGroup = 0x50020000;
+
+// Items 1 (edit, limit 6), 2 (check), 3-4 (radios, group A), 5 (radio, group
+// B), 6 (sorted list), 7 (multi list), 8 (drop-down), and a static text.
+Dialog survey() {
+  Dialog d;
+  d.create("Survey", {10, 10, 200, 150});
+  d.add_item(ItemKind::Edit, 1001, {}, kEdit, "");
+  d.limit_text(1001, 6);
+  d.add_item(ItemKind::Check, 1002, {}, 0x50010003, "Box");
+  d.add_item(ItemKind::Static, 64536, {}, kGroup, "");
+  d.add_item(ItemKind::Radio, 1003, {}, kRadio, "A1");
+  d.add_item(ItemKind::Radio, 1004, {}, kRadio, "A2");
+  d.add_item(ItemKind::Static, 64536, {}, kGroup, "");
+  d.add_item(ItemKind::Radio, 1005, {}, kRadio, "B1");
+  d.add_item(ItemKind::ListBox, 1006, {}, 0x50A10003, "");
+  d.add_item(ItemKind::ListBox, 1007, {}, 0x50A1000B, "");
+  for (const char* e : {"Red", "Blue", "Green"}) {
+    d.add_list_string(1006, e);
+    d.add_list_string(1007, e);
+  }
+  d.add_item(ItemKind::ComboBox, 1008, {}, 0x50210003, "");
+  for (const char* e : {"Zulu", "Alpha"}) d.add_combo_string(1008, e);
+  d.add_item(ItemKind::Static, 1009, {}, 0x50000000, "Label");
+  return d;
+}
+
+TEST(Answers, TypingBreaksLinesAndStopsAtTheLimit) {
+  struct Case {
+    const char* id;
+    const char* typed;
+    const char* held;
+  };
+  const Case cases[] = {
+      {"short", "abc", "abc"},
+      {"line feed becomes CR LF", "a\nb", "a\r\nb"},
+      {"CR LF stays one break", "a\r\nb", "a\r\nb"},
+      {"lone CR becomes CR LF", "a\rb", "a\r\nb"},
+      {"cut at the limit", "abcdefgh", "abcdef"},
+      {"break counts two", "abcd\nef", "abcd\r\n"},
+      {"no half break", "abcde\nf", "abcde"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    Dialog d = survey();
+    answer_text(d, 1, c.typed);
+    EXPECT_EQ(d.find(1001)->text, c.held) << c.id;
+  }
+}
+
+TEST(Answers, RadioChecksUncheckOnlyTheirGroup) {
+  Dialog d = survey();
+  d.set_check(1003);
+  d.set_check(1005);
+  answer_check(d, 4, true);
+  EXPECT_EQ(d.get_check(1003), 0);
+  EXPECT_EQ(d.get_check(1004), 1);
+  EXPECT_EQ(d.get_check(1005), 1) << "another group";
+  answer_check(d, 4, false);
+  EXPECT_EQ(d.get_check(1004), 0);
+  answer_check(d, 2, true);
+  EXPECT_EQ(d.get_check(1002), 1);
+}
+
+TEST(Answers, ChoicesSelectByText) {
+  Dialog d = survey();
+  answer_choice(d, 6, "Green");
+  EXPECT_EQ(d.get_selected(1006), 1) << "Blue, Green, Red";
+  answer_choice(d, 6, "Blue");
+  EXPECT_EQ(d.get_sel_count(1006), 1) << "a single-selection list keeps one";
+  answer_choices(d, 7, {"Red", "Blue"});
+  EXPECT_EQ(d.find(1007)->selection(), (std::vector<std::uint16_t>{0, 2}));
+  answer_choices(d, 7, {});
+  EXPECT_EQ(d.get_sel_count(1007), 0);
+  apply_answer(d, 8, std::string("Alpha"));
+  std::string text;
+  d.get_text(1008, text);
+  EXPECT_EQ(text, "Alpha");
+}
+
+TEST(Answers, RefusesWhatDoesNotFit) {
+  struct Case {
+    const char* id;
+    std::int32_t item;
+    AnswerValue value;
+    const char* message;
+  };
+  using Texts = std::vector<std::string>;
+  const Case cases[] = {
+      {"missing item", 42, std::string("x"), "the dialog has no item 42"},
+      {"text for a check box", 2, std::string("x"), "item 2 is a check box: it takes true or false, not a text"},
+      {"flag for an edit box", 1, true, "item 1 is an edit box: it takes a text, not true or false"},
+      {"texts for a single list", 6, Texts{"Red"}, "item 6 is a list box: it takes the text of one entry, not a list of texts"},
+      {"text for a multi list", 7, std::string("Red"),
+       "item 7 is a multiple-selection list box: it takes a list of entry texts, not a text"},
+      {"entry not held", 6, std::string("red"), "item 6 holds no entry \"red\""},
+      {"one of several not held", 7, Texts{"Red", "Pink"}, "item 7 holds no entry \"Pink\""},
+      {"static text", 9, std::string("x"), "item 9 is a static text and takes no answer"},
+  };
+  for (const Case& c : cases) {
+    Dialog d = survey();
+    const Dialog before = d;
+    try {
+      apply_answer(d, c.item, c.value);
+      ADD_FAILURE() << c.id << ": accepted";
+    } catch (const AnswerError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.id;
+    }
+    EXPECT_EQ(d.find(1007)->selected, before.find(1007)->selected) << c.id << ": changed the dialog";
+  }
+}
+
+TEST(Answers, EndCodes) {
+  EXPECT_EQ(parse_end_code("OK"), 1);
+  EXPECT_EQ(parse_end_code("cancel"), 2);
+  EXPECT_EQ(parse_end_code("7"), 7);
+  EXPECT_EQ(parse_end_code("65535"), 65535);
+  for (const char* bad : {"", "Close", "-1", "65536", "1x"}) EXPECT_THROW(parse_end_code(bad), AnswerError) << bad;
+}
+
+}  // namespace

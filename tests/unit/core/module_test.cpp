@@ -1,0 +1,159 @@
+// Module files: brenvik.so exports every entry point and answers a slot's
+// life with the Plugin defaults; loading fails, naming file and export, for a
+// missing file or export; chained modules are found on disk; and broadcasts
+// reach the objects' lists of callers.
+#include "emulator/core/module_loader.h"
+#include "emulator/core/module_set.h"
+#include "emulator/core/slot_runner.h"
+#include "host_fixture.h"
+#include "plugin/plugin.h"
+#include "tests/unit/platform/temp_folder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+const char* const kEntryNames[] = {
+#define ENTRY_NAME(ordinal, name, ...) #name,
+    BRENVIK_ENTRY_POINTS(ENTRY_NAME)
+#undef ENTRY_NAME
+};
+
+// The names nm lists as defined dynamic symbols of a file.
+std::set<std::string> dynamic_symbols(const std::string& path) {
+  std::set<std::string> names;
+  const std::string command = "nm -D --defined-only '" + path + "'";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return names;
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    char address[64], type[8], name[400];
+    if (std::sscanf(line, "%63s %7s %399s", address, type, name) == 3) names.insert(name);
+  }
+  pclose(out);
+  return names;
+}
+
+std::string error_of(const std::string& path) {
+  try {
+    ventarw::load_module(path);
+  } catch (const ventarw::ModuleError& e) {
+    return e.what();
+  }
+  return "(loaded)";
+}
+
+TEST(ModuleFile, ExportsEveryEntryPoint) {
+  const std::set<std::string> symbols = dynamic_symbols(BRENVIK_MODULE_FILE);
+  ASSERT_FALSE(symbols.empty()) << "nm gave nothing for " << BRENVIK_MODULE_FILE;
+  EXPECT_EQ(std::size(kEntryNames), 19u);
+  for (const char* name : kEntryNames) EXPECT_TRUE(symbols.count(name)) << name;
+}
+
+TEST(ModuleFile, LoadErrorsNameFileAndExport) {
+  const std::string missing = std::string(CORE_FIXTURE_MODULE) + ".gone";
+  EXPECT_NE(error_of(missing).find(missing), std::string::npos) << error_of(missing);
+  const std::string partial = error_of(CORE_FIXTURE_PARTIAL);
+  EXPECT_NE(partial.find(CORE_FIXTURE_PARTIAL), std::string::npos) << partial;
+  EXPECT_NE(partial.find("PLUGRECEIVE"), std::string::npos) << partial;
+  EXPECT_EQ(error_of(CORE_FIXTURE_MODULE), "(loaded)");
+}
+
+using BrenvikModule = HostTest;
+
+TEST_F(BrenvikModule, AnswersASlotsLifeWithTheDefaults) {
+  const ventarw::Module module = ventarw::load_module(BRENVIK_MODULE_FILE);
+  const ventarw::EntryTable& e = module.entries;
+  slot->argline = "missing.dlg,missing.res";
+  ventarw::Host::CurrentSlot current(host, *slot);
+  char title[VN_TITLE_SIZE];
+  std::memset(title, 'x', sizeof title);
+  EXPECT_EQ(e.PLUGTYPE(h(), title), 1);
+  EXPECT_STREQ(title, "");
+  EXPECT_EQ(slot->caption, "Dantrel");
+  ASSERT_NE(slot->object, nullptr);
+  char text[VN_VERIFY_TEXT_SIZE] = "", unique[8] = "";
+  std::uint8_t bytes[4] = {0, 0, 0, 0};
+  VS_FIXEDFILEINFO info{};
+  RECT rect{};
+  struct Case {
+    const char* id;
+    unsigned got;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"PLUGUNIQUE", static_cast<unsigned>(e.PLUGUNIQUE(h(), "x", unique)), 0},
+      {"PLUGBUTTON", e.PLUGBUTTON(h(), 1), 1},
+      {"PLUGMOUSE", e.PLUGMOUSE(h(), 1, 2, 3), 1},
+      {"PLUGRECEIVE", e.PLUGRECEIVE(h(), bytes, 4, 9), 1},
+      {"PLUGCOMMAND", e.PLUGCOMMAND(h(), bytes, 4), 2},
+      {"PLUGDATA", static_cast<unsigned>(e.PLUGDATA(h(), 5, bytes)), 0},
+      {"PLUGNEXTDLL", static_cast<unsigned>(e.PLUGNEXTDLL(h(), text, sizeof text, text, sizeof text)), 0},
+      {"PLUGDLLSIZE", e.PLUGDLLSIZE(h()), 0},
+      {"PLUGDLLVERIFY curOS 0", e.PLUGDLLVERIFY(h(), 0, &info, text, text, text, text), 5},
+      {"PLUGDLLVERIFY curOS 1", e.PLUGDLLVERIFY(h(), 1, &info, text, text, text, text), 1},
+      {"PLUGBROADCAST", e.PLUGBROADCAST(h(), bytes, 4), 1},
+      {"PLUGPROCESS, missing script", e.PLUGPROCESS(h()), 2},
+      {"PLUGDIALOG", e.PLUGDIALOG(h(), 1), 2},
+      {"WEP", static_cast<unsigned>(e.WEP(0)), 1},
+      {"LIBMAIN", static_cast<unsigned>(e.LIBMAIN(nullptr, 0, 0, nullptr)), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.id;
+  e.PLUGACTIVATE(h(), 1);
+  e.PLUGPAINT(h(), nullptr, 0, &rect);
+  e.PLUGRESIZE(h(), 10, 10);
+  EXPECT_FALSE(slot->dialog.show_requested());
+  e.PLUGDESTROY(h());
+}
+
+TEST_F(BrenvikModule, ObjectsKeepTheirListsOfCallers) {
+  ventarw::UserRecord bob;
+  bob.ID = 21;
+  bob.FIRST = "Bob";
+  bob.HANDLE = "bobby";
+  store.save_user(bob);
+  host.close_slot(*slot);
+  ventarw::ModuleSet modules;
+  ventarw::SlotRunner runner(host, modules);
+  const ventarw::Module& module = modules.load(BRENVIK_MODULE_FILE);
+  auto callers = [](const ventarw::Slot& s) {
+    std::vector<std::string> out;
+    for (const tagVnBroadEnter& r : static_cast<Plugin*>(s.object)->connections().records())
+      out.push_back(std::string(r.First) + "/" + r.Handle + " user " + std::to_string(r.UserID) + " slot " +
+                    std::to_string(r.Slot) + " conn " + std::to_string(r.MultiID));
+    return out;
+  };
+  ventarw::Slot& ann = runner.open(20, "missing.dlg,missing.res");
+  runner.start(ann, module);
+  EXPECT_EQ(callers(ann), (std::vector<std::string>{"Ann/annie user 20 slot 1 conn " + std::to_string(ann.multi_id)}));
+  ventarw::Slot& bobs = runner.open(21, "missing.dlg,missing.res");
+  runner.start(bobs, module);
+  const std::string ann_line = "Ann/annie user 20 slot 1 conn " + std::to_string(ann.multi_id);
+  const std::string bob_line = "Bob/bobby user 21 slot 2 conn " + std::to_string(bobs.multi_id);
+  EXPECT_EQ(callers(ann), (std::vector<std::string>{bob_line, ann_line})) << "Bob entered";
+  EXPECT_EQ(callers(bobs), (std::vector<std::string>{bob_line, ann_line})) << "the roll-call, last first";
+  runner.close(bobs);
+  EXPECT_EQ(callers(ann), (std::vector<std::string>{ann_line})) << "Bob left";
+  runner.close(ann);
+}
+
+TEST_F(BrenvikModule, ChainedModulesAreFoundOnDisk) {
+  TempFolder folder;
+  std::filesystem::copy_file(CORE_FIXTURE_MODULE, folder.path() / "Next.SO");
+  host.close_slot(*slot);
+  ventarw::ModuleSet modules({folder.path()});
+  ventarw::SlotRunner runner(host, modules);
+  const ventarw::Module& first = modules.load(CORE_FIXTURE_MODULE);
+  const auto runs = runner.run(20, "chain NEXT.DLL dialog", first);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].module, (folder.path() / "Next.SO").string());
+  EXPECT_TRUE(runs[1].dialog_shown);
+  const ventarw::Module& next = modules.resolve("next.dll");
+  auto journal = reinterpret_cast<const char* (*)()>(next.symbol("fixture_journal"));
+  ASSERT_NE(journal, nullptr);
+  EXPECT_NE(std::string(journal()).find("TYPE 1 dialog\n"), std::string::npos) << journal();
+}
+
+}  // namespace
