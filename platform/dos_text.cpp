@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,17 @@ namespace {
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFile = 26;  // Ctrl-Z
+
+// Whether any of the eight bytes is a carriage return, a line feed or a
+// Ctrl-Z: a byte equal to b makes (w ^ b) have a zero byte, which the
+// borrow test finds exactly.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+constexpr bool has_zero_byte(std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; }
+constexpr bool has_special_byte(std::uint64_t w) {
+  return has_zero_byte(w ^ (kOnes * kCarriageReturn)) || has_zero_byte(w ^ (kOnes * kLineFeed)) ||
+         has_zero_byte(w ^ (kOnes * kEndOfFile));
+}
 
 bool is_folder(std::FILE* file) {
   struct stat info;
@@ -70,11 +82,23 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   bool got = false;
   while (stored < room) {
     if (pos_ == fill_ && !refill()) break;
-    // Scan what the chunk holds without going back to the stream per byte.
+    // Scan what the chunk holds, but never more bytes than the line has room
+    // for: each byte stores at most one character.
     const unsigned char* p = chunk_ + pos_;
-    const unsigned char* const stop = chunk_ + fill_;
+    const unsigned char* const stop = p + std::min(fill_ - pos_, room - stored);
     bool line_done = false;
-    while (p < stop && stored < room) {
+    while (p < stop) {
+      // Runs of plain characters go eight at a time.
+      while (stop - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (has_special_byte(word)) break;
+        std::memcpy(buffer + stored, p, sizeof word);
+        stored += sizeof word;
+        p += sizeof word;
+        got = true;
+      }
+      if (p == stop) break;
       const unsigned char c = *p++;
       if (c == kCarriageReturn) continue;
       if (c == kLineFeed) {
@@ -84,7 +108,7 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
       }
       if (c == kEndOfFile) {
         end_ = true;
-        p = stop;  // the rest of the chunk is past the end of the file
+        p = chunk_ + fill_;  // the rest of the chunk is past the end of the file
         line_done = true;
         break;
       }

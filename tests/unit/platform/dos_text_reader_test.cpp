@@ -38,6 +38,7 @@ const std::vector<ReaderCase> kReaderCases = {
     {"lone_lf", "\n", 500, {{"", false}}},
     {"empty_lines", "\n\r\n\n", 500, {{"", false}, {"", false}, {"", false}}},
     {"ctrl_z_mid_line", "ab\x1a" "cd\nef\n", 500, {{"ab", true}}},
+    {"ctrl_z_in_a_long_run", "abcdefghijklm\x1a" "nopqrstuvwxyz\n", 500, {{"abcdefghijklm", true}}},
     {"ctrl_z_starts_line", "ab\n\x1a" "cd\n", 500, {{"ab", false}}},
     {"eight_bit_bytes_kept", "\xe9\xff\x80\n", 500, {{"\xe9\xff\x80", false}}},
     {"line_499_then_lf", repeat('x', 499) + "\ny\n", 500, {{repeat('x', 499), false}, {"", false}, {"y", false}}},
@@ -105,20 +106,22 @@ std::vector<std::string> model_lines(const std::string& bytes, std::size_t limit
 
 TEST(DosTextReader, AgreesWithTheByteRulesAcrossChunks) {
   std::mt19937 random(7);
-  const char alphabet[] = "abc\r\n\n\r";
-  for (const std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{17}, std::size_t{500}}) {
-    std::string bytes;
-    for (int i = 0; i < 40000; ++i) bytes += alphabet[random() % (sizeof alphabet - 1)];
-    bytes += "\x1a" "after the end\n";
-    TempFolder folder;
-    folder.write("big.txt", bytes);
-    dos_map_drive('T', folder.path().string());
-    DosTextReader reader;
-    ASSERT_TRUE(reader.open("T:\\big.txt"));
-    std::vector<char> buffer(limit);
-    std::vector<std::string> lines;
-    while (reader.read_line(buffer.data(), limit)) lines.emplace_back(buffer.data());
-    EXPECT_EQ(lines, model_lines(bytes, limit)) << "limit " << limit;
+  // Dense line ends and carriage returns, and long runs of plain characters.
+  for (const std::string alphabet : {"abc\r\n\n\r", "abcdefghijklmnopqrstuvwxyz0123456789 ,\"\r\n"}) {
+    for (const std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{17}, std::size_t{500}}) {
+      std::string bytes;
+      for (int i = 0; i < 40000; ++i) bytes += alphabet[random() % alphabet.size()];
+      bytes += "\x1a" "after the end\n";
+      TempFolder folder;
+      folder.write("big.txt", bytes);
+      dos_map_drive('T', folder.path().string());
+      DosTextReader reader;
+      ASSERT_TRUE(reader.open("T:\\big.txt"));
+      std::vector<char> buffer(limit);
+      std::vector<std::string> lines;
+      while (reader.read_line(buffer.data(), limit)) lines.emplace_back(buffer.data());
+      EXPECT_EQ(lines, model_lines(bytes, limit)) << "limit " << limit << ", alphabet \"" << alphabet << '"';
+    }
   }
 }
 
