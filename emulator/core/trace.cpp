@@ -35,13 +35,13 @@ void append_pointer(std::string& out, const void* p) {
 
 }  // namespace
 
-void append_quoted(std::string& out, const char* text) {
+void append_quoted(std::string& out, const char* text, std::size_t limit) {
   if (text == nullptr) {
     out += "null";
     return;
   }
   out += '"';
-  for (const char* p = text; *p != '\0'; ++p) {
+  for (const char* p = text; static_cast<std::size_t>(p - text) < limit && *p != '\0'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);
     if (const char* escape = find_escape(*p)) {
       out += escape;
@@ -67,7 +67,11 @@ void Line::arg(const Tagged<KindU8, std::uint8_t>& v) { separate(); text_ += std
 void Line::arg(const Tagged<KindU16, std::uint16_t>& v) { separate(); text_ += std::to_string(v.value); }
 void Line::arg(const Tagged<KindS16, std::int16_t>& v) { separate(); text_ += std::to_string(v.value); }
 void Line::arg(const Tagged<KindU32, std::uint32_t>& v) { separate(); text_ += std::to_string(v.value); }
-void Line::arg(const Tagged<KindCAP, std::uint16_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindCAP, std::uint16_t>& v) {
+  separate();
+  text_ += std::to_string(v.value);
+  out_capacity_ = v.value;
+}
 void Line::arg(const Tagged<KindTEXT, const char*>& v) { separate(); append_quoted(text_, v.value); }
 void Line::arg(const Tagged<KindPTR, void*>& v) { separate(); append_pointer(text_, v.value); }
 
@@ -110,7 +114,7 @@ void Line::put_result(KindPTR, void* value) {
 
 void Line::put_result(KindPSTR, char* value) {
   text_ += " -> ";
-  append_quoted(text_, value);
+  append_quoted(text_, value, out_capacity_);
 }
 
 std::string message_box_line(const char* text, const char* caption, std::uint32_t type) {

@@ -5,6 +5,7 @@
 // in the argument list. Lines are built only when tracing is on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ Tagged<Kind, T> tag(T value) {
 
 // C string literal syntax: \\ \" \a \b \t \n \v \f \r, other control
 // characters as three-digit octal (which no following digit can extend).
-void append_quoted(std::string& out, const char* text);
+// At most `limit` bytes are read.
+void append_quoted(std::string& out, const char* text, std::size_t limit = SIZE_MAX);
 
 class Line {
  public:
@@ -90,6 +92,9 @@ class Line {
   void put_result(KindPSTR, char* value);
 
   std::string text_;
+  // The capacity of the call's OUT buffer: a filled text is read no further,
+  // since a buffer the host did not fill may hold no terminating zero.
+  std::size_t out_capacity_ = SIZE_MAX;
   bool first_ = true;
   bool filled_ = false;
 };

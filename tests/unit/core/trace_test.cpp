@@ -6,6 +6,7 @@
 #include "host_fixture.h"
 #include "platform/winapi.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -40,6 +41,12 @@ TEST_F(Trace, FormatsEachKind) {
       {"null pointer", [](LPSLOT s) { VNSETPOINTER(s, nullptr); }, {"VNSETPOINTER(null)"}},
       {"pointer result", [](LPSLOT s) { VNGETPOINTER(s); }, {"VNGETPOINTER() -> null"}},
       {"argument line", [&](LPSLOT s) { VNARGS(s, buffer, 86); }, {"VNARGS(86) -> \"a.dlg,a.res\""}},
+      {"unfilled buffer read within its capacity",
+       [&](LPSLOT s) {
+         std::memset(buffer, 'z', sizeof buffer);
+         VNGETTEXT(s, 4242, buffer, 3);
+       },
+       {"VNGETTEXT(4242, 3) -> \"zzz\""}},
       {"filled list",
        [&](LPSLOT s) {
          slot->dialog.add_item(ventarw::ItemKind::ListBox, 1003, {}, 0x0B, "");
