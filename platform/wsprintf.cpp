@@ -56,7 +56,7 @@ class Output {
   std::size_t used_ = 0;
 };
 
-struct Spec {
+struct Directive {
   bool left = false;    // '-': pad on the right
   bool prefix = false;  // '#': 0x before hexadecimal
   bool zeros = false;   // '0': pad numbers with zeros
@@ -68,13 +68,13 @@ struct Spec {
 
 // Pads a piece to the width: blanks on the left or right, or zeros after any
 // sign or prefix (`head` characters of the piece) for a number.
-void put_padded(Output& out, const Spec& spec, const char* piece, std::size_t length, std::size_t head,
+void put_padded(Output& out, const Directive& directive, const char* piece, std::size_t length, std::size_t head,
                 bool number) {
-  const std::size_t pad = spec.width > length ? spec.width - length : 0;
-  if (spec.left) {
+  const std::size_t pad = directive.width > length ? directive.width - length : 0;
+  if (directive.left) {
     out.put(piece, length);
     out.put(' ', pad);
-  } else if (spec.zeros && number) {
+  } else if (directive.zeros && number) {
     out.put(piece, head);
     out.put('0', pad);
     out.put(piece + head, length - head);
@@ -84,7 +84,7 @@ void put_padded(Output& out, const Spec& spec, const char* piece, std::size_t le
   }
 }
 
-void put_number(Output& out, const Spec& spec, const Conversion& conv, std::uint32_t magnitude, bool negative) {
+void put_number(Output& out, const Directive& directive, const Conversion& conv, std::uint32_t magnitude, bool negative) {
   char digits[16];
   std::size_t count = 0;
   const char* const alphabet = conv.capitals ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -96,29 +96,29 @@ void put_number(Output& out, const Spec& spec, const Conversion& conv, std::uint
   char piece[48];
   std::size_t length = 0;
   if (negative) piece[length++] = '-';
-  if (spec.prefix && conv.base == 16) {
+  if (directive.prefix && conv.base == 16) {
     piece[length++] = '0';
     piece[length++] = conv.capitals ? 'X' : 'x';
   }
   const std::size_t head = length;
-  const std::size_t wanted = spec.has_precision && spec.precision > count ? spec.precision : count;
+  const std::size_t wanted = directive.has_precision && directive.precision > count ? directive.precision : count;
   for (std::size_t i = count; i < wanted && length < sizeof piece - count; ++i) piece[length++] = '0';
   while (count > 0) piece[length++] = digits[--count];
-  put_padded(out, spec, piece, length, head, true);
+  put_padded(out, directive, piece, length, head, true);
 }
 
 // The flags that may follow the percent sign. Columns: flag character, the
-// switch of Spec it turns on.
+// switch of Directive it turns on.
 constexpr struct {
   char flag;
-  bool Spec::*member;
+  bool Directive::*member;
 } kFlags[] = {
-    {'-', &Spec::left},
-    {'#', &Spec::prefix},
-    {'0', &Spec::zeros},
+    {'-', &Directive::left},
+    {'#', &Directive::prefix},
+    {'0', &Directive::zeros},
 };
 
-bool Spec::*find_flag(char c) {
+bool Directive::*find_flag(char c) {
   for (const auto& row : kFlags)
     if (row.flag == c) return row.member;
   return nullptr;
@@ -147,18 +147,18 @@ extern "C" int wsprintfA(LPSTR dest, LPCSTR format, ...) {
       continue;
     }
     ++p;
-    Spec spec;
-    while (bool Spec::*flag = find_flag(*p)) {
-      spec.*flag = true;
+    Directive directive;
+    while (bool Directive::*flag = find_flag(*p)) {
+      directive.*flag = true;
       ++p;
     }
-    spec.width = read_count(p);
+    directive.width = read_count(p);
     if (*p == '.') {
       ++p;
-      spec.has_precision = true;
-      spec.precision = read_count(p);
+      directive.has_precision = true;
+      directive.precision = read_count(p);
     }
-    if (*p == 'l' || *p == 'h') spec.size = *p++;
+    if (*p == 'l' || *p == 'h') directive.size = *p++;
     if (*p == '\0') break;
     const Conversion* conv = find_conversion(*p);
     if (conv == nullptr) {
@@ -170,31 +170,31 @@ extern "C" int wsprintfA(LPSTR dest, LPCSTR format, ...) {
       case Kind::Signed: {
         // A Windows long is 32 bits: callers pass std::int32_t for %ld.
         std::int32_t value = va_arg(args, std::int32_t);
-        if (spec.size == 'h') value = static_cast<std::int16_t>(value);
+        if (directive.size == 'h') value = static_cast<std::int16_t>(value);
         const bool negative = value < 0;
         const std::uint32_t magnitude =
             negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-        put_number(out, spec, *conv, magnitude, negative);
+        put_number(out, directive, *conv, magnitude, negative);
         break;
       }
       case Kind::Unsigned: {
         std::uint32_t value = va_arg(args, std::uint32_t);
-        if (spec.size == 'h') value = static_cast<std::uint16_t>(value);
-        put_number(out, spec, *conv, value, false);
+        if (directive.size == 'h') value = static_cast<std::uint16_t>(value);
+        put_number(out, directive, *conv, value, false);
         break;
       }
       case Kind::Char: {
         const char c = static_cast<char>(va_arg(args, int));
-        put_padded(out, spec, &c, 1, 0, false);
+        put_padded(out, directive, &c, 1, 0, false);
         break;
       }
       case Kind::String: {
         const char* text = va_arg(args, const char*);
         if (text == nullptr) text = "(null)";
         std::size_t length = 0;
-        const std::size_t most = spec.has_precision ? spec.precision : kMaxOutput;
+        const std::size_t most = directive.has_precision ? directive.precision : kMaxOutput;
         while (length < most && text[length] != '\0') ++length;
-        put_padded(out, spec, text, length, 0, false);
+        put_padded(out, directive, text, length, 0, false);
         break;
       }
     }
