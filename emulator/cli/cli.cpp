@@ -1,0 +1,125 @@
+// The subcommand table and the parser built from it. Every subcommand takes
+// --db; each row adds its own options and names the command that runs.
+#include "emulator/cli/cli.h"
+
+#include "emulator/cli/commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <map>
+#include <string>
+
+#ifndef VENTARW_VERSION
+#define VENTARW_VERSION "unknown"
+#endif
+
+namespace ventarw::cli {
+
+namespace {
+
+void define_run(CLI::App& app, Options& o) {
+  app.add_option("--plugin", o.plugin, "module file to run (default: brenvik.so beside ventarw)");
+  app.add_option("--user", o.user, "user id of the caller (default: the lowest user id)");
+  app.add_option("--answers", o.answers, "JSON answers, one object per dialog shown (default: OK as built)");
+  app.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
+  app.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
+  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
+      ->allow_extra_args(false);
+  app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("ARGLINE", o.argline, "the slot's argument line: dialog-script,result-script")->required();
+}
+
+void define_file(CLI::App& app, Options& o) { app.add_option("FILE", o.file, "JSON file")->required(); }
+
+void define_id(CLI::App& app, Options& o) { app.add_option("--id", o.id, "user id")->required(); }
+
+void define_nothing(CLI::App&, Options&) {}
+
+// The subcommands. Columns: group ("" for a top-level command), name,
+// summary, its own options, the command.
+struct Subcommand {
+  const char* group;
+  const char* name;
+  const char* summary;
+  void (*define)(CLI::App&, Options&);
+  int (*run)(const Options&);
+};
+constexpr Subcommand kSubcommands[] = {
+    {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
+    {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
+    {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
+    {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},
+    {"settings", "import", "import system settings from a JSON object",                              define_file,    import_settings},
+    {"settings", "show",   "print the system settings as JSON",                                      define_nothing, show_settings},
+};
+
+// The groups of subcommands. Columns: name, summary.
+struct Group {
+  const char* name;
+  const char* summary;
+};
+constexpr Group kGroups[] = {
+    {"users",    "user records: import, show, passwd"},
+    {"settings", "system settings: import, show"},
+};
+
+const char* group_summary(const std::string& name) {
+  for (const Group& group : kGroups)
+    if (name == group.name) return group.summary;
+  return "";
+}
+
+constexpr const char* kFooter =
+    "Exit status: 0 when the command did its work (for run: the slot ran, whatever the module\n"
+    "returned), 1 for an error of the host (module, database, JSON, answers), 2 for a wrong command line.";
+
+}  // namespace
+
+int run_cli(int argc, char** argv) {
+  CLI::App app{"ventarw: runs questionnaire modules against user records kept in SQLite", "ventarw"};
+  app.set_version_flag("--version", "ventarw " VENTARW_VERSION);
+  app.require_subcommand(1);
+  app.footer(kFooter);
+
+  Options options;
+  int (*command)(const Options&) = nullptr;
+  std::map<std::string, CLI::App*> groups;
+  for (const Subcommand& row : kSubcommands) {
+    CLI::App* parent = &app;
+    if (*row.group != '\0') {
+      CLI::App*& group = groups[row.group];
+      if (group == nullptr) {
+        group = app.add_subcommand(row.group, group_summary(row.group));
+        group->require_subcommand(1);
+      }
+      parent = group;
+    }
+    CLI::App* sub = parent->add_subcommand(row.name, row.summary);
+    sub->add_option("--db", options.db, "SQLite database (created when missing; :memory: allowed)")
+        ->default_str(kDefaultDatabase);
+    row.define(*sub, options);
+    sub->callback([&command, run = row.run] { command = run; });
+  }
+
+  if (argc <= 1) {
+    std::cerr << app.help();
+    return kExitUsage;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    std::cerr << "ventarw: error: " << e.what() << " (see --help)\n";
+    return kExitUsage;
+  }
+  try {
+    return command(options);
+  } catch (const std::exception& e) {
+    std::cerr << "ventarw: error: " << e.what() << '\n';
+    return kExitHostError;
+  }
+}
+
+}  // namespace ventarw::cli

@@ -1,0 +1,16 @@
+// The commands of the subcommand table, one per subcommand. Each gives the
+// exit code; host-level errors leave as exceptions.
+#pragma once
+
+#include "emulator/cli/options.h"
+
+namespace ventarw::cli {
+
+int run_slot(const Options& options);
+int import_users(const Options& options);
+int show_user(const Options& options);
+int set_password(const Options& options);
+int import_settings(const Options& options);
+int show_settings(const Options& options);
+
+}  // namespace ventarw::cli

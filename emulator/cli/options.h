@@ -1,0 +1,32 @@
+// The values of every subcommand's options, filled by the argument parser
+// and read by the command that runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ventarw::cli {
+
+inline constexpr const char* kDefaultDatabase = "ventarw.db";
+
+struct Options {
+  std::string db = kDefaultDatabase;
+
+  // run
+  std::string plugin;                    // empty: brenvik.so beside the program
+  std::optional<std::uint32_t> user;     // empty: the lowest user id
+  std::string answers;                   // empty: every dialog closes with OK as built
+  std::string trace;                     // empty: no trace; "-": standard error
+  std::string now;                       // empty: the real clock
+  std::vector<std::string> drives;       // X=DIR
+  std::vector<std::string> module_dirs;
+  std::string argline;
+
+  // users, settings
+  std::string file;
+  std::uint32_t id = 0;
+};
+
+}  // namespace ventarw::cli

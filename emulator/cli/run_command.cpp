@@ -1,0 +1,108 @@
+// `ventarw run`: one slot from start to end. Everything the run needs is
+// checked first (database, answers, user, drives, module), so that a wrong
+// command line fails before the module writes anything.
+#include "emulator/cli/answers_json.h"
+#include "emulator/cli/cli_error.h"
+#include "emulator/cli/commands.h"
+#include "emulator/core/host.h"
+#include "emulator/core/module_lookup.h"
+#include "emulator/core/module_set.h"
+#include "emulator/core/slot_runner.h"
+#include "emulator/store/sqlite_store.h"
+#include "platform/dos_path.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace ventarw::cli {
+
+namespace {
+
+// The module a run starts unless --plugin names another.
+constexpr const char* kDefaultModule = "brenvik.so";
+
+DateTime parse_now(const std::string& text) {
+  const std::optional<DateTime> now = parse_iso_date_time(text);
+  if (!now) throw CliError("--now: \"" + text + "\" is not a local time YYYY-MM-DDTHH:MM:SS");
+  return *now;
+}
+
+void map_drive(const std::string& mapping) {
+  const bool letter = mapping.size() > 2 && std::isalpha(static_cast<unsigned char>(mapping[0])) && mapping[1] == '=';
+  if (!letter) throw CliError("--drive: \"" + mapping + "\" is not X=DIR with a drive letter X");
+  const std::filesystem::path folder = mapping.substr(2);
+  if (!std::filesystem::is_directory(folder))
+    throw CliError("--drive: " + folder.string() + " is not a folder");
+  // Absolute, since the map outlives any change of the current folder.
+  dos_map_drive(mapping[0], std::filesystem::absolute(folder).lexically_normal().string());
+}
+
+std::vector<std::filesystem::path> module_folders(const std::vector<std::string>& dirs) {
+  std::vector<std::filesystem::path> folders;
+  for (const std::string& dir : dirs) {
+    if (!std::filesystem::is_directory(dir)) throw CliError("--module-dir: " + dir + " is not a folder");
+    folders.emplace_back(dir);
+  }
+  return folders;
+}
+
+std::uint32_t caller(const Options& o, const SqliteStore& store) {
+  if (o.user) {
+    if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
+    return *o.user;
+  }
+  if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
+  throw CliError(o.db + " holds no users: import some with `ventarw users import FILE`");
+}
+
+// The trace goes to standard error for "-", so that standard output stays
+// free for scripts.
+std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstream>& file) {
+  if (target.empty()) return nullptr;
+  if (target == "-") return &std::cerr;
+  file = std::make_unique<std::ofstream>(target, std::ios::binary | std::ios::trunc);
+  if (!*file) throw CliError("--trace: " + target + " cannot be written");
+  return file.get();
+}
+
+}  // namespace
+
+int run_slot(const Options& o) {
+  Clock clock;
+  if (!o.now.empty()) clock.fix(parse_now(o.now));
+  for (const std::string& mapping : o.drives) map_drive(mapping);
+  ModuleSet modules(module_folders(o.module_dirs));
+
+  SqliteStore store(o.db);
+  std::vector<DialogAnswers> answers;
+  if (!o.answers.empty()) answers = answers_from_json(read_json_file(o.answers), o.answers);
+  const std::uint32_t user = caller(o, store);
+
+  const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
+  const Module& module = modules.load(plugin);
+
+  Host host(store, clock);
+  std::unique_ptr<std::ofstream> trace_file;
+  host.set_trace(open_trace(o.trace, trace_file));
+  host.set_message_sink([](const ShownMessage& message) {
+    std::cerr << "ventarw: message box \"" << message.caption << "\": " << message.text << '\n';
+  });
+
+  // Dialogs beyond the answers given close with OK as built.
+  unsigned shown = 0;
+  const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
+    shown = number;
+    if (number > answers.size()) return kEndOk;
+    return fill_dialog(dialog, answers[number - 1], number, o.answers);
+  };
+  SlotRunner runner(host, modules);
+  runner.run(user, o.argline, module, fill);
+  if (answers.size() > shown)
+    std::cerr << "ventarw: warning: " << o.answers << " holds answers for " << answers.size() << " dialogs, "
+              << shown << " shown\n";
+  return 0;
+}
+
+}  // namespace ventarw::cli

@@ -1,0 +1,48 @@
+// `ventarw users import|show|passwd`: user records between JSON and the
+// database, and password hashes. Nothing here prints a password or a hash.
+#include "emulator/cli/cli_error.h"
+#include "emulator/cli/commands.h"
+#include "emulator/cli/password.h"
+#include "emulator/cli/user_json.h"
+#include "emulator/store/sqlite_store.h"
+
+#include <iostream>
+
+namespace ventarw::cli {
+
+namespace {
+
+UserRecord existing_user(const SqliteStore& store, const Options& o) {
+  std::optional<UserRecord> record = store.find_user(o.id);
+  if (!record) throw CliError("no user " + std::to_string(o.id) + " in " + o.db);
+  return *record;
+}
+
+}  // namespace
+
+int import_users(const Options& o) {
+  // The whole file is checked before the database is opened for writing.
+  const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file);
+  SqliteStore store(o.db);
+  store.save_users(records);
+  std::cerr << "ventarw: " << records.size() << " user record" << (records.size() == 1 ? "" : "s") << " imported into "
+            << o.db << '\n';
+  return 0;
+}
+
+int show_user(const Options& o) {
+  SqliteStore store(o.db);
+  std::cout << user_to_json(existing_user(store, o)).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  return 0;
+}
+
+int set_password(const Options& o) {
+  SqliteStore store(o.db);
+  existing_user(store, o);
+  Password password;
+  store.save_password_hash(o.id, hash_password(read_password(password)));
+  std::cerr << "ventarw: password of user " << o.id << " set\n";
+  return 0;
+}
+
+}  // namespace ventarw::cli

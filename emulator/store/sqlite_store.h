@@ -1,0 +1,44 @@
+// User records, system settings and password hashes in one SQLite database
+// file: the store of the command line and the web front end. The file and
+// its schema are created on first use; older schemas are migrated.
+#pragma once
+
+#include "emulator/core/store.h"
+#include "emulator/store/sqlite_handle.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ventarw {
+
+class SqliteStore : public Store {
+ public:
+  // A file name, or ":memory:" for a database that lives as long as the store.
+  explicit SqliteStore(const std::string& path);
+  ~SqliteStore() override;
+
+  std::optional<UserRecord> find_user(std::uint32_t id) const override;
+  std::vector<std::uint32_t> user_ids() const override;
+  void save_user(const UserRecord& record) override;
+  // All of them or, when one fails, none.
+  void save_users(const std::vector<UserRecord>& records);
+
+  // Settings not yet stored keep their defaults.
+  Settings load_settings() const override;
+  void save_settings(const Settings& settings) override;
+
+  // A password hash as crypto_pwhash_str makes it, for an existing user; the
+  // store keeps it as given and never shows it.
+  void save_password_hash(std::uint32_t id, const std::string& hash);
+  std::optional<std::string> password_hash(std::uint32_t id) const;
+
+  int schema_version() const;
+
+ private:
+  struct Statements;
+  mutable sqlite::Database db_;
+  std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace ventarw

@@ -1,0 +1,204 @@
+// The SQLite store against real database files: records and settings come
+// back as stored, texts are cut to their widths, the schema is versioned and
+// migrated, and damaged or newer databases are refused with a clear message.
+#include "emulator/store/sqlite_store.h"
+
+#include "emulator/core/host_date.h"
+#include "emulator/store/schema.h"
+#include "tests/integration/work_folder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace ventarw {
+namespace {
+
+// A record with every field set to a value of its own, as large as the field
+// allows, so that a column mixed up or narrowed shows.
+UserRecord full_record(std::uint32_t id) {
+  UserRecord record;
+  std::uint32_t n = 0;
+  for (const UserField& field : kUserFields) {
+    ++n;
+    switch (field.kind) {
+      case UserFieldKind::Key: record.*field.u32 = id; break;
+      case UserFieldKind::Text: record.*field.text = std::string(field.width, static_cast<char>('A' + n % 26)); break;
+      case UserFieldKind::U32: record.*field.u32 = 4294967295u - n; break;
+      case UserFieldKind::U16: record.*field.u16 = static_cast<std::uint16_t>(65535u - n); break;
+      case UserFieldKind::Date: record.*field.u32 = encode_host_date(DateTime{static_cast<std::uint16_t>(1950 + n), 12, 31, 0, 0, 0}); break;
+    }
+  }
+  return record;
+}
+
+// Runs one query of a test's own on the file, outside the store.
+std::string query_text(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return text;
+}
+
+void run_sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class SqliteStoreFile : public ::testing::Test {
+ protected:
+  WorkFolder folder;
+  std::string path = folder.native("users.db");
+};
+
+TEST_F(SqliteStoreFile, EveryFieldComesBackAfterReopening) {
+  const UserRecord stored = full_record(57);
+  { SqliteStore(path).save_user(stored); }
+  SqliteStore reopened(path);
+  const std::optional<UserRecord> found = reopened.find_user(57);
+  ASSERT_TRUE(found.has_value());
+  for (const UserField& field : kUserFields) {
+    SCOPED_TRACE(field.name);
+    if (field.text) {
+      EXPECT_EQ((*found).*field.text, stored.*field.text);
+    }
+    if (field.u32) {
+      EXPECT_EQ((*found).*field.u32, stored.*field.u32);
+    }
+    if (field.u16) {
+      EXPECT_EQ((*found).*field.u16, stored.*field.u16);
+    }
+  }
+  EXPECT_FALSE(reopened.find_user(58).has_value());
+}
+
+TEST_F(SqliteStoreFile, SavingAnIdAgainReplacesTheRecord) {
+  SqliteStore store(path);
+  store.save_user(full_record(9));
+  store.save_user(full_record(57));
+  UserRecord changed = full_record(9);
+  changed.FIRST = "Ann";
+  changed.BALANCE = 0;
+  store.save_user(changed);
+  EXPECT_EQ(store.user_ids(), (std::vector<std::uint32_t>{9, 57}));
+  EXPECT_EQ(store.lowest_user_id(), 9u);
+  EXPECT_EQ(store.find_user(9), changed);
+}
+
+TEST_F(SqliteStoreFile, TextsGoInAsBoundValues) {
+  SqliteStore store(path);
+  UserRecord record;
+  record.ID = 1;
+  record.FIRST = "O'Brien\"; --";
+  record.CITY = "x'); DROP TABLE users; --";
+  store.save_user(record);
+  EXPECT_EQ(store.find_user(1), record);
+}
+
+// Every text field, one past its width and exactly at it; the cut is made on
+// the way in, so the column itself never holds more.
+TEST_F(SqliteStoreFile, TextsAreCutToTheirFieldWidths) {
+  SqliteStore store(path);
+  for (const UserField& field : kUserFields) {
+    if (field.text == nullptr) continue;
+    SCOPED_TRACE(field.name);
+    const std::string length_sql = std::string("SELECT length(\"") + field.name + "\") FROM users";
+    UserRecord record;
+    record.ID = 1;
+    record.*field.text = std::string(field.width, 'w') + "CUT";
+    store.save_user(record);
+    EXPECT_EQ(store.find_user(1).value().*field.text, std::string(field.width, 'w'));
+    EXPECT_EQ(query_text(path, length_sql.c_str()), std::to_string(field.width));
+    record.*field.text = std::string(field.width, 'x');
+    store.save_user(record);
+    EXPECT_EQ(store.find_user(1).value().*field.text, std::string(field.width, 'x'));
+  }
+}
+
+TEST(SqliteStoreMemory, AnEmptyDatabaseHasNoUsersAndDefaultSettings) {
+  SqliteStore store(":memory:");
+  EXPECT_TRUE(store.user_ids().empty());
+  EXPECT_FALSE(store.lowest_user_id().has_value());
+  EXPECT_EQ(store.load_settings(), Settings{});
+}
+
+TEST_F(SqliteStoreFile, SettingsComeBackCutToTheirWidths) {
+  Settings settings;
+  settings.system_name = std::string(100, 'S');
+  settings.page_from = 545;
+  settings.page_to = 65535;
+  settings.adult_age = 255;
+  settings.time_zone = "CET";
+  settings.long_date_format = "d MMMM yyyy";
+  { SqliteStore(path).save_settings(settings); }
+  const Settings loaded = SqliteStore(path).load_settings();
+  Settings expected = settings;
+  expected.system_name.resize(79);
+  EXPECT_EQ(loaded, expected);
+}
+
+TEST_F(SqliteStoreFile, ANewFileGetsTheCurrentSchemaInWalMode) {
+  SqliteStore store(path);
+  EXPECT_EQ(store.schema_version(), store::kSchemaVersion);
+  EXPECT_EQ(query_text(path, "PRAGMA user_version"), std::to_string(store::kSchemaVersion));
+  EXPECT_EQ(query_text(path, "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SqliteStoreFile, AUserTableLackingFieldsGetsTheirColumns) {
+  run_sql(path,
+          "CREATE TABLE users (\"ID\" INTEGER PRIMARY KEY, \"FIRST\" TEXT NOT NULL DEFAULT '');"
+          "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+          "CREATE TABLE passwords (user_id INTEGER PRIMARY KEY, hash TEXT NOT NULL);"
+          "INSERT INTO users VALUES (57, 'Ann');"
+          "PRAGMA user_version = 1;");
+  SqliteStore store(path);
+  UserRecord expected;
+  expected.ID = 57;
+  expected.FIRST = "Ann";
+  EXPECT_EQ(store.find_user(57), expected);
+  UserRecord full = full_record(58);
+  store.save_user(full);
+  EXPECT_EQ(store.find_user(58), full);
+}
+
+TEST_F(SqliteStoreFile, ANewerSchemaIsRefused) {
+  run_sql(path, "PRAGMA user_version = 99;");
+  try {
+    SqliteStore store(path);
+    FAIL() << "opened a database of schema 99";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(SqliteStoreFile, AFileThatIsNoDatabaseIsRefusedUntouched) {
+  const std::string bytes(4096, 'x');
+  folder.write("users.db", bytes);
+  try {
+    SqliteStore store(path);
+    FAIL() << "opened a file of 'x' bytes";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(read_bytes(path), bytes);
+}
+
+TEST_F(SqliteStoreFile, PasswordHashesBelongToExistingUsers) {
+  SqliteStore store(path);
+  store.save_user(full_record(57));
+  EXPECT_FALSE(store.password_hash(57).has_value());
+  store.save_password_hash(57, "$argon2id$first");
+  store.save_password_hash(57, "$argon2id$second");
+  EXPECT_EQ(store.password_hash(57), "$argon2id$second");
+  EXPECT_THROW(store.save_password_hash(58, "$argon2id$x"), StoreError);
+  EXPECT_FALSE(store.password_hash(58).has_value());
+}
+
+}  // namespace
+}  // namespace ventarw
