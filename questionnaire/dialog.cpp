@@ -3,6 +3,7 @@
 // (appended, rewritten, or numbered through recnum.dat); each further line is
 // one command.
 #include "questionnaire/answer_writer.h"
+#include "questionnaire/command_codes.h"
 #include "questionnaire/fields.h"
 
 #include <cstdio>
@@ -106,4 +107,10 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
     if (AnswerWriter::Command command = AnswerWriter::find(s.line_type)) (writer.*command)();
   }
   return 2;
+}
+
+std::vector<std::string_view> output_codes() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kOutputs) names.emplace_back(row.code);
+  return names;
 }

@@ -49,6 +49,10 @@ void format_cut(char* dest, std::size_t size, const char* format, ...) {
 // a closing quote is written on behind it. A field beyond the last leaves the
 // text written last. Characters past `capacity` are dropped, never stored.
 void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
+  extract_field(input_line, temp, get_field, capacity);
+}
+
+void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
   if (input_line[0] == '\0') return;
   std::size_t y = 0;
   std::int16_t parse_field = 1;

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Field get_field (from 1) of input_line into temp, cut to capacity
+// characters; an empty line leaves temp as it was. Questionnaire::cqparse and
+// the script checker both read fields through this one function.
+void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity);
+
 // The C library's atol on text, kept to its low 16 bits as a signed value.
 std::int16_t field_number(const char* text);
 // The same decimal conversion, kept to 32 bits (the assignment table's rule).

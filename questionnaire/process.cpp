@@ -2,6 +2,7 @@
 // argument line and turns each line into the host's dialog calls, then has
 // the host show the dialog. Items with item number n get the id 1000 + n.
 #include "plugin/questionnaire.h"
+#include "questionnaire/command_codes.h"
 #include "platform/dos_text.h"
 #include "questionnaire/fields.h"
 
@@ -253,4 +254,10 @@ std::uint16_t Questionnaire::Process() {
   script.close();
   VnExecDialog();
   return 0;
+}
+
+std::vector<std::string_view> dialog_command_codes() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kCommands) names.emplace_back(row.code);
+  return names;
 }

@@ -1,6 +1,7 @@
 // The result script's writing commands: control contents, variables, literal
 // texts and layout characters, written byte for byte into the answers file.
 #include "questionnaire/answer_writer.h"
+#include "questionnaire/command_codes.h"
 #include "questionnaire/fields.h"
 #include "questionnaire/list_file.h"
 
@@ -143,4 +144,10 @@ void AnswerWriter::rb() {
     field(static_cast<std::int16_t>(4 + i), s_.fld_t);
     write(s_.fld_t);
   }
+}
+
+std::vector<std::string_view> result_command_codes() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kCommands) names.emplace_back(row.code);
+  return names;
 }

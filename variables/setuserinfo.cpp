@@ -2,6 +2,7 @@
 // record, converted for number fields by the C library's decimal rule and
 // kept to the setter's width.
 #include "plugin/questionnaire.h"
+#include "questionnaire/command_codes.h"
 #include "questionnaire/fields.h"
 
 #include <cstring>
@@ -91,4 +92,10 @@ void Questionnaire::setuserinfo(const char* fld_t, const char* info) {
       (this->*a->set16)(static_cast<std::uint16_t>(field_number32(info) & 0xFFFFu));
       break;
   }
+}
+
+std::vector<std::string_view> assignment_names() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kAssignments) names.emplace_back(row.name);
+  return names;
 }

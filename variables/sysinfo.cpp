@@ -1,6 +1,7 @@
 // System variables: system settings, page times as clock texts, and today's
 // date and time, either formatted here or in the host's own formats.
 #include "plugin/questionnaire.h"
+#include "questionnaire/command_codes.h"
 #include "variables/date_text.h"
 
 #include <cstdio>
@@ -74,4 +75,10 @@ void Questionnaire::sysinfo(const char* fld_t, char* info) {
       (this->*v->format)(VNDATETIMENOW(), info, v->capacity);
       break;
   }
+}
+
+std::vector<std::string_view> system_variable_names() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kSysVariables) names.emplace_back(row.name);
+  return names;
 }

@@ -2,6 +2,7 @@
 // the host at the moment of the call. Counters are decimal, the four time
 // allowances say "Unlimited" for 0, dates are month/day/year.
 #include "plugin/questionnaire.h"
+#include "questionnaire/command_codes.h"
 #include "variables/date_text.h"
 
 #include <cstdio>
@@ -130,4 +131,10 @@ void Questionnaire::userinfo(const char* fld_t, char* info) {
       write_host_date((this->*v->get32)(), info);
       break;
   }
+}
+
+std::vector<std::string_view> user_variable_names() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kUserVariables) names.emplace_back(row.name);
+  return names;
 }
