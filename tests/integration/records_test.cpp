@@ -1,0 +1,199 @@
+// User records, settings and passwords through `ventarw users` and `ventarw
+// settings`: JSON in and out, strict checks of every import with the file,
+// record and key named, and passwords kept only as Argon2id hashes.
+#include "tests/integration/ventarw_fixture.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace {
+
+class Records : public VentarwRun {
+ protected:
+  Outcome import_users(const std::string& json) const {
+    return with_db({"users", "import"}, {work.write("import.json", json)});
+  }
+  Outcome import_settings(const std::string& json) const {
+    return with_db({"settings", "import"}, {work.write("import.json", json)});
+  }
+  nlohmann::json settings() const {
+    const Outcome shown = with_db({"settings", "show"}, {});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    return nlohmann::json::parse(shown.out, nullptr, false);
+  }
+  bool has_user(std::uint32_t id) const {
+    return with_db({"users", "show"}, {"--id", std::to_string(id)}).exit_code == 0;
+  }
+};
+
+TEST_F(Records, ShowGivesBackEveryKeyImportedAndTheRestEmpty) {
+  const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/users.json";
+  ASSERT_EQ(with_db({"users", "import"}, {file}).exit_code, 0);
+  for (const nlohmann::json& record : nlohmann::json::parse(read_bytes(file))) {
+    const nlohmann::json shown = user(record["ID"].get<std::uint32_t>());
+    for (const auto& [key, value] : record.items()) EXPECT_EQ(shown[key], value) << key;
+    EXPECT_EQ(shown["MIDDLE"], "");
+    EXPECT_EQ(shown["USEREXPIRATION"], "");
+    EXPECT_EQ(shown["USERMONTHBYTE"], 0);
+    EXPECT_FALSE(shown.contains("NAME"));
+  }
+}
+
+TEST_F(Records, OneObjectStandsForAnArrayOfOneAndTextsAreCutToTheirWidths) {
+  const Outcome imported = import_users(
+      R"({"ID": 4294967295, "FIRST": "Bartholomew-Maximilian", "STATE": "OSLO", "USERTOTALCALL": 65535, "USERBALANCE": 4294967295})");
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "");
+  const nlohmann::json shown = user(4294967295u);
+  EXPECT_EQ(shown["FIRST"], "Bartholomew-Maximil");  // 19 characters
+  EXPECT_EQ(shown["STATE"], "OS");
+  EXPECT_EQ(shown["USERTOTALCALL"], 65535);
+  EXPECT_EQ(shown["USERBALANCE"], 4294967295u);
+}
+
+TEST_F(Records, ImportingAnIdAgainReplacesTheWholeRecord) {
+  ASSERT_EQ(import_users(R"({"ID": 7, "FIRST": "Ann", "CITY": "Oslo"})").exit_code, 0);
+  ASSERT_EQ(import_users(R"({"ID": 7, "FIRST": "Anna"})").exit_code, 0);
+  EXPECT_EQ(user(7)["FIRST"], "Anna");
+  EXPECT_EQ(user(7)["CITY"], "");
+}
+
+struct ImportErrorCase {
+  const char* id;
+  const char* json;
+  const char* fragment;
+};
+
+// Each file starts with a good record where it can, to show that a bad file
+// imports nothing at all.
+const ImportErrorCase kUserImportErrors[] = {
+    {"unknown_key",     R"([{"ID": 1}, {"ID": 2, "FIRSTNAME": "Ann"}])",  "import.json: record 2 (ID 2): unknown key FIRSTNAME"},
+    {"name_is_derived", R"([{"ID": 1}, {"ID": 2, "NAME": "Ann Lee"}])",   "record 2 (ID 2): NAME is made of FIRST, MIDDLE and LAST"},
+    {"missing_id",      R"([{"ID": 1}, {"FIRST": "Ann"}])",               "record 2: ID is missing"},
+    {"text_as_number",  R"([{"ID": 1}, {"ID": 2, "FIRST": 5}])",          "record 2 (ID 2): FIRST: wants a string, not a number"},
+    {"number_as_text",  R"([{"ID": 1}, {"ID": 2, "USERBALANCE": "10"}])", "USERBALANCE: wants a whole number from 0 to 4294967295, not a string"},
+    {"negative_number", R"([{"ID": 1}, {"ID": 2, "USERBALANCE": -1}])",   "USERBALANCE: -1 is out of range"},
+    {"u16_overflow",    R"([{"ID": 1}, {"ID": 2, "USERULFILES": 65536}])", "USERULFILES: 65536 is out of range: wants a whole number from 0 to 65535"},
+    {"fraction",        R"([{"ID": 1}, {"ID": 2, "USERREVENUE": 1.5}])",  "USERREVENUE: wants a whole number from 0 to 4294967295, not a number with a fraction"},
+    {"id_too_large",    R"([{"ID": 1}, {"ID": 4294967296}])",             "record 2: ID: 4294967296 is out of range"},
+    {"impossible_date", R"([{"ID": 1}, {"ID": 2, "BIRTH": "1984-02-30"}])", "BIRTH: \"1984-02-30\" is not a date YYYY-MM-DD"},
+    {"us_date",         R"([{"ID": 1}, {"ID": 2, "BIRTH": "3/9/1984"}])", "BIRTH: \"3/9/1984\" is not a date"},
+    {"date_as_number",  R"([{"ID": 1}, {"ID": 2, "USERLASTCALL": 0}])",   "USERLASTCALL: wants a date"},
+    {"id_twice",        R"([{"ID": 1}, {"ID": 1}])",                      "record 2 (ID 1): ID 1 is given in record 1 too"},
+    {"not_an_object",   R"([{"ID": 1}, 5])",                              "entry 2 is a number, not an object"},
+    {"not_records",     R"("ID")",                                        "an array of objects or one object, not a string"},
+    {"malformed",       R"([{"ID": 1},])",                                "import.json: malformed JSON"},
+};
+
+class UserImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
+
+TEST_P(UserImportErrors, NameTheRecordAndKeyAndImportNothing) {
+  const Outcome imported = import_users(GetParam().json);
+  EXPECT_EQ(imported.exit_code, 1);
+  EXPECT_EQ(line_count(imported.err), 1) << imported.err;
+  EXPECT_EQ(imported.err.rfind("ventarw: error: ", 0), 0u) << imported.err;
+  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
+  EXPECT_FALSE(has_user(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserImportErrors, ::testing::ValuesIn(kUserImportErrors),
+                         case_id<ImportErrorCase>);
+
+TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
+  const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/settings.json";
+  ASSERT_EQ(with_db({"settings", "import"}, {file}).exit_code, 0);
+  const nlohmann::json imported = nlohmann::json::parse(read_bytes(file));
+  EXPECT_EQ(settings(), imported);
+  ASSERT_EQ(import_settings(R"({"PAGETO": 1439, "TIMEZONE": "UTC"})").exit_code, 0);
+  nlohmann::json changed = imported;
+  changed["PAGETO"] = 1439;
+  changed["TIMEZONE"] = "UTC";
+  EXPECT_EQ(settings(), changed);
+}
+
+const ImportErrorCase kSettingsImportErrors[] = {
+    {"unknown_key",    R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})", "import.json: unknown key SYSNAME"},
+    {"age_too_large",  R"({"SYSTEMNAME": "Board", "ADULTAGE": 256})", "ADULTAGE: 256 is out of range: wants a whole number from 0 to 255"},
+    {"time_as_text",   R"({"SYSTEMNAME": "Board", "PAGEFROM": "9:00"})", "PAGEFROM: wants a whole number from 0 to 65535, not a string"},
+    {"format_number",  R"({"SYSTEMNAME": "Board", "TIMEFORMAT": 24})", "TIMEFORMAT: wants a string"},
+    {"array",          R"([{"SYSTEMNAME": "Board"}])",               "settings are one object, not an array"},
+};
+
+class SettingsImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
+
+TEST_P(SettingsImportErrors, NameTheKeyAndChangeNothing) {
+  const Outcome imported = import_settings(GetParam().json);
+  EXPECT_EQ(imported.exit_code, 1);
+  EXPECT_EQ(line_count(imported.err), 1) << imported.err;
+  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
+  EXPECT_EQ(settings()["SYSTEMNAME"], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsImportErrors, ::testing::ValuesIn(kSettingsImportErrors),
+                         case_id<ImportErrorCase>);
+
+// The stored hash, read from the file outside ventarw.
+std::string stored_hash(const std::string& db, int id) {
+  sqlite3* handle = nullptr;
+  sqlite3_open(db.c_str(), &handle);
+  sqlite3_stmt* stmt = nullptr;
+  std::string hash;
+  if (sqlite3_prepare_v2(handle, "SELECT hash FROM passwords WHERE user_id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(stmt, 1, id);
+    if (sqlite3_step(stmt) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(handle);
+  return hash;
+}
+
+TEST_F(Records, PasswdFromAPipeStoresAnArgon2idHashAndShowsNothingOfIt) {
+  ASSERT_EQ(import_users(R"({"ID": 57, "FIRST": "Ann"})").exit_code, 0);
+  const std::string password = "correct horse 57";
+  const Outcome set = with_db({"users", "passwd"}, {"--id", "57"}, password + "\n");
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(set.out, "");
+  const std::string hash = stored_hash(db, 57);
+  ASSERT_EQ(hash.rfind("$argon2id$", 0), 0u);
+  ASSERT_EQ(sodium_init() >= 0, true);
+  EXPECT_EQ(crypto_pwhash_str_verify(hash.c_str(), password.c_str(), password.size()), 0);
+  EXPECT_NE(crypto_pwhash_str_verify(hash.c_str(), "correct horse 58", 16), 0);
+  EXPECT_EQ(set.err.find(password), std::string::npos);
+  EXPECT_EQ(set.err.find(hash), std::string::npos);
+  EXPECT_EQ(user(57).dump().find("argon2"), std::string::npos);
+  for (const char* file : {"ventarw.db", "ventarw.db-wal"})
+    EXPECT_EQ(read_bytes(work.native(file)).find(password), std::string::npos) << file;
+}
+
+TEST_F(Records, PasswdRefusesAnUnknownUserAndAnEmptyPassword) {
+  ASSERT_EQ(import_users(R"({"ID": 57})").exit_code, 0);
+  const Outcome unknown = with_db({"users", "passwd"}, {"--id", "58"}, "secret\n");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("no user 58"), std::string::npos) << unknown.err;
+  const Outcome empty = with_db({"users", "passwd"}, {"--id", "57"}, "");
+  EXPECT_EQ(empty.exit_code, 1);
+  EXPECT_NE(empty.err.find("no password"), std::string::npos) << empty.err;
+  EXPECT_EQ(stored_hash(db, 57), "");
+}
+
+TEST_F(Records, ADatabaseIsCreatedWithItsSchemaInTheCurrentFolderByDefault) {
+  const Outcome shown = ventarw({"settings", "show"});
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(work.native("ventarw.db")));
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["ADULTAGE"], 18);
+}
+
+TEST_F(Records, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = ventarw({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* word : {"run", "users", "settings"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  const Outcome run_help = ventarw({"run", "--help"});
+  EXPECT_EQ(run_help.exit_code, 0);
+  for (const char* option : {"--plugin", "--user", "--answers", "--trace", "--now", "--drive", "--module-dir", "--db", "ARGLINE"})
+    EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
+  const Outcome version = ventarw({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("ventarw ", 0), 0u) << version.out;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The ventarw program under test and a work folder to run it in: examples
+// are copied into the folder's drive C: first, so that no run writes into
+// the repository, and every command gets the work folder's database.
+#pragma once
+
+#include "tests/integration/spawn.h"
+#include "tests/integration/work_folder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class VentarwRun : public ::testing::Test {
+ protected:
+  WorkFolder work;
+  std::string db = work.native("ventarw.db");
+  std::string drive_c = work.native("C");
+
+  // ventarw with the arguments, run in the work folder.
+  Outcome ventarw(std::vector<std::string> args, const std::string& input = "") const {
+    return run_program(VENTARW_PROGRAM, args, work.path(), input);
+  }
+  // The same with --db of the work folder added after the subcommand words.
+  Outcome with_db(std::vector<std::string> words, std::vector<std::string> args, const std::string& input = "") const {
+    words.push_back("--db");
+    words.push_back(db);
+    words.insert(words.end(), args.begin(), args.end());
+    return ventarw(words, input);
+  }
+
+  // The example folder copied to drive C:, its users (and settings) imported.
+  void use_example(const std::string& name) {
+    work.copy_in(std::string(VENTARW_EXAMPLES) + "/" + name, "C");
+    ASSERT_EQ(with_db({"users", "import"}, {drive_c + "/users.json"}).exit_code, 0);
+    if (std::filesystem::exists(drive_c + "/settings.json")) {
+      ASSERT_EQ(with_db({"settings", "import"}, {drive_c + "/settings.json"}).exit_code, 0);
+    }
+  }
+
+  // ventarw run on drive C: with the arguments given and the argument line.
+  Outcome run_slot(std::vector<std::string> args, const std::string& argline) const {
+    std::vector<std::string> all{"--drive", "C=" + drive_c};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(argline);
+    return with_db({"run"}, all);
+  }
+
+  nlohmann::json user(std::uint32_t id) const {
+    const Outcome shown = with_db({"users", "show"}, {"--id", std::to_string(id)});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    return nlohmann::json::parse(shown.out, nullptr, false);
+  }
+
+  std::string expected(const std::string& example, const std::string& file) const {
+    return read_bytes(std::string(VENTARW_EXAMPLES) + "/" + example + "/expected/" + file);
+  }
+};
+
+// One line on standard error, and nothing more.
+inline int line_count(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+// The readable id of a row of a case table, as the test's name.
+template <class Case>
+std::string case_id(const ::testing::TestParamInfo<Case>& row) {
+  return row.param.id;
+}
