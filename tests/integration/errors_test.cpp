@@ -31,6 +31,7 @@ const RunErrorCase kRunErrors[] = {
     {"unknown_user",           {"--user", "99"},                            nullptr,                                  1, "no user 99"},
     {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  1, "--now"},
     {"missing_drive_folder",   {"--drive", "D={work}/nowhere"},             nullptr,                                  1, "--drive"},
+    {"missing_module_dir",     {"--module-dir", "{work}/nowhere"},         nullptr,                                  1, "--module-dir"},
     {"unreadable_database",    {"--db", "{work}/garbage.db"},               nullptr,                                  1, "garbage.db"},
     {"database_without_users", {"--db", "{work}/empty.db"},                 nullptr,                                  1, "holds no users"},
     {"memory_database",        {"--db", ":memory:"},                        nullptr,                                  1, "holds no users"},

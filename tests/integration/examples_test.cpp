@@ -178,4 +178,24 @@ TEST_F(Survey, CancellingPageOneWritesNothingAndChainsNowhere) {
   EXPECT_EQ(user(57)["HANDLE"], "annlee");
 }
 
+TEST_F(Survey, AResultsFolderThatIsMissingShowsTheMessageBoxOnStandardError) {
+  std::filesystem::remove_all(drive_c + "/RESULTS");
+  const Outcome ran = run_slot({"--answers", drive_c + "/answers.json"}, kSurvey);
+  EXPECT_EQ(ran.exit_code, 0);
+  EXPECT_EQ(ran.out, "");
+  // Page 1 cannot open its numbered file, so its CN line never runs: one message, no page 2.
+  EXPECT_EQ(ran.err, "ventarw: message box \"Can't Open File\": C:\\RESULTS\\57.1\n"
+                     "ventarw: warning: " + drive_c + "/answers.json holds answers for 2 dialogs, 1 shown\n");
+  EXPECT_EQ(user(57)["HANDLE"], "annlee");
+}
+
+TEST_F(Survey, AChainedModuleThatIsNowhereIsAHostError) {
+  work.write("C/ONE.DLG", "DS,1,10,10,100,60,One\r\nBS,10,30,OK,OK\r\n");
+  work.write("C/ONE.RES", "ONE,NONE,\r\nCN,NOSUCH.DLL,\"C:\\TWO.DLG,C:\\TWO.RES\"\r\n");
+  const Outcome ran = run_slot({}, "C:\\ONE.DLG,C:\\ONE.RES");
+  EXPECT_EQ(ran.exit_code, 1);
+  EXPECT_EQ(line_count(ran.err), 1) << ran.err;
+  EXPECT_NE(ran.err.find("ventarw: error: module NOSUCH.DLL not found"), std::string::npos) << ran.err;
+}
+
 }  // namespace
