@@ -1,0 +1,60 @@
+// Reading scripts for the checker through the module's DosTextReader and
+// field extractor, so that the checker sees exactly the lines and fields
+// the dialog builder and the answer writer see.
+#include "emulator/check/script_text.h"
+
+#include "platform/dos_text.h"
+#include "questionnaire/fields.h"
+
+namespace ventarw::check {
+
+namespace {
+constexpr std::size_t kLineLimit = 500;
+}
+
+std::string ScriptLine::field(int n, std::size_t capacity) const {
+  std::string out(capacity + 1, '\0');
+  extract_field(text.c_str(), out.data(), static_cast<std::int16_t>(n), capacity);
+  out.resize(std::char_traits<char>::length(out.c_str()));
+  return out;
+}
+
+std::string ScriptLine::code() const { return upper(field(1, 10)); }
+
+std::optional<std::vector<ScriptLine>> read_script(const std::string& dos_name) {
+  DosTextReader reader;
+  if (!reader.open(dos_name.c_str())) return std::nullopt;
+  std::vector<ScriptLine> lines;
+  char buffer[kLineLimit];
+  unsigned number = 0;
+  bool previous_full = false;  // the last piece filled the reader's limit
+  while (reader.read_line(buffer, sizeof buffer)) {
+    ScriptLine line;
+    line.text = buffer;
+    // A piece after a full one belongs to the same physical line; when it is
+    // empty it was only that line's line feed.
+    if (previous_full) {
+      if (line.text.empty()) {
+        previous_full = false;
+        continue;
+      }
+      line.number = number;
+      line.continued = true;
+      if (!line.text.empty()) lines.back().overlong = true;
+    } else {
+      line.number = ++number;
+    }
+    previous_full = line.text.size() == kLineLimit - 1;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::int16_t number_of(const std::string& text) { return field_number(text.c_str()); }
+
+std::string upper(std::string text) {
+  upper_ascii(text.data());
+  return text;
+}
+
+}  // namespace ventarw::check

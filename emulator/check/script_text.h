@@ -1,0 +1,33 @@
+// A script as the module reads it: the pieces the line reader delivers, each
+// with the number of the physical line it came from, and its fields.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ventarw::check {
+
+struct ScriptLine {
+  unsigned number = 0;       // physical line, from 1
+  std::string text;          // at most 499 characters, as one read gives it
+  bool continued = false;    // the rest of a longer physical line
+  bool overlong = false;     // a physical line that is longer than one read
+
+  // Field n (from 1) cut to `capacity` characters, by the module's extractor.
+  std::string field(int n, std::size_t capacity = 499) const;
+  // The uncut field, to tell whether a buffer would cut it.
+  std::string full_field(int n) const { return field(n, 499); }
+  // Field 1 upper-cased, as the engines compare it.
+  std::string code() const;
+};
+
+// Every piece of the file, or nothing when it cannot be opened.
+std::optional<std::vector<ScriptLine>> read_script(const std::string& dos_name);
+
+// Text to a number as the engines read numeric fields.
+std::int16_t number_of(const std::string& text);
+std::string upper(std::string text);
+
+}  // namespace ventarw::check
