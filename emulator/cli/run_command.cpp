@@ -11,6 +11,7 @@
 #include "emulator/store/sqlite_store.h"
 #include "platform/dos_path.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -33,6 +33,10 @@ class VentarwRun : public ::testing::Test {
   // The example folder copied to drive C:, its users (and settings) imported.
   void use_example(const std::string& name) {
     work.copy_in(std::string(VENTARW_EXAMPLES) + "/" + name, "C");
+    // Outputs of a run someone made by hand in the example folder do not belong to the example.
+    std::filesystem::remove(drive_c + "/ANSWERS.TXT");
+    for (const char* output : {"57.1", "57.2", "57.3", "57.4", "recnum.dat"})
+      std::filesystem::remove(drive_c + "/RESULTS/" + output);
     ASSERT_EQ(with_db({"users", "import"}, {drive_c + "/users.json"}).exit_code, 0);
     if (std::filesystem::exists(drive_c + "/settings.json")) {
       ASSERT_EQ(with_db({"settings", "import"}, {drive_c + "/settings.json"}).exit_code, 0);
