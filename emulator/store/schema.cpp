@@ -5,6 +5,7 @@
 #include "emulator/core/user_record.h"
 
 #include <set>
+#include <vector>
 
 namespace ventarw::store {
 
@@ -43,14 +44,14 @@ constexpr Migration kMigrations[] = {
     {1, create_version_1},
 };
 
-// A field added to the list later gets its column here, with its default.
-void add_missing_user_columns(sqlite::Database& db) {
+std::vector<const UserField*> missing_user_columns(sqlite::Database& db) {
   std::set<std::string> present;
   sqlite::Statement info(db, "SELECT name FROM pragma_table_info('users')");
   while (info.step()) present.insert(info.column_text(0));
+  std::vector<const UserField*> missing;
   for (const UserField& field : kUserFields)
-    if (field.kind != UserFieldKind::Key && present.count(field.name) == 0)
-      db.exec("ALTER TABLE users ADD COLUMN " + column_definition(field));
+    if (present.count(field.name) == 0) missing.push_back(&field);
+  return missing;
 }
 
 }  // namespace
@@ -61,16 +62,22 @@ int schema_version(sqlite::Database& db) {
 }
 
 void migrate(sqlite::Database& db) {
-  if (schema_version(db) > kSchemaVersion)
-    throw StoreError("database " + db.path() + ": schema version " + std::to_string(schema_version(db)) +
+  const int version = schema_version(db);
+  if (version > kSchemaVersion)
+    throw StoreError("database " + db.path() + ": schema version " + std::to_string(version) +
                      " is newer than this program's " + std::to_string(kSchemaVersion));
+  // An up-to-date database is only read, so readers never wait for a write lock here.
+  if (version == kSchemaVersion && missing_user_columns(db).empty()) return;
+
   sqlite::Transaction transaction(db);
-  const int found = schema_version(db);
+  const int found = schema_version(db);  // another program may have migrated meanwhile
   for (const Migration& step : kMigrations)
     if (step.version > found) step.apply(db);
   // PRAGMA takes no parameters; the value is our own constant.
   if (found < kSchemaVersion) db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-  add_missing_user_columns(db);
+  // A field added to the list later gets its column here, with its default.
+  for (const UserField* field : missing_user_columns(db))
+    db.exec("ALTER TABLE users ADD COLUMN " + column_definition(*field));
   transaction.commit();
 }
 
