@@ -1,0 +1,86 @@
+// The order of entry-point calls in a served slot. It is the command line's
+// run cut where the dialog waits for the caller, so that a served slot and
+// a batch run call the module the same way.
+#include "emulator/web/caller_flow.h"
+
+#include <variant>
+
+namespace ventarw::web {
+
+void apply_answers(Dialog& dialog, const Answers& answers) {
+  for (const auto& [item, value] : answers) apply_answer(dialog, item, value);
+}
+
+namespace {
+
+std::vector<ShownMessage> take_messages(Slot& slot) {
+  std::vector<ShownMessage> messages = std::move(slot.messages);
+  slot.messages.clear();
+  return messages;
+}
+
+}  // namespace
+
+Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id) {
+  line = Line{};
+  line.slot = &runner_.open(user_id, argline_);
+  return advance(line, &first_);
+}
+
+Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16_t end_code) {
+  if (line.slot == nullptr || !line.run.dialog_shown) return finish(line, "");
+  try {
+    apply_answers(line.slot->dialog, answers);
+    runner_.end_dialog(*line.slot, line.run, end_code);
+    runner_.destroy(*line.slot);
+    return advance(line, runner_.next_module(*line.slot));
+  } catch (const std::exception& e) {
+    return finish(line, e.what());
+  }
+}
+
+Outcome CallerFlow::advance(Line& line, const Module* next) {
+  try {
+    for (; next != nullptr; next = runner_.next_module(*line.slot)) {
+      line.run = runner_.start(*line.slot, *next);
+      if (line.run.dialog_shown) {
+        Outcome outcome;
+        outcome.dialog = line.slot->dialog;
+        outcome.title = line.run.title;
+        outcome.messages = take_messages(*line.slot);
+        return outcome;
+      }
+      runner_.destroy(*line.slot);
+    }
+  } catch (const std::exception& e) {
+    return finish(line, e.what());
+  }
+  return finish(line, "");
+}
+
+Outcome CallerFlow::finish(Line& line, std::string error) {
+  Outcome outcome;
+  outcome.finished = true;
+  outcome.error = std::move(error);
+  if (line.slot != nullptr) {
+    outcome.messages = take_messages(*line.slot);
+    Slot* slot = line.slot;
+    line = Line{};
+    runner_.close(*slot);
+  }
+  return outcome;
+}
+
+void CallerFlow::leave(Line& line) {
+  if (line.slot == nullptr) return;
+  try {
+    if (line.run.dialog_shown && line.slot->module != nullptr) runner_.end_dialog(*line.slot, line.run, kEndCancel);
+  } catch (const std::exception&) {
+    // The slot is closed all the same.
+  }
+  Slot* slot = line.slot;
+  line = Line{};
+  runner_.close(*slot);
+}
+
+}  // namespace ventarw::web

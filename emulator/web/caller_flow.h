@@ -1,0 +1,67 @@
+// A caller's slot on the host thread: opened when the caller arrives, run up
+// to the dialog the module shows, closed with the caller's answers and end
+// code, then on through the modules chained with VNSLOTPLUGIN. Everything
+// here runs on the host thread; the web side sees only copies of dialogs.
+#pragma once
+
+#include "emulator/core/dialog_answers.h"
+#include "emulator/core/host.h"
+#include "emulator/core/module_set.h"
+#include "emulator/core/slot_runner.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ventarw::web {
+
+// The answers of one closing, in the order they are applied: item number
+// and value, as dialog_answers.h takes them.
+using Answers = std::vector<std::pair<std::int32_t, AnswerValue>>;
+
+// Applies answers to a dialog; AnswerError when one does not fit.
+void apply_answers(Dialog& dialog, const Answers& answers);
+
+// One caller's slot as the host thread keeps it between requests.
+struct Line {
+  Slot* slot = nullptr;     // null before the caller arrives and after the slot closed
+  ModuleRun run;            // the module running in it
+};
+
+// What the caller is to see next.
+struct Outcome {
+  std::optional<Dialog> dialog;       // a copy of the dialog waiting for the caller
+  std::string title;                  // the title the module gave (PLUGTYPE)
+  std::vector<ShownMessage> messages; // message boxes shown meanwhile
+  bool finished = false;              // the slot has closed
+  std::string error;                  // why the host stopped the slot, if it did
+};
+
+class CallerFlow {
+ public:
+  CallerFlow(Host& host, ModuleSet& modules, const Module& first, std::string argline)
+      : host_(host), runner_(host, modules), first_(first), argline_(std::move(argline)) {}
+
+  // Opens a slot for the caller and runs it up to its first dialog.
+  Outcome arrive(Line& line, std::uint32_t user_id);
+  // Closes the dialog waiting in the slot: answers applied, PLUGDIALOG with
+  // the end code, PLUGDESTROY, then on to the next dialog or the end.
+  Outcome close_dialog(Line& line, const Answers& answers, std::uint16_t end_code);
+  // The caller leaves: a dialog still waiting is closed with Cancel, then the
+  // slot is closed (the others are told). Nothing happens for a closed slot.
+  void leave(Line& line);
+
+ private:
+  // Runs modules until one shows a dialog or none is left.
+  Outcome advance(Line& line, const Module* next);
+  Outcome finish(Line& line, std::string error);
+
+  Host& host_;
+  SlotRunner runner_;
+  const Module& first_;
+  std::string argline_;
+};
+
+}  // namespace ventarw::web

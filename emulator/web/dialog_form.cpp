@@ -1,0 +1,151 @@
+// Reading the dialog form. Every field is bounded: a text by what its edit box
+// can hold, a position by the entries of its list.
+#include "emulator/web/dialog_form.h"
+
+#include "emulator/web/html.h"
+
+#include <charconv>
+
+namespace ventarw::web {
+
+namespace {
+
+std::int32_t item_number(const DialogItem& item) { return static_cast<std::int32_t>(item.id) - 1000; }
+
+// Bytes a posted text may have: four per character of UTF-8 and a carriage
+// return beside each line feed, for the box's limit in characters.
+std::size_t text_bound(const DialogItem& item) { return std::size_t{item.limit} * 5 + 16; }
+
+std::vector<std::string> values_of(const FormFields& fields, const std::string& name) {
+  std::vector<std::string> values;
+  auto [first, last] = fields.equal_range(name);
+  for (auto it = first; it != last; ++it) values.push_back(it->second);
+  return values;
+}
+
+const std::string* value_of(const FormFields& fields, const std::string& name) {
+  auto it = fields.find(name);
+  return it == fields.end() ? nullptr : &it->second;
+}
+
+std::size_t parse_index(const std::string& text, std::size_t count, const std::string& field) {
+  std::size_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value >= count)
+    throw FormError("field " + field + " names no entry");
+  return value;
+}
+
+const std::string& entry_at(const DialogItem& item, const std::string& text, const std::string& field) {
+  return item.entries[parse_index(text, item.entries.size(), field)];
+}
+
+void read_edit(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+  const DialogItem& item = dialog.items()[index];
+  const std::string field = control_field(index);
+  const std::string* text = value_of(fields, field);
+  if (text == nullptr) return;
+  if (text->size() > text_bound(item)) throw FormError("field " + field + " is longer than its box takes");
+  answers.emplace_back(item_number(item), posted_text(*text));
+}
+
+void read_check(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+  const DialogItem& item = dialog.items()[index];
+  answers.emplace_back(item_number(item), value_of(fields, control_field(index)) != nullptr);
+}
+
+void read_list(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+  const DialogItem& item = dialog.items()[index];
+  const std::string field = control_field(index);
+  if (item.is_multiple()) {
+    std::vector<std::string> chosen;
+    const std::vector<std::string> values = values_of(fields, field);
+    if (values.size() > item.entries.size()) throw FormError("field " + field + " names too many entries");
+    for (const std::string& value : values) chosen.push_back(entry_at(item, value, field));
+    answers.emplace_back(item_number(item), std::move(chosen));
+    return;
+  }
+  const std::string* value = value_of(fields, field);
+  // A drop-down list's empty choice and a list box with nothing chosen keep
+  // the state they were built with: nothing selected.
+  if (value == nullptr || value->empty()) return;
+  answers.emplace_back(item_number(item), entry_at(item, *value, field));
+}
+
+// A radio group: the button chosen is checked (which unchecks the others of
+// its group); with none chosen every button of the group is unchecked. The
+// group is read once, at its first radio button.
+void read_group(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+  const auto [first, last] = dialog.group_of(index);
+  const std::string field = group_field(first);
+  const auto& items = dialog.items();
+  for (std::size_t i = first; i < index; ++i)
+    if (items[i].kind == ItemKind::Radio) return;
+  if (const std::string* value = value_of(fields, field)) {
+    const std::size_t chosen = parse_index(*value, last, field);
+    if (chosen < first || items[chosen].kind != ItemKind::Radio || !answerable(dialog, chosen))
+      throw FormError("field " + field + " names no button of its group");
+    answers.emplace_back(item_number(items[chosen]), true);
+    return;
+  }
+  for (std::size_t i = first; i < last; ++i)
+    if (items[i].kind == ItemKind::Radio && answerable(dialog, i)) answers.emplace_back(item_number(items[i]), false);
+}
+
+using Reader = void (*)(const Dialog&, std::size_t, const FormFields&, Answers&);
+
+// The controls that take answers. Columns: kind, how its fields are read.
+struct KindReader {
+  ItemKind kind;
+  Reader read;
+};
+constexpr KindReader kReaders[] = {
+    {ItemKind::Edit,     read_edit},
+    {ItemKind::Check,    read_check},
+    {ItemKind::Radio,    read_group},
+    {ItemKind::ListBox,  read_list},
+    {ItemKind::ComboBox, read_list},
+};
+
+const Reader* reader_of(ItemKind kind) {
+  for (const KindReader& row : kReaders)
+    if (row.kind == kind) return &row.read;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string control_field(std::size_t index) { return "i" + std::to_string(index); }
+std::string group_field(std::size_t first) { return "g" + std::to_string(first); }
+
+bool answerable(const Dialog& dialog, std::size_t index) {
+  const DialogItem& item = dialog.items()[index];
+  return dialog.find(item.id) == &item;
+}
+
+Answers answers_from_form(const Dialog& dialog, const FormFields& fields) {
+  Answers answers;
+  for (std::size_t i = 0; i < dialog.items().size(); ++i) {
+    const Reader* reader = reader_of(dialog.items()[i].kind);
+    // A radio button's group decides which of its buttons take answers.
+    if (reader == nullptr || (dialog.items()[i].kind != ItemKind::Radio && !answerable(dialog, i))) continue;
+    (*reader)(dialog, i, fields, answers);
+  }
+  return answers;
+}
+
+std::uint16_t end_code_from_form(const Dialog& dialog, const FormFields& fields) {
+  const std::string* value = value_of(fields, kCloseField);
+  if (value != nullptr) {
+    unsigned code = 0;
+    const char* end = value->data() + value->size();
+    auto [ptr, ec] = std::from_chars(value->data(), end, code);
+    if (!value->empty() && ec == std::errc() && ptr == end)
+      for (const DialogItem& item : dialog.items())
+        if (item.kind == ItemKind::Button && item.id == code) return item.id;
+  }
+  throw FormError("the form names none of the dialog's buttons");
+}
+
+}  // namespace ventarw::web

@@ -1,0 +1,26 @@
+# Writes OUTPUT, a C++ file holding each file of INPUTS ("|"-separated) as
+# bytes, with its name and content type, for the server to answer
+# /static/NAME from memory.
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+set(types_css "text/css; charset=utf-8")
+set(types_js "text/javascript; charset=utf-8")
+
+set(body "// Generated from the files of emulator/web/assets; do not edit.\n")
+string(APPEND body "#include \"emulator/web/assets.h\"\n\nnamespace ventarw::web {\n\nnamespace {\n\n")
+set(rows "")
+set(index 0)
+foreach(input IN LISTS INPUTS)
+  get_filename_component(name ${input} NAME)
+  get_filename_component(extension ${input} LAST_EXT)
+  string(SUBSTRING ${extension} 1 -1 extension)
+  file(READ ${input} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "constexpr char kFile${index}[] = {${bytes}};\n")
+  string(APPEND rows "    {\"${name}\", \"${types_${extension}}\", std::string_view(kFile${index}, ${size})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "\n}  // namespace\n\n// Columns: file name, content type, bytes.\nconst Asset kAssets[] = {\n${rows}};\n")
+string(APPEND body "const std::size_t kAssetCount = ${index};\n\n}  // namespace ventarw::web\n")
+file(WRITE ${OUTPUT} "${body}")

@@ -1,0 +1,35 @@
+// Random identifiers and the tokens bound to them: session ids, form tokens,
+// dialog tokens, and the token of the sign-in form, which is bound to a
+// cookie by a keyed hash so that no state is kept before sign-in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ventarw::web {
+
+// Bytes of randomness in every id and token: 256 bits.
+inline constexpr std::size_t kTokenBytes = 32;
+
+// kTokenBytes random bytes as URL-safe base64, without padding.
+std::string random_token();
+
+// Compares in time that does not depend on where the texts differ.
+bool same_token(std::string_view a, std::string_view b);
+
+// A key made at start-up; the tokens it signs last as long as the server.
+class TokenSigner {
+ public:
+  TokenSigner();
+  ~TokenSigner();
+  TokenSigner(const TokenSigner&) = delete;
+  TokenSigner& operator=(const TokenSigner&) = delete;
+
+  std::string sign(std::string_view value) const;
+  bool verify(std::string_view value, std::string_view signature) const;
+
+ private:
+  unsigned char key_[32];
+};
+
+}  // namespace ventarw::web

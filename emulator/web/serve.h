@@ -1,0 +1,47 @@
+// `ventarw serve`: callers answer the slot's questionnaire in a browser. The
+// command line fills ServeOptions; run_serve serves until SIGINT or SIGTERM
+// and then ends every session as a caller leaving would.
+#pragma once
+
+#include "emulator/core/host_date.h"
+#include "emulator/core/store.h"
+#include "emulator/web/listen_address.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ventarw::web {
+
+struct ServeOptions {
+  ListenAddress listen{"127.0.0.1", 8080};
+  bool open = false;                          // no sign-in; loopback addresses only
+  std::optional<std::uint32_t> user;          // --open: the caller of every slot (default: lowest id)
+  std::string plugin;                         // the module file each slot starts
+  std::vector<std::filesystem::path> module_dirs;
+  std::optional<DateTime> now;                // a fixed host clock
+  std::string argline;
+  std::chrono::seconds idle_timeout{30 * 60}; // a session idle this long ends as if signed out
+  std::size_t max_sessions = 1000;
+  std::ostream* log = nullptr;                // one line per sign-in, session end, message box; null: none
+};
+
+// The password hash kept for a user, if any (the store's own call).
+using PasswordLookup = std::function<std::optional<std::string>(std::uint32_t)>;
+
+// A configuration or start-up failure (address in use, --open elsewhere
+// than on loopback, no module): the command line prints it as its error.
+class ServeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Serves until SIGINT or SIGTERM; gives the exit code.
+int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords);
+
+}  // namespace ventarw::web

@@ -1,0 +1,67 @@
+// The callers' sessions: one per signed-in browser, each with its own slot.
+// A session keeps what its caller must not lose: the dialog waiting for them
+// as the module built it, their draft answers, the tokens of the dialogs
+// they already closed, and the message boxes not yet seen.
+#pragma once
+
+#include "emulator/web/caller_flow.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ventarw::web {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct Session {
+  std::string id;                  // the cookie
+  std::string form_token;          // carried by every form post of the session
+  std::uint32_t user_id = 0;
+
+  // One request of a session at a time reads or changes what follows.
+  std::mutex mutex;
+  SteadyTime last_seen{};
+  bool ended = false;
+  Line line;                       // changed only on the host thread, under the mutex
+
+  std::optional<Dialog> dialog;    // waiting for the caller, as built
+  std::string dialog_token;        // names that dialog in its form; spent when it closes
+  Answers draft;                   // the caller's answers so far, saved as they type
+  std::deque<std::string> spent;   // tokens of the dialogs closed lately
+  std::string title;
+  std::deque<ShownMessage> messages;
+  unsigned dialogs_closed = 0;
+  std::string error;               // why the host stopped the slot
+};
+
+// Spent dialog tokens a session remembers, enough for any resent form.
+inline constexpr std::size_t kSpentTokens = 32;
+
+class SessionTable {
+ public:
+  explicit SessionTable(std::size_t capacity) : capacity_(capacity) {}
+
+  // A new session with fresh random id and form token; null when full.
+  std::shared_ptr<Session> create(std::uint32_t user_id, SteadyTime now);
+  std::shared_ptr<Session> find(const std::string& id) const;
+  // Takes the session out of the table; the caller ends its slot.
+  std::shared_ptr<Session> remove(const std::string& id);
+  // Takes out the sessions last seen before `cutoff`.
+  std::vector<std::shared_ptr<Session>> remove_idle(SteadyTime cutoff);
+  std::vector<std::shared_ptr<Session>> remove_all();
+  std::size_t size() const;
+
+ private:
+  std::size_t capacity_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Session>> sessions_;
+};
+
+}  // namespace ventarw::web

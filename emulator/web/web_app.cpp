@@ -1,0 +1,389 @@
+// Routes and their handlers. Each request of a session runs with that
+// session locked, so a double click or a resent form waits for the first
+// and then finds its dialog token spent: the answers are written once.
+#include "emulator/web/web_app.h"
+
+#include "emulator/web/assets.h"
+#include "emulator/web/dialog_form.h"
+#include "emulator/web/dialog_page.h"
+#include "emulator/web/pages.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+namespace ventarw::web {
+
+namespace {
+
+constexpr const char* kSessionCookie = "ventarw_session";
+constexpr const char* kSignInCookie = "ventarw_signin";
+constexpr const char* kTokenField = "token";
+constexpr const char* kDialogField = "dialog";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kWrongSignIn = "The user id or password is wrong.";
+constexpr const char* kTooMany = "Too many failed sign-ins. Wait a minute, then try again.";
+
+// What a route needs before its handler runs.
+enum Needs : unsigned {
+  kNothing = 0,
+  kSession = 1,  // a live session; without one the caller is sent to sign in
+  kToken = 2,    // a form post carrying the session's form token
+};
+
+// Columns: header, value. Sent with every answer.
+struct Header {
+  const char* name;
+  const char* value;
+};
+constexpr Header kHeaders[] = {
+    {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+                                "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
+    {"X-Content-Type-Options",  "nosniff"},
+    {"X-Frame-Options",         "DENY"},
+    {"Referrer-Policy",         "no-referrer"},
+    {"Cache-Control",           "no-store"},
+};
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+  const std::string header = req.get_header_value("Cookie");
+  std::string_view rest = header;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(';'), rest.size());
+    std::string_view pair = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    while (pair.starts_with(' ')) pair.remove_prefix(1);
+    const std::size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == name) return std::string(pair.substr(eq + 1));
+  }
+  return "";
+}
+
+std::string cookie(const char* name, const std::string& value, bool clear = false) {
+  return std::string(name) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict" + (clear ? "; Max-Age=0" : "");
+}
+
+// The parts of a multipart form; parts that carry a file name are not ours.
+FormFields form_of(const httplib::Request& req) {
+  FormFields fields;
+  for (const auto& [name, part] : req.files)
+    if (part.filename.empty()) fields.emplace(name, part.content);
+  return fields;
+}
+
+std::string field(const FormFields& fields, const char* name) {
+  auto it = fields.find(name);
+  return it == fields.end() ? "" : it->second;
+}
+
+void html(httplib::Response& res, int status, const std::string& body) {
+  res.status = status;
+  res.set_content(body, kHtml);
+}
+
+void see_other(httplib::Response& res, const char* where) {
+  res.status = 303;
+  res.set_header("Location", where);
+}
+
+void refuse(httplib::Response& res, int status, const std::string& title, const std::string& text) {
+  html(res, status, notice_page(title, text, "/", "Back to the start"));
+}
+
+// A user id as typed: decimal digits that fit 32 bits.
+std::optional<std::uint32_t> parse_user_id(const std::string& text) {
+  std::uint32_t id = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, id);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return id;
+}
+
+bool is_spent(const Session& s, const std::string& token) {
+  return std::any_of(s.spent.begin(), s.spent.end(), [&](const std::string& t) { return same_token(t, token); });
+}
+
+}  // namespace
+
+WebApp::WebApp(AppContext context) : context_(std::move(context)), sessions_(context_.options.max_sessions) {}
+
+void WebApp::log(const std::string& line) const {
+  if (context_.options.log != nullptr) *context_.options.log << "ventarw: " << line << std::endl;
+}
+
+void WebApp::install(httplib::Server& server) {
+  // Columns: method, path (a pattern), handler, what it needs.
+  struct Route {
+    const char* method;
+    const char* path;
+    Handler handler;
+    unsigned needs;
+  };
+  static constexpr Route kRoutes[] = {
+      {"GET",  "/",                   &WebApp::home,         kNothing},
+      {"GET",  "/signin",             &WebApp::sign_in_form, kNothing},
+      {"POST", "/signin",             &WebApp::sign_in,      kNothing},
+      {"GET",  "/dialog",             &WebApp::show,         kSession},
+      {"POST", "/dialog",             &WebApp::submit,       kSession | kToken},
+      {"POST", "/dialog/draft",       &WebApp::save_draft,   kSession | kToken},
+      {"POST", "/message",            &WebApp::acknowledge,  kSession | kToken},
+      {"POST", "/restart",            &WebApp::restart,      kSession | kToken},
+      {"POST", "/signout",            &WebApp::sign_out,     kSession | kToken},
+      {"GET",  "/static/([a-z.]+)",   &WebApp::asset,        kNothing},
+  };
+  for (const Route& route : kRoutes) {
+    auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
+      dispatch(route.handler, route.needs, req, res);
+    };
+    if (std::string_view(route.method) == "GET")
+      server.Get(route.path, handler);
+    else
+      server.Post(route.path, handler);
+  }
+}
+
+void WebApp::dispatch(Handler handler, unsigned needs, const httplib::Request& req, httplib::Response& res) {
+  for (const Header& header : kHeaders) res.set_header(header.name, header.value);
+  std::shared_ptr<Session> session = sessions_.find(cookie_value(req, kSessionCookie));
+  std::unique_lock<std::mutex> lock;
+  if (session) {
+    lock = std::unique_lock(session->mutex);
+    if (session->ended) {
+      lock.unlock();
+      session.reset();
+    }
+  }
+  if (session) session->last_seen = std::chrono::steady_clock::now();
+  if ((needs & kSession) && !session) {
+    if (req.method == "GET")
+      see_other(res, "/");
+    else
+      refuse(res, 403, "Session ended", "This session has ended, and nothing was sent. Start again.");
+    return;
+  }
+  if ((needs & kToken) && !same_token(field(form_of(req), kTokenField), session->form_token)) {
+    refuse(res, 403, "Refused", "This form did not come from this session's page.");
+    return;
+  }
+  (this->*handler)(req, res, session.get());
+}
+
+bool WebApp::open_session(std::uint32_t user_id, httplib::Response& res) {
+  std::shared_ptr<Session> session = sessions_.create(user_id, std::chrono::steady_clock::now());
+  if (!session) {
+    refuse(res, 503, "Busy", "Too many callers are here at once. Try again later.");
+    return false;
+  }
+  std::lock_guard lock(session->mutex);
+  arrive(*session);
+  res.set_header("Set-Cookie", cookie(kSessionCookie, session->id));
+  see_other(res, "/dialog");
+  return true;
+}
+
+void WebApp::arrive(Session& s) {
+  Outcome outcome = context_.host_thread.call([&] {
+    Outcome o = context_.flow.arrive(s.line, s.user_id);
+    if (s.line.slot != nullptr) log("caller " + std::to_string(s.user_id) + " arrived in slot " + std::to_string(s.line.slot->number));
+    return o;
+  });
+  take(s, std::move(outcome));
+}
+
+void WebApp::take(Session& s, Outcome outcome) {
+  for (ShownMessage& message : outcome.messages) {
+    log("message box \"" + message.caption + "\" for caller " + std::to_string(s.user_id) + ": " + message.text);
+    s.messages.push_back(std::move(message));
+  }
+  s.dialog = std::move(outcome.dialog);
+  s.dialog_token = s.dialog ? random_token() : "";
+  s.draft.clear();
+  if (!outcome.title.empty()) s.title = outcome.title;
+  s.error = outcome.error;
+  if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
+}
+
+void WebApp::end(Session& s) {
+  if (s.ended) return;
+  s.ended = true;
+  const bool waiting = s.dialog.has_value();
+  context_.host_thread.call([&] { context_.flow.leave(s.line); });
+  s.dialog.reset();
+  s.draft.clear();
+  log("caller " + std::to_string(s.user_id) + " left" + (waiting ? ", the dialog closed with Cancel" : ""));
+}
+
+void WebApp::end_idle(SteadyTime cutoff) {
+  for (const std::shared_ptr<Session>& session : sessions_.remove_idle(cutoff)) {
+    std::lock_guard lock(session->mutex);
+    end(*session);
+  }
+}
+
+void WebApp::end_all() {
+  for (const std::shared_ptr<Session>& session : sessions_.remove_all()) {
+    std::lock_guard lock(session->mutex);
+    end(*session);
+  }
+}
+
+void WebApp::home(const httplib::Request&, httplib::Response& res, Session* session) {
+  if (session != nullptr) return see_other(res, "/dialog");
+  if (context_.options.open) {
+    open_session(context_.open_user, res);
+    return;
+  }
+  see_other(res, "/signin");
+}
+
+void WebApp::sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session) {
+  if (session != nullptr || context_.options.open) return see_other(res, "/");
+  std::string nonce = cookie_value(req, kSignInCookie);
+  if (nonce.size() != random_token().size()) nonce = random_token();
+  res.set_header("Set-Cookie", cookie(kSignInCookie, nonce));
+  html(res, 200, sign_in_page(signer_.sign(nonce), "", ""));
+}
+
+void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Session* session) {
+  if (context_.options.open) return see_other(res, "/");
+  const FormFields fields = form_of(req);
+  const std::string nonce = cookie_value(req, kSignInCookie);
+  if (nonce.empty() || !signer_.verify(nonce, field(fields, kTokenField))) {
+    html(res, 403, notice_page("Refused", "This sign-in form has expired.", "/signin", "Sign in"));
+    return;
+  }
+  const std::string user = field(fields, "user").substr(0, 10);
+  const std::string password = field(fields, "password");
+  const std::string retry_token = signer_.sign(nonce);
+  const auto now = std::chrono::steady_clock::now();
+  if (!limiter_.allowed(req.remote_addr, user, now)) {
+    html(res, 429, sign_in_page(retry_token, user, kTooMany));
+    return;
+  }
+  const std::optional<std::uint32_t> id = parse_user_id(user);
+  const std::optional<std::string> hash = context_.host_thread.call([&]() -> std::optional<std::string> {
+    if (!id || !context_.store.find_user(*id)) return std::nullopt;
+    return context_.passwords(*id);
+  });
+  if (!passwords_.matches(hash, password)) {
+    limiter_.failed(req.remote_addr, user, now);
+    log("sign-in refused for user id \"" + user + "\" from " + req.remote_addr);
+    html(res, 401, sign_in_page(retry_token, user, kWrongSignIn));
+    return;
+  }
+  limiter_.succeeded(user);
+  if (session != nullptr) {
+    sessions_.remove(session->id);
+    end(*session);
+  }
+  if (open_session(*id, res)) res.set_header("Set-Cookie", cookie(kSignInCookie, "", true));
+}
+
+void WebApp::show(const httplib::Request&, httplib::Response& res, Session* session) {
+  Session& s = *session;
+  if (!s.messages.empty()) {
+    html(res, 200, message_page(s.messages.front().caption, s.messages.front().text, s.form_token));
+    return;
+  }
+  if (!s.dialog) {
+    html(res, 200, done_page(DoneView{s.dialogs_closed, s.error, context_.options.open}, s.form_token));
+    return;
+  }
+  Dialog view = *s.dialog;
+  try {
+    apply_answers(view, s.draft);
+  } catch (const AnswerError&) {
+    view = *s.dialog;  // a draft that no longer fits is dropped, never half applied
+  }
+  const std::string title = !view.caption().empty() ? view.caption() : !s.title.empty() ? s.title : "Questionnaire";
+  html(res, 200, dialog_page(title, dialog_form_html(view, s.form_token, s.dialog_token), s.form_token,
+                             context_.options.open));
+}
+
+void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session* session) {
+  Session& s = *session;
+  const FormFields fields = form_of(req);
+  const std::string token = field(fields, kDialogField);
+  if (token.empty()) return refuse(res, 400, "Refused", "The form names no dialog.");
+  if (is_spent(s, token)) return see_other(res, "/dialog");  // sent again: the first one counted
+  if (!s.dialog || !same_token(token, s.dialog_token)) {
+    html(res, 409, notice_page("Out of date", "This dialog is no longer open; nothing was sent.", "/dialog",
+                               "Show the current page"));
+    return;
+  }
+  Answers answers;
+  std::uint16_t end_code = 0;
+  try {
+    end_code = end_code_from_form(*s.dialog, fields);
+    answers = answers_from_form(*s.dialog, fields);
+    Dialog check = *s.dialog;
+    apply_answers(check, answers);
+  } catch (const std::exception& e) {
+    refuse(res, 400, "Refused", std::string("The answers do not fit the dialog: ") + e.what());
+    return;
+  }
+  s.spent.push_back(token);
+  if (s.spent.size() > kSpentTokens) s.spent.pop_front();
+  s.dialog.reset();
+  s.dialog_token.clear();
+  ++s.dialogs_closed;
+  Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
+  take(s, std::move(outcome));
+  see_other(res, "/dialog");
+}
+
+void WebApp::save_draft(const httplib::Request& req, httplib::Response& res, Session* session) {
+  Session& s = *session;
+  const FormFields fields = form_of(req);
+  if (!s.dialog || !same_token(field(fields, kDialogField), s.dialog_token)) {
+    res.status = 409;
+    return;
+  }
+  try {
+    Answers draft = answers_from_form(*s.dialog, fields);
+    Dialog check = *s.dialog;
+    apply_answers(check, draft);
+    s.draft = std::move(draft);
+    res.status = 204;
+  } catch (const std::exception&) {
+    res.status = 400;
+  }
+}
+
+void WebApp::acknowledge(const httplib::Request&, httplib::Response& res, Session* session) {
+  if (!session->messages.empty()) session->messages.pop_front();
+  see_other(res, "/dialog");
+}
+
+void WebApp::restart(const httplib::Request&, httplib::Response& res, Session* session) {
+  Session& s = *session;
+  if (!s.dialog && s.line.slot == nullptr) {
+    s.dialogs_closed = 0;
+    arrive(s);
+  }
+  see_other(res, "/dialog");
+}
+
+void WebApp::sign_out(const httplib::Request&, httplib::Response& res, Session* session) {
+  sessions_.remove(session->id);
+  end(*session);
+  res.set_header("Set-Cookie", cookie(kSessionCookie, "", true));
+  if (context_.options.open) {
+    html(res, 200, notice_page("Session ended", "Your session has ended.", "/", "Start a new session"));
+    return;
+  }
+  see_other(res, "/signin");
+}
+
+void WebApp::asset(const httplib::Request& req, httplib::Response& res, Session*) {
+  const Asset* file = find_asset(req.matches[1].str());
+  if (file == nullptr) {
+    res.status = 404;
+    return;
+  }
+  res.set_content(std::string(file->bytes), std::string(file->content_type).c_str());
+}
+
+}  // namespace ventarw::web

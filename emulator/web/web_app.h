@@ -1,0 +1,72 @@
+// The web front end's requests: the route table and what each route does with
+// the caller's session. Work on slots goes to the host thread; everything a
+// page shows comes from the copies kept in the session.
+#pragma once
+
+#include "emulator/web/caller_flow.h"
+#include "emulator/web/host_thread.h"
+#include "emulator/web/password_check.h"
+#include "emulator/web/secrets.h"
+#include "emulator/web/serve.h"
+#include "emulator/web/sessions.h"
+#include "emulator/web/sign_in_limiter.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ventarw::web {
+
+struct AppContext {
+  const ServeOptions& options;
+  HostThread& host_thread;
+  CallerFlow& flow;          // host thread only
+  Store& store;              // host thread only
+  PasswordLookup passwords;  // host thread only
+  std::uint32_t open_user = 0;
+};
+
+class WebApp {
+ public:
+  explicit WebApp(AppContext context);
+
+  void install(httplib::Server& server);
+
+  // Sessions idle since before `cutoff` end as a sign-out would.
+  void end_idle(SteadyTime cutoff);
+  void end_all();
+  std::size_t session_count() const { return sessions_.size(); }
+
+  using Handler = void (WebApp::*)(const httplib::Request&, httplib::Response&, Session*);
+
+ private:
+  void dispatch(Handler handler, unsigned needs, const httplib::Request& req, httplib::Response& res);
+
+  void home(const httplib::Request& req, httplib::Response& res, Session* session);
+  void sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session);
+  void sign_in(const httplib::Request& req, httplib::Response& res, Session* session);
+  void show(const httplib::Request& req, httplib::Response& res, Session* session);
+  void submit(const httplib::Request& req, httplib::Response& res, Session* session);
+  void save_draft(const httplib::Request& req, httplib::Response& res, Session* session);
+  void acknowledge(const httplib::Request& req, httplib::Response& res, Session* session);
+  void restart(const httplib::Request& req, httplib::Response& res, Session* session);
+  void sign_out(const httplib::Request& req, httplib::Response& res, Session* session);
+  void asset(const httplib::Request& req, httplib::Response& res, Session* session);
+
+  // A new session with its slot run up to the first dialog; sets the cookie.
+  bool open_session(std::uint32_t user_id, httplib::Response& res);
+  void arrive(Session& session);
+  void end(Session& session);
+  void take(Session& session, Outcome outcome);
+  void log(const std::string& line) const;
+
+  AppContext context_;
+  SessionTable sessions_;
+  SignInLimiter limiter_;
+  PasswordCheck passwords_;
+  TokenSigner signer_;
+};
+
+}  // namespace ventarw::web

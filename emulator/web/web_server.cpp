@@ -1,0 +1,139 @@
+// Wiring of the server's parts. The host, the module set and the callers'
+// flow are made and destroyed on the host thread, whose identity the host
+// checks before every entry point.
+#include "emulator/web/web_server.h"
+
+#include "emulator/core/module_set.h"
+#include "emulator/web/web_app.h"
+
+#include <httplib.h>
+
+namespace ventarw::web {
+
+namespace {
+
+// HTTP worker threads: each serves one connection at a time, and all of
+// them wait on the one host thread, so a few dozen are plenty.
+constexpr std::size_t kHttpThreads = 32;
+// Bytes a request body may have: a dialog of many full edit boxes fits.
+constexpr std::size_t kMaxBody = std::size_t{1} << 20;
+constexpr std::chrono::seconds kReadTimeout{10};
+// How often idle sessions are looked for, at most.
+constexpr std::chrono::seconds kLongestSweep{15};
+
+}  // namespace
+
+// Everything that lives on the host thread, in the order it is made.
+struct HostParts {
+  Clock clock;
+  Host host;
+  ModuleSet modules;
+  const Module* module = nullptr;
+  CallerFlow flow;
+
+  HostParts(const ServeOptions& options, Store& store)
+      : host(store, fixed(clock, options)),
+        modules(options.module_dirs),
+        module(&load(modules, options.plugin)),
+        flow(host, modules, *module, options.argline) {}
+
+  static Clock& fixed(Clock& clock, const ServeOptions& options) {
+    if (options.now) clock.fix(*options.now);
+    return clock;
+  }
+  static const Module& load(ModuleSet& modules, const std::string& path) {
+    try {
+      return modules.load(path);
+    } catch (const std::exception& e) {
+      throw ServeError(e.what());
+    }
+  }
+};
+
+struct WebServer::Parts {
+  HostThread host_thread;
+  std::unique_ptr<HostParts> host;
+  std::unique_ptr<WebApp> app;
+  httplib::Server http;
+  std::uint16_t port = 0;
+};
+
+WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords)
+    : options_(options), parts_(std::make_unique<Parts>()) {
+  if (options_.open && !is_loopback(options_.listen.host))
+    throw ServeError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
+                     options_.listen.host);
+  std::uint32_t open_user = 0;
+  parts_->host_thread.call([&] {
+    if (options_.open) {
+      if (options_.user) {
+        if (!store.find_user(*options_.user))
+          throw ServeError("no user " + std::to_string(*options_.user) + " in the database");
+        open_user = *options_.user;
+      } else if (const std::optional<std::uint32_t> lowest = store.lowest_user_id()) {
+        open_user = *lowest;
+      } else {
+        throw ServeError("the database holds no users: import some with `ventarw users import FILE`");
+      }
+    }
+    parts_->host = std::make_unique<HostParts>(options_, store);
+  });
+  parts_->app = std::make_unique<WebApp>(AppContext{options_, parts_->host_thread, parts_->host->flow, store,
+                                                    std::move(passwords), open_user});
+  httplib::Server& http = parts_->http;
+  http.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
+  http.set_payload_max_length(kMaxBody);
+  http.set_read_timeout(kReadTimeout);
+  parts_->app->install(http);
+  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty() || res.status == 204 || res.status == 303) return;
+    res.set_content("<!doctype html><title>" + std::to_string(res.status) + "</title><p>The request was refused (" +
+                        std::to_string(res.status) + ").</p>",
+                    "text/html; charset=utf-8");
+  });
+}
+
+WebServer::~WebServer() {
+  stop();
+  if (sweeper_.joinable()) sweeper_.join();
+  parts_->app->end_all();
+  parts_->host_thread.call([&] { parts_->host.reset(); });
+}
+
+std::uint16_t WebServer::bind() {
+  httplib::Server& http = parts_->http;
+  const ListenAddress& at = options_.listen;
+  const int port = at.port == 0 ? http.bind_to_any_port(at.host) : (http.bind_to_port(at.host, at.port) ? at.port : -1);
+  if (port <= 0) throw ServeError("cannot listen on " + url_of(at) + " (in use, or not an address of this machine)");
+  parts_->port = static_cast<std::uint16_t>(port);
+  return parts_->port;
+}
+
+void WebServer::run() {
+  sweeper_ = std::thread([this] { sweep(); });
+  parts_->http.listen_after_bind();
+}
+
+void WebServer::stop() {
+  {
+    std::lock_guard lock(sweep_mutex_);
+    stopping_ = true;
+  }
+  sweep_wake_.notify_all();
+  parts_->http.stop();
+}
+
+std::size_t WebServer::session_count() const { return parts_->app->session_count(); }
+
+void WebServer::sweep() {
+  const auto period = std::min<std::chrono::seconds>(kLongestSweep, std::max<std::chrono::seconds>(
+                                                                       options_.idle_timeout / 4, std::chrono::seconds{1}));
+  std::unique_lock lock(sweep_mutex_);
+  while (!sweep_wake_.wait_for(lock, period, [this] { return stopping_; })) {
+    lock.unlock();
+    parts_->app->end_idle(std::chrono::steady_clock::now() - options_.idle_timeout);
+    lock.lock();
+  }
+}
+
+}  // namespace ventarw::web

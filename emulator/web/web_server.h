@@ -1,0 +1,44 @@
+// The server as one object: the host thread with the host, the module and
+// the callers' flow on it, the HTTP server, and the sweep that ends idle
+// sessions. run_serve drives one; tests start one on a free loopback port.
+#pragma once
+
+#include "emulator/web/serve.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ventarw::web {
+
+class WebServer {
+ public:
+  // Checks the options, loads the module and starts the host thread; throws
+  // ServeError for what cannot be served.
+  WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords);
+  // Ends every session as a caller leaving would, then the host.
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds the listen address; gives the port (the one chosen for port 0).
+  std::uint16_t bind();
+  // Serves until stop().
+  void run();
+  void stop();
+  std::size_t session_count() const;
+
+ private:
+  struct Parts;
+  void sweep();
+
+  ServeOptions options_;
+  std::unique_ptr<Parts> parts_;
+  std::mutex sweep_mutex_;
+  std::condition_variable sweep_wake_;
+  bool stopping_ = false;
+  std::thread sweeper_;
+};
+
+}  // namespace ventarw::web
