@@ -24,7 +24,7 @@ namespace {
 
 void bench_case(benchmark::State& state, const Case& c) {
   std::unique_ptr<EngineSlot> slot;
-  if (!c.floor) slot = std::make_unique<EngineSlot>(c.workload->argline());
+  if (c.engine()) slot = std::make_unique<EngineSlot>(c.workload->argline());
   for (auto _ : state) benchmark::DoNotOptimize(run_case(c, slot.get()));
 
   const Workload& w = *c.workload;
@@ -37,7 +37,7 @@ void bench_case(benchmark::State& state, const Case& c) {
   state.counters["bytes_read"] = static_cast<double>(input.bytes_read);
   state.counters["list_reads"] = static_cast<double>(input.list_reads);
   if (c.part == Part::Dialog) state.counters["answer_bytes"] = static_cast<double>(w.answer_bytes);
-  if (!c.floor)
+  if (c.engine())
     state.counters["host_calls"] =
         static_cast<double>(c.part == Part::Process ? w.process_host_calls : w.dialog_host_calls);
 }
@@ -55,7 +55,7 @@ int run_once(const std::string& name) {
   for (const Case& c : make_cases(workloads)) {
     if (c.name != name) continue;
     std::unique_ptr<EngineSlot> slot;
-    if (!c.floor) slot = std::make_unique<EngineSlot>(c.workload->argline());
+    if (c.engine()) slot = std::make_unique<EngineSlot>(c.workload->argline());
     run_case(c, slot.get());
     CALLGRIND_START_INSTRUMENTATION;
     const std::uint64_t result = run_case(c, slot.get());

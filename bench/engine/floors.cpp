@@ -7,6 +7,7 @@
 #include "platform/dos_text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -99,7 +100,7 @@ std::uint64_t process_floor(const char* dialog_script, FloorCount* count) {
 }
 
 std::uint64_t dialog_floor(const char* result_script, std::uint64_t answer_bytes, std::uint64_t command_lines,
-                           FloorCount* count) {
+                           bool el_flushes, FloorCount* count) {
   DosTextReader script;
   if (!script.open(result_script)) return 0;
   char line[kLineLimit];
@@ -121,6 +122,8 @@ std::uint64_t dialog_floor(const char* result_script, std::uint64_t answer_bytes
     const std::uint64_t slice = std::min(per_line, left);
     write_bytes(out, slice);
     left -= slice;
+    if (el_flushes && n >= 2 && fields[0].length == 2 && std::memcmp(fields[0].text, "EL", 2) == 0)
+      for (long i = std::strtol(fields[1].text, nullptr, 10); i > 0; --i) out.flush();
   }
   write_bytes(out, left);
   out.close();

@@ -20,6 +20,7 @@ std::uint64_t process_floor(const char* dialog_script, FloorCount* count = nullp
 
 // Reads the result script, opens the answers file its header names for
 // appending, reads the list file (field 3) of each LB and LM line, and
-// writes `answer_bytes` bytes spread over the command lines.
+// writes `answer_bytes` bytes spread over the command lines. With
+// `el_flushes` it also hands the answers to the system as often as EL asks.
 std::uint64_t dialog_floor(const char* result_script, std::uint64_t answer_bytes, std::uint64_t command_lines,
-                           FloorCount* count = nullptr);
+                           bool el_flushes, FloorCount* count = nullptr);

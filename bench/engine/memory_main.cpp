@@ -12,7 +12,7 @@ int main() {
   const Scratch scratch;
   const std::vector<Workload> workloads = make_workloads(scratch);
   for (const Case& c : make_cases(workloads)) {
-    if (c.floor) continue;
+    if (!c.engine()) continue;
     EngineSlot slot(c.workload->argline());
     run_case(c, &slot);
     heap_counter::start();

@@ -63,7 +63,7 @@ void measure(const Scratch& scratch, Workload& w) {
     slot.dialog();
     w.dialog_host_calls = null_host::calls() - before;
     w.answer_bytes = scratch.size(w.answers_native);
-    dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1, &w.dialog_input);
+    dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1, false, &w.dialog_input);
   }
 }
 
@@ -92,11 +92,17 @@ std::vector<Workload> make_workloads(const Scratch& scratch, const std::string& 
 
 std::vector<Case> make_cases(const std::vector<Workload>& workloads) {
   std::vector<Case> cases;
+  struct SideRow {
+    Side side;
+    const char* name;
+  };
+  // Columns: side, its name in the case's name.
+  constexpr SideRow kSides[] = {{Side::Engine, "/engine/"}, {Side::Floor, "/floor/"}, {Side::FlushedFloor, "/floor_el/"}};
   for (const Workload& w : workloads) {
-    for (bool floor : {false, true}) {
-      const std::string side = floor ? "/floor/" : "/engine/";
-      if (!w.dialog_script.empty()) cases.push_back(Case{"process" + side + w.name, &w, Part::Process, floor});
-      if (!w.result_script.empty()) cases.push_back(Case{"dialog" + side + w.name, &w, Part::Dialog, floor});
+    for (const SideRow& s : kSides) {
+      if (!w.dialog_script.empty() && s.side != Side::FlushedFloor)
+        cases.push_back(Case{"process" + std::string(s.name) + w.name, &w, Part::Process, s.side});
+      if (!w.result_script.empty()) cases.push_back(Case{"dialog" + std::string(s.name) + w.name, &w, Part::Dialog, s.side});
     }
   }
   return cases;
@@ -104,7 +110,7 @@ std::vector<Case> make_cases(const std::vector<Workload>& workloads) {
 
 std::uint64_t run_case(const Case& c, EngineSlot* slot) {
   const Workload& w = *c.workload;
-  if (c.part == Part::Process)
-    return c.floor ? process_floor(w.dialog_script.c_str()) : slot->process();
-  return c.floor ? dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1) : slot->dialog();
+  if (c.engine()) return c.part == Part::Process ? slot->process() : slot->dialog();
+  if (c.part == Part::Process) return process_floor(w.dialog_script.c_str());
+  return dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1, c.side == Side::FlushedFloor);
 }

@@ -32,11 +32,16 @@ struct Workload {
 
 enum class Part { Process, Dialog };
 
+// The engine, its floor, and for the answer writer the floor that also
+// flushes where EL flushes.
+enum class Side { Engine, Floor, FlushedFloor };
+
 struct Case {
-  std::string name;  // "process/engine/mix/100", "dialog/floor/kind/LB/1000", ...
+  std::string name;  // "process/engine/mix/100", "dialog/floor/kind/LB/1000", "dialog/floor_el/...", ...
   const Workload* workload;
   Part part;
-  bool floor;
+  Side side;
+  bool engine() const { return side == Side::Engine; }
 };
 
 // Writes the scripts and list files into the scratch folder and measures each

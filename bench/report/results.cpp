@@ -1,0 +1,109 @@
+// Reading the run's files. Google Benchmark names a case with "/real_time"
+// appended; the name is kept without it.
+#include "results.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// Columns: time unit as Google Benchmark writes it, nanoseconds in one.
+constexpr struct {
+  const char* unit;
+  double ns;
+} kUnits[] = {{"ns", 1}, {"us", 1e3}, {"ms", 1e6}, {"s", 1e9}};
+
+double ns_per(const std::string& unit) {
+  for (const auto& row : kUnits)
+    if (unit == row.unit) return row.ns;
+  throw std::runtime_error("unknown time unit " + unit);
+}
+
+std::string without_suffix(std::string name) {
+  const std::string suffix = "/real_time";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  return name;
+}
+
+double counter(const nlohmann::json& entry, const char* key) { return entry.contains(key) ? entry[key].get<double>() : 0; }
+
+void load_benchmarks(Results& r, const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return;
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  for (const nlohmann::json& entry : doc.at("benchmarks")) {
+    if (entry.value("run_type", "iteration") != "iteration") continue;
+    Timing& t = r.timings[without_suffix(entry.at("name").get<std::string>())];
+    const auto round = entry.value("repetition_index", 0);
+    if (t.ns.size() <= static_cast<std::size_t>(round)) t.ns.resize(static_cast<std::size_t>(round) + 1, 0);
+    t.ns[static_cast<std::size_t>(round)] =
+        entry.at("real_time").get<double>() * ns_per(entry.at("time_unit").get<std::string>());
+    t.lines = counter(entry, "lines");
+    t.bytes_read = counter(entry, "bytes_read");
+    t.answer_bytes = counter(entry, "answer_bytes");
+    t.host_calls = counter(entry, "host_calls");
+    t.list_reads = counter(entry, "list_reads");
+  }
+}
+
+void load_instructions(Results& r, const std::string& file) {
+  std::ifstream in(file);
+  std::string name;
+  double count = 0;
+  while (in >> name >> count) r.instructions[name] = count;
+}
+
+void load_heap(Results& r, const std::string& file) {
+  std::ifstream in(file);
+  HeapPeak h;
+  while (in >> h.part >> h.workload >> h.peak >> h.allocations) r.heap.push_back(h);
+}
+
+void load_machine(Results& r, const std::string& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) r.machine.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+}
+
+}  // namespace
+
+const Timing* Results::timing(const std::string& name) const {
+  const auto it = timings.find(name);
+  return it == timings.end() || it->second.ns.empty() ? nullptr : &it->second;
+}
+
+std::optional<double> Results::instructions_of(const std::string& name) const {
+  const auto it = instructions.find(name);
+  if (it == instructions.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Results::machine_value(const std::string& key) const {
+  for (const auto& [k, v] : machine)
+    if (k == key) return v;
+  return "";
+}
+
+Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv,
+                     const std::string& memory_tsv, const std::string& machine_txt) {
+  Results r;
+  load_benchmarks(r, benchmark_json);
+  load_instructions(r, callgrind_tsv);
+  load_heap(r, memory_tsv);
+  load_machine(r, machine_txt);
+  return r;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
