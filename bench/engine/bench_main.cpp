@@ -30,16 +30,19 @@ void bench_case(benchmark::State& state, const Case& c) {
   const Workload& w = *c.workload;
   const FloorCount& input = c.part == Part::Process ? w.process_input : w.dialog_input;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.bytes_read));
-  state.counters["lines"] = static_cast<double>(w.lines);
+  // Only counters that are not zero: an aggregate of zeros would be NaN, which JSON cannot hold.
+  auto put = [&](const char* name, double value) {
+    if (value != 0) state.counters[name] = value;
+  };
+  put("lines", static_cast<double>(w.lines));
   state.counters["per_line"] = benchmark::Counter(static_cast<double>(w.lines),
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
-  state.counters["bytes_read"] = static_cast<double>(input.bytes_read);
-  state.counters["list_reads"] = static_cast<double>(input.list_reads);
-  if (c.part == Part::Dialog) state.counters["answer_bytes"] = static_cast<double>(w.answer_bytes);
+  put("bytes_read", static_cast<double>(input.bytes_read));
+  put("list_reads", static_cast<double>(input.list_reads));
+  if (c.part == Part::Dialog) put("answer_bytes", static_cast<double>(w.answer_bytes));
   if (c.engine())
-    state.counters["host_calls"] =
-        static_cast<double>(c.part == Part::Process ? w.process_host_calls : w.dialog_host_calls);
+    put("host_calls", static_cast<double>(c.part == Part::Process ? w.process_host_calls : w.dialog_host_calls));
 }
 
 // "process/engine/mix/100" -> "mix/100"
