@@ -97,8 +97,12 @@ std::string unnamed(const Render& r, std::size_t index) {
   return attribute("aria-label", "Item " + std::to_string(static_cast<int>(r.dialog.items()[index].id) - 1000));
 }
 
-std::string disabled_unless_answerable(const Render& r, std::size_t index) {
-  return answerable(r.dialog, index) ? "" : " disabled";
+// The item number shows in the page for script authors (and tests) to find
+// a control by; a control no answer can reach is shown disabled.
+std::string item_attributes(const Render& r, std::size_t index) {
+  const DialogItem& item = r.dialog.items()[index];
+  return attribute("data-item", std::to_string(static_cast<int>(item.id) - 1000)) +
+         (answerable(r.dialog, index) ? "" : " disabled");
 }
 
 void render_static(Render& r, std::size_t index) {
@@ -132,7 +136,7 @@ void render_edit(Render& r, std::size_t index) {
   // text starting with a line break keeps it.
   r.html += "<textarea class=\"item edit\"" + attribute("id", element_id(index)) +
             attribute("name", control_field(index)) + attribute("maxlength", limit) + attribute("data-limit", limit) +
-            " spellcheck=\"false\"" + unnamed(r, index) + disabled_unless_answerable(r, index) + place(item.rect) +
+            " spellcheck=\"false\"" + unnamed(r, index) + item_attributes(r, index) + place(item.rect) +
             ">\n" + html_escape(item.text) + "</textarea>\n";
 }
 
@@ -140,7 +144,7 @@ void render_check(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   r.html += "<label class=\"item check\"" + place(item.rect) + "><input type=\"checkbox\"" +
             attribute("id", element_id(index)) + attribute("name", control_field(index)) + " value=\"1\"" +
-            (item.checked ? " checked" : "") + disabled_unless_answerable(r, index) + "><span>" +
+            (item.checked ? " checked" : "") + item_attributes(r, index) + "><span>" +
             html_escape(item.text) + "</span></label>\n";
 }
 
@@ -149,7 +153,7 @@ void render_radio_button(Render& r, std::size_t index, std::size_t first) {
   r.html += "<label class=\"item radio\"" + place(item.rect) + "><input type=\"radio\"" +
             attribute("id", element_id(index)) + attribute("name", group_field(first)) +
             attribute("value", std::to_string(index)) + (item.checked ? " checked" : "") +
-            disabled_unless_answerable(r, index) + "><span>" + html_escape(item.text) + "</span></label>\n";
+            item_attributes(r, index) + "><span>" + html_escape(item.text) + "</span></label>\n";
 }
 
 // A radio group is one fieldset holding all of its buttons, drawn where the
@@ -182,7 +186,7 @@ void render_list(Render& r, std::size_t index) {
   const std::size_t rows = std::max<std::size_t>(2, item.rect.height / 8);
   r.html += "<select class=\"item list\"" + attribute("id", element_id(index)) +
             attribute("name", control_field(index)) + attribute("size", std::to_string(rows)) +
-            (item.is_multiple() ? " multiple" : "") + unnamed(r, index) + disabled_unless_answerable(r, index) +
+            (item.is_multiple() ? " multiple" : "") + unnamed(r, index) + item_attributes(r, index) +
             place(item.rect) + ">";
   render_options(r, item);
   r.html += "</select>\n";
@@ -194,7 +198,7 @@ void render_combo(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   const bool none = std::none_of(item.selected.begin(), item.selected.end(), [](bool b) { return b; });
   r.html += "<select class=\"item combo\"" + attribute("id", element_id(index)) +
-            attribute("name", control_field(index)) + unnamed(r, index) + disabled_unless_answerable(r, index) +
+            attribute("name", control_field(index)) + unnamed(r, index) + item_attributes(r, index) +
             place(item.rect) + "><option value=\"\"" + (none ? " selected" : "") + "></option>";
   render_options(r, item);
   r.html += "</select>\n";

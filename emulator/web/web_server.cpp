@@ -125,13 +125,15 @@ void WebServer::stop() {
 
 std::size_t WebServer::session_count() const { return parts_->app->session_count(); }
 
+void WebServer::end_idle_sessions(std::chrono::steady_clock::time_point cutoff) { parts_->app->end_idle(cutoff); }
+
 void WebServer::sweep() {
   const auto period = std::min<std::chrono::seconds>(kLongestSweep, std::max<std::chrono::seconds>(
                                                                        options_.idle_timeout / 4, std::chrono::seconds{1}));
   std::unique_lock lock(sweep_mutex_);
   while (!sweep_wake_.wait_for(lock, period, [this] { return stopping_; })) {
     lock.unlock();
-    parts_->app->end_idle(std::chrono::steady_clock::now() - options_.idle_timeout);
+    end_idle_sessions(std::chrono::steady_clock::now() - options_.idle_timeout);
     lock.lock();
   }
 }

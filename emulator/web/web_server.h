@@ -28,6 +28,8 @@ class WebServer {
   void run();
   void stop();
   std::size_t session_count() const;
+  // Ends the sessions idle since before `cutoff`, as the sweep does.
+  void end_idle_sessions(std::chrono::steady_clock::time_point cutoff);
 
  private:
   struct Parts;

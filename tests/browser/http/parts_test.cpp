@@ -1,0 +1,185 @@
+// The web front end's parts on their own: listen addresses, escaping, the
+// sign-in limiter's clock, and a posted dialog form read back.
+#include "emulator/web/dialog_form.h"
+#include "emulator/web/html.h"
+#include "emulator/web/listen_address.h"
+#include "emulator/web/sign_in_limiter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ventarw;
+using namespace ventarw::web;
+
+TEST(ListenAddress, ParsesHostAndPort) {
+  // Columns: id, text, host, port (-1: refused).
+  struct Case {
+    const char* id;
+    const char* text;
+    const char* host;
+    int port;
+  };
+  const Case kCases[] = {
+      {"v4",             "127.0.0.1:8080", "127.0.0.1", 8080},
+      {"any port",       "127.0.0.1:0",    "127.0.0.1", 0},
+      {"name",           "localhost:80",   "localhost", 80},
+      {"v6",             "[::1]:9000",     "::1",       9000},
+      {"v6 unbracketed", "::1:9000",       "",          -1},
+      {"no port",        "127.0.0.1",      "",          -1},
+      {"port too big",   "127.0.0.1:65536", "",         -1},
+      {"port not digits", "127.0.0.1:80x", "",          -1},
+      {"no host",        ":8080",          "",          -1},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<ListenAddress> parsed = parse_listen_address(c.text);
+    if (c.port < 0) {
+      EXPECT_FALSE(parsed) << c.id << ": " << c.text;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.id << ": " << c.text;
+    EXPECT_EQ(parsed->host, c.host) << c.id;
+    EXPECT_EQ(parsed->port, c.port) << c.id;
+  }
+}
+
+TEST(ListenAddress, LoopbackIsOnlyTheLoopbackRangeAndName) {
+  // Columns: host, loopback.
+  const std::pair<const char*, bool> kCases[] = {
+      {"127.0.0.1", true}, {"127.8.9.10", true}, {"::1", true}, {"localhost", true},
+      {"0.0.0.0", false},  {"10.0.0.1", false},  {"::", false}, {"128.0.0.1", false}, {"localhost.example", false},
+  };
+  for (const auto& [host, loopback] : kCases) EXPECT_EQ(is_loopback(host), loopback) << host;
+}
+
+TEST(HtmlEscape, EscapesAndKeepsTextValid) {
+  // Columns: id, bytes, page text.
+  struct Case {
+    const char* id;
+    std::string bytes;
+    std::string html;
+  };
+  const Case kCases[] = {
+      {"markup",          "<a href=\"x\">&'",   "&lt;a href=&quot;x&quot;&gt;&amp;&#39;"},
+      {"crlf",            "one\r\ntwo\rthree",  "one\ntwo\nthree"},
+      {"controls",        std::string("a\0b\x01\x7f" "c\td", 8), "abc\td"},
+      {"utf-8 kept",      "Fran\xC3\xA7" "ais",  "Fran\xC3\xA7" "ais"},
+      {"latin-1 byte",    "Fran\xE7" "ais",      "Fran\xC3\xA7" "ais"},
+      {"overlong",        "\xC0\xAF",            "\xC3\x80\xC2\xAF"},
+      {"cut sequence",    "\xE2\x82",            "\xC3\xA2\xC2\x82"},
+      {"surrogate",       "\xED\xA0\x80",        "\xC3\xAD\xC2\xA0\xC2\x80"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(html_escape(c.bytes), c.html) << c.id;
+}
+
+TEST(SignInLimiter, LocksAfterTheFreeFailuresAndDoublesTheLock) {
+  SignInLimiter limiter;
+  const SignInLimiter::Time t0{};
+  for (unsigned i = 0; i < SignInLimiter::kFreeFailures; ++i) {
+    EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0)) << "failure " << i;
+    limiter.failed("1.2.3.4", "57", t0);
+  }
+  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0));
+  limiter.failed("1.2.3.4", "57", t0);
+  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0));
+  EXPECT_FALSE(limiter.allowed("5.6.7.8", "57", t0)) << "the user id is locked from anywhere";
+  EXPECT_FALSE(limiter.allowed("1.2.3.4", "102", t0)) << "the address is locked for any user id";
+  EXPECT_TRUE(limiter.allowed("5.6.7.8", "102", t0));
+  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock));
+  limiter.failed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock);
+  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0 + 2 * SignInLimiter::kFirstLock));
+  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + 3 * SignInLimiter::kFirstLock));
+}
+
+TEST(SignInLimiter, ASuccessFreesTheUserIdAndOldFailuresAreForgotten) {
+  SignInLimiter limiter;
+  const SignInLimiter::Time t0{};
+  for (unsigned i = 0; i <= SignInLimiter::kFreeFailures; ++i) limiter.failed("a", "57", t0);
+  limiter.succeeded("57");
+  EXPECT_TRUE(limiter.allowed("b", "57", t0));
+  const auto later = t0 + SignInLimiter::kMemory + std::chrono::seconds(1);
+  limiter.failed("a", "102", later);
+  EXPECT_TRUE(limiter.allowed("a", "102", later)) << "the address's old failures no longer count";
+}
+
+// A dialog with one control of each kind that takes answers: edit 1, check
+// 2, radio group 3 and 4 between markers, list 5, multiple list 6, drop-down 7.
+Dialog every_kind() {
+  Dialog d;
+  d.create("All", Rect{0, 0, 100, 100});
+  d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+  d.limit_text(1001, 4);
+  d.add_item(ItemKind::Check, 1002, {}, 0, "box");
+  d.add_item(ItemKind::Static, 64536, {}, kStyleGroup, "");
+  d.add_item(ItemKind::Radio, 1003, {}, 0, "a");
+  d.add_item(ItemKind::Radio, 1004, {}, 0, "b");
+  d.add_item(ItemKind::Static, 64536, {}, kStyleGroup, "");
+  d.add_item(ItemKind::ListBox, 1005, {}, kStyleListSort, "");
+  d.add_item(ItemKind::ListBox, 1006, {}, kStyleListSort | kStyleListMultiple, "");
+  d.add_item(ItemKind::ComboBox, 1007, {}, 0, "");
+  for (const char* entry : {"pear", "apple"}) {
+    d.add_list_string(1005, entry);
+    d.add_list_string(1006, entry);
+    d.add_combo_string(1007, entry);
+  }
+  d.set_check(1004);
+  d.add_item(ItemKind::Button, 1, {}, 0, "OK");
+  return d;
+}
+
+TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
+  const Dialog d = every_kind();
+  const FormFields fields = {
+      {control_field(0), "abc"}, {control_field(1), "1"}, {group_field(2), "3"},
+      {control_field(6), "0"},   {control_field(7), "0"}, {control_field(7), "1"},
+      {control_field(8), "0"},   {kCloseField, "1"},
+  };
+  Dialog filled = d;
+  apply_answers(filled, answers_from_form(d, fields));
+  std::string text;
+  filled.get_text(1001, text);
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(filled.get_check(1002), 1);
+  EXPECT_EQ(filled.get_check(1003), 1);
+  EXPECT_EQ(filled.get_check(1004), 0);
+  EXPECT_EQ(filled.get_selected(1005), 0) << "apple, sorted first";
+  EXPECT_EQ(filled.get_sel_count(1006), 2);
+  EXPECT_EQ(filled.find(1007)->entries[filled.get_selected(1007)], "pear") << "file order";
+  EXPECT_EQ(end_code_from_form(d, fields), 1);
+}
+
+TEST(DialogForm, ControlsLeftEmptyPostNothing) {
+  const Dialog d = every_kind();
+  Dialog filled = d;
+  apply_answers(filled, answers_from_form(d, {}));
+  EXPECT_EQ(filled.get_check(1002), 0) << "an unchecked box";
+  EXPECT_EQ(filled.get_check(1004), 0) << "no radio button chosen turns off the default";
+  EXPECT_EQ(filled.get_selected(1005), kNoSelection);
+  EXPECT_EQ(filled.get_sel_count(1006), 0);
+  EXPECT_EQ(filled.get_selected(1007), kNoSelection);
+}
+
+TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
+  const Dialog d = every_kind();
+  // Columns: id, the field, its value.
+  struct Case {
+    const char* id;
+    std::string name;
+    std::string value;
+  };
+  const Case kCases[] = {
+      {"entry past the end",      control_field(6), "2"},
+      {"entry not a number",      control_field(6), "apple"},
+      {"negative entry",          control_field(8), "-1"},
+      {"radio of another group",  group_field(2),   "1"},
+      {"radio out of range",      group_field(2),   "99"},
+      {"text beyond any limit",   control_field(0), std::string(64, 'x')},
+  };
+  for (const Case& c : kCases) EXPECT_THROW(answers_from_form(d, {{c.name, c.value}}), FormError) << c.id;
+  // Columns: id, close value.
+  const std::pair<const char*, const char*> kCloses[] = {{"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
+  for (const auto& [id, value] : kCloses)
+    EXPECT_THROW(end_code_from_form(d, {{kCloseField, value}}), FormError) << id;
+}
+
+}  // namespace

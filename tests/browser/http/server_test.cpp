@@ -1,0 +1,353 @@
+// The web front end over HTTP, without a browser: what a caller's answers go
+// through (written once, kept as drafts, cancelled when the caller leaves),
+// and what the server refuses. The module is the real brenvik.so over copies
+// of the examples.
+#include "emulator/core/memory_store.h"
+#include "emulator/web/sign_in_limiter.h"
+#include "emulator/web/web_server.h"
+#include "platform/dos_path.h"
+#include "tests/browser/http/web_client.h"
+#include "tests/integration/work_folder.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ventarw::web::ServeOptions;
+using ventarw::web::WebServer;
+
+const fs::path kExamples = BRENVIK_EXAMPLES;
+constexpr const char* kPassword = "correct horse";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One hash for every user: each costs a tenth of a second to make.
+const std::string& password_hash() {
+  static const std::string hash = [] {
+    if (sodium_init() < 0) std::abort();
+    char out[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str_alg(out, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+      std::abort();
+    return std::string(out);
+  }();
+  return hash;
+}
+
+ventarw::UserRecord user(std::uint32_t id, const char* first, const char* last) {
+  ventarw::UserRecord record;
+  record.ID = id;
+  record.FIRST = first;
+  record.LAST = last;
+  record.BALANCE = 25;
+  return record;
+}
+
+class Served : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_.save_user(user(57, "ann", "lee"));
+    store_.save_user(user(102, "Bo", "Berg"));
+    ventarw::Settings settings;
+    settings.system_name = "Harbour Lights BBS";
+    settings.time_format = "HH:mm";
+    store_.save_settings(settings);
+  }
+  void TearDown() override {
+    if (server_) server_->stop();
+    if (runner_.joinable()) runner_.join();
+    server_.reset();
+  }
+
+  void serve(const std::string& example, const std::string& argline, bool open = false) {
+    work_.copy_in(kExamples / example, "c");
+    dos_map_drive('C', work_.native("c"));
+    ServeOptions options;
+    options.listen = {"127.0.0.1", 0};
+    options.open = open;
+    options.plugin = BRENVIK_MODULE_FILE;
+    options.module_dirs = {fs::path(BRENVIK_MODULE_FILE).parent_path()};
+    options.now = ventarw::parse_iso_date_time("2026-12-22T14:05:00");
+    options.argline = argline;
+    server_ = std::make_unique<WebServer>(options, store_, [](std::uint32_t id) -> std::optional<std::string> {
+      if (id == 57 || id == 102) return password_hash();
+      return std::nullopt;
+    });
+    port_ = server_->bind();
+    runner_ = std::thread([this] { server_->run(); });
+  }
+  void serve_registration() { serve("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES"); }
+
+  WebClient caller(const char* id = "57") {
+    WebClient client(port_);
+    EXPECT_TRUE(client.sign_in(id, kPassword));
+    return client;
+  }
+
+  std::string answers() const { return read_file(work_.native("c/ANSWERS.TXT")); }
+  bool answers_written() const { return fs::exists(work_.native("c/ANSWERS.TXT")); }
+
+  WorkFolder work_;
+  ventarw::MemoryStore store_;
+  std::unique_ptr<WebServer> server_;
+  std::thread runner_;
+  int port_ = 0;
+};
+
+// The value of the entry `text` in the list of control `item`.
+std::string option_of(const std::string& page, int item, const std::string& text) {
+  const std::size_t at = page.find("data-item=\"" + std::to_string(item) + "\"");
+  const std::size_t end = page.find("</select>", at);
+  const std::regex option("<option value=\"(\\d+)\"[^>]*>" + text + "</option>");
+  std::smatch m;
+  const std::string list = page.substr(at, end - at);
+  return std::regex_search(list, m, option) ? m[1].str() : "";
+}
+
+// The registration answers of the example's answers.json, as a browser posts them.
+WebClient::Fields registration_form(const std::string& page, const char* close = "1") {
+  return {
+      {"token", WebClient::value_of(page, "token")},
+      {"dialog", WebClient::value_of(page, "dialog")},
+      {WebClient::field(page, 1), "Ann"},
+      {WebClient::field(page, 2), "Lee"},
+      {WebClient::field(page, 3), "Springfield"},
+      {WebClient::field(page, 4), "I run a small board myself.\r\nChess by mail, anyone?"},
+      {WebClient::field(page, 6), "1"},
+      {WebClient::field(page, 9), WebClient::control(page, 9)["value"]},
+      {WebClient::field(page, 10), option_of(page, 10, "Chess")},
+      {WebClient::field(page, 11), option_of(page, 11, "English")},
+      {WebClient::field(page, 11), option_of(page, 11, "Norsk")},
+      {WebClient::field(page, 12), option_of(page, 12, "30 to 49")},
+      {"close", close},
+  };
+}
+
+TEST_F(Served, OkWritesTheAnswersAsTheBatchRunDoes) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  ASSERT_NE(page.find("New caller registration"), std::string::npos) << page;
+  const WebClient::Reply done = ann.post_and_follow("/dialog", registration_form(page));
+  EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
+  EXPECT_EQ(answers(), read_file(kExamples / "registration/expected/ANSWERS.TXT"));
+  const ventarw::UserRecord record = *store_.find_user(57);
+  EXPECT_EQ(record.FIRST, "Ann");
+  EXPECT_EQ(record.CITY, "Springfield");
+  EXPECT_EQ(record.BALANCE, 35u);
+}
+
+TEST_F(Served, CancelWritesNothing) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  ann.post_and_follow("/dialog", registration_form(page, "2"));
+  EXPECT_FALSE(answers_written());
+  EXPECT_EQ(store_.find_user(57)->BALANCE, 25u);
+}
+
+TEST_F(Served, AFormSentTwiceWritesOnce) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  const WebClient::Fields form = registration_form(page);
+  // Two at once, as a double click sends them, then the same again later.
+  WebClient second(port_);
+  second.cookies() = ann.cookies();
+  auto first = std::async(std::launch::async, [&] { return ann.post("/dialog", form); });
+  const WebClient::Reply other = second.post("/dialog", form);
+  EXPECT_EQ(first.get().status, 303);
+  EXPECT_EQ(other.status, 303);
+  EXPECT_EQ(ann.post("/dialog", form).status, 303);
+  EXPECT_EQ(answers(), read_file(kExamples / "registration/expected/ANSWERS.TXT"));
+  EXPECT_EQ(store_.find_user(57)->BALANCE, 35u);
+}
+
+TEST_F(Served, APostWithoutTheSessionsTokenIsRefused) {
+  serve_registration();
+  WebClient ann = caller();
+  WebClient bo = caller("102");
+  const std::string page = ann.get("/dialog").body;
+  WebClient::Fields form = registration_form(page);
+  form.erase(form.begin());  // no token
+  EXPECT_EQ(ann.post("/dialog", form).status, 403);
+  form.insert(form.begin(), {"token", WebClient::value_of(bo.get("/dialog").body, "token")});
+  EXPECT_EQ(ann.post("/dialog", form).status, 403);
+  EXPECT_FALSE(answers_written());
+  EXPECT_NE(ann.get("/dialog").body.find("data-item=\"1\""), std::string::npos) << "the dialog is still open";
+}
+
+TEST_F(Served, ACallerCannotCloseAnotherCallersDialog) {
+  serve_registration();
+  WebClient ann = caller();
+  WebClient bo = caller("102");
+  const std::string ann_page = ann.get("/dialog").body;
+  WebClient::Fields form = registration_form(ann_page);
+  form[0].second = WebClient::value_of(bo.get("/dialog").body, "token");  // Bo's own form token
+  EXPECT_EQ(bo.post("/dialog", form).status, 409);
+  EXPECT_FALSE(answers_written());
+  EXPECT_EQ(ann.post("/dialog", registration_form(ann_page)).status, 303);
+  EXPECT_NE(answers().find("Caller: 57"), std::string::npos);
+}
+
+TEST_F(Served, AReloadShowsTheDraftAsLeft) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  const WebClient::Fields draft = {
+      {"token", WebClient::value_of(page, "token")},
+      {"dialog", WebClient::value_of(page, "dialog")},
+      {WebClient::field(page, 3), "Half <typed> & \"left\""},
+      {WebClient::field(page, 9), WebClient::control(page, 9)["value"]},
+      {WebClient::field(page, 11), option_of(page, 11, "Norsk")},
+  };
+  EXPECT_EQ(ann.post("/dialog/draft", draft).status, 204);
+  const std::string again = ann.get("/dialog").body;
+  EXPECT_NE(again.find("Half &lt;typed&gt; &amp; &quot;left&quot;</textarea>"), std::string::npos) << again;
+  EXPECT_NE(again.find("checked data-item=\"9\""), std::string::npos);
+  EXPECT_EQ(WebClient::control(again, 8).count("checked"), 0u) << "the default radio button is off";
+  EXPECT_EQ(WebClient::control(again, 5).count("checked"), 0u) << "an unchecked box posts nothing";
+  EXPECT_NE(again.find("selected>Norsk</option>"), std::string::npos);
+  EXPECT_FALSE(answers_written());
+}
+
+TEST_F(Served, SigningOutClosesTheDialogWithCancel) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  ann.post("/dialog/draft", registration_form(page));
+  EXPECT_EQ(ann.post("/signout", {{"token", WebClient::value_of(page, "token")}}).status, 303);
+  EXPECT_EQ(server_->session_count(), 0u);
+  EXPECT_FALSE(answers_written());
+  EXPECT_EQ(ann.get("/dialog").location, "/");
+}
+
+TEST_F(Served, AnIdleSessionEndsWithCancel) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  ann.post("/dialog/draft", registration_form(page));
+  server_->end_idle_sessions(std::chrono::steady_clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(server_->session_count(), 1u) << "seen within the hour";
+  server_->end_idle_sessions(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+  EXPECT_EQ(server_->session_count(), 0u);
+  EXPECT_EQ(ann.post("/dialog", registration_form(page)).status, 403);
+  EXPECT_FALSE(answers_written());
+}
+
+TEST_F(Served, SignInFailuresLookAlikeWhicheverHalfIsWrong) {
+  serve_registration();
+  // Columns: user id, password.
+  const std::pair<const char*, const char*> kWrong[] = {
+      {"57", "wrong"}, {"58", kPassword}, {"x", kPassword}, {"", ""},
+  };
+  std::string first_error;
+  for (const auto& [id, password] : kWrong) {
+    WebClient client(port_);
+    const std::string token = WebClient::value_of(client.get("/signin").body, "token");
+    const WebClient::Reply reply = client.post("/signin", {{"token", token}, {"user", id}, {"password", password}});
+    EXPECT_EQ(reply.status, 401) << id;
+    const std::size_t at = reply.body.find("role=\"alert\">");
+    ASSERT_NE(at, std::string::npos) << id;
+    const std::string error = reply.body.substr(at, reply.body.find('<', at) - at);
+    if (first_error.empty()) first_error = error;
+    EXPECT_EQ(error, first_error) << id;
+  }
+}
+
+TEST_F(Served, RepeatedFailuresLockTheUserIdForAWhile) {
+  serve_registration();
+  WebClient client(port_);
+  for (unsigned i = 0; i <= ventarw::web::SignInLimiter::kFreeFailures; ++i) {
+    const std::string token = WebClient::value_of(client.get("/signin").body, "token");
+    client.post("/signin", {{"token", token}, {"user", "57"}, {"password", "guess"}});
+  }
+  const std::string token = WebClient::value_of(client.get("/signin").body, "token");
+  EXPECT_EQ(client.post("/signin", {{"token", token}, {"user", "57"}, {"password", kPassword}}).status, 429);
+}
+
+TEST_F(Served, ASignInWithoutTheFormsTokenIsRefused) {
+  serve_registration();
+  WebClient client(port_);
+  client.get("/signin");
+  EXPECT_EQ(client.post("/signin", {{"user", "57"}, {"password", kPassword}}).status, 403);
+  EXPECT_EQ(client.cookies().count("ventarw_session"), 0u);
+}
+
+TEST_F(Served, RecordTextsAreEscaped) {
+  store_.save_user(user(57, "<b>\"Ann\"", "&amp;"));
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;b&gt;&quot;Ann&quot;</textarea>"), std::string::npos) << page;
+  EXPECT_NE(page.find("&amp;amp;</textarea>"), std::string::npos);
+}
+
+TEST_F(Served, AChainedModuleShowsItsOwnDialogAndCallersGetTheirOwnFiles) {
+  serve("survey", "C:\\PAGE1.DLG,C:\\PAGE1.RES");
+  WebClient ann = caller();
+  WebClient bo = caller("102");
+  const std::string ann_page = ann.get("/dialog").body;
+  const std::string bo_page = bo.get("/dialog").body;
+  const auto page1 = [](const std::string& page) {
+    return WebClient::Fields{{"token", WebClient::value_of(page, "token")},
+                             {"dialog", WebClient::value_of(page, "dialog")},
+                             {WebClient::field(page, 4), "hello"},
+                             {"close", "1"}};
+  };
+  auto ann_done = std::async(std::launch::async, [&] { return ann.post_and_follow("/dialog", page1(ann_page)); });
+  const WebClient::Reply bo_next = bo.post_and_follow("/dialog", page1(bo_page));
+  const WebClient::Reply ann_next = ann_done.get();
+  EXPECT_NE(ann_next.body.find("page 2 of 2"), std::string::npos) << ann_next.body;
+  EXPECT_NE(bo_next.body.find("page 2 of 2"), std::string::npos) << bo_next.body;
+  const fs::path results = work_.native("c/RESULTS");
+  const bool ann_first = fs::exists(results / "57.1");
+  EXPECT_TRUE(fs::exists(results / (ann_first ? "102.2" : "102.1")));
+  EXPECT_TRUE(fs::exists(results / (ann_first ? "57.1" : "57.2")));
+  EXPECT_EQ(read_file(results / "recnum.dat"), "3");
+}
+
+TEST_F(Served, AMessageBoxIsShownToTheCaller) {
+  serve("survey", "C:\\PAGE1.DLG,C:\\PAGE1.RES");
+  fs::remove_all(work_.native("c/RESULTS"));
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  const WebClient::Reply shown =
+      ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
+                                      {"dialog", WebClient::value_of(page, "dialog")},
+                                      {"close", "1"}});
+  EXPECT_NE(shown.body.find("Can&#39;t Open File"), std::string::npos) << shown.body;
+  EXPECT_NE(shown.body.find("RESULTS\\57.1"), std::string::npos) << shown.body;
+  const WebClient::Reply after = ann.post_and_follow("/message", {{"token", WebClient::value_of(page, "token")}});
+  EXPECT_NE(after.body.find("The questionnaire is over"), std::string::npos) << after.body;
+}
+
+TEST_F(Served, OpenServesTheLowestUserWithoutSignIn) {
+  serve("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES", true);
+  WebClient anyone(port_);
+  const WebClient::Reply first = anyone.get("/");
+  EXPECT_EQ(first.location, "/dialog");
+  EXPECT_NE(anyone.get("/dialog").body.find(">\nann</textarea>"), std::string::npos);
+}
+
+TEST(Serve, OpenRefusesAnAddressBeyondLoopback) {
+  ventarw::MemoryStore store;
+  ServeOptions options;
+  options.open = true;
+  options.listen = {"0.0.0.0", 0};
+  options.plugin = BRENVIK_MODULE_FILE;
+  EXPECT_THROW(WebServer(options, store, {}), ventarw::web::ServeError);
+}
+
+}  // namespace
