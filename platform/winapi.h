@@ -6,7 +6,21 @@
 
 #if defined(_WIN32)
 
+// Only the kernel, user and version parts, and no min/max macros to trip
+// the standard library.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+// The system headers define OUT and VOID as macros. The host API list uses
+// both words as value kinds, and a macro would rewrite them in the middle of
+// the list's expansion; nothing of ours uses the macros themselves.
+#undef OUT
+#undef VOID
 
 #else
 

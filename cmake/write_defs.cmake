@@ -1,0 +1,84 @@
+# Writes the Windows module-definition files from the rows that def_rows.cpp
+# leaves in its object file (cmake -P, at build time):
+#   MODULE_DEF   BRENVIK.DLL's exports, into the MODULE_TEMPLATE: PLUGTYPE=PLUGTYPE@8 @3
+#   HOST_DEF     VENTARW.EXE's exports, by their plain names: VNARGS=VNARGS@12 @2
+#   IMPORT_DEF   the same for dlltool, which makes the import library that
+#                binds a module's _VNARGS@12 to VENTARW.EXE's VNARGS (--kill-at)
+# Inputs: OBJECT; MODULE_TEMPLATE with MODULE_DEF, and HOST_DEF with
+# IMPORT_DEF, each pair optional; WITHOUT (optional), an entry point to leave
+# out of MODULE_DEF, and SWAP (optional), two entry points whose ordinals
+# change places: both serve the loader's fixture modules. The template may
+# use any variable given on the command line (@FIXTURE_NAME@).
+if(NOT DEFINED OBJECT)
+  message(FATAL_ERROR "write_defs.cmake: OBJECT not given")
+endif()
+
+file(STRINGS "${OBJECT}" found REGEX "BRENVIK_DEF (module|host) [0-9]+ [A-Za-z_0-9]+ [0-9]+")
+set(module_rows "")
+set(host_rows "")
+foreach(line ${found})
+  string(REGEX MATCH "BRENVIK_DEF (module|host) ([0-9]+) ([A-Za-z_0-9]+) ([0-9]+)" row "${line}")
+  set(list ${CMAKE_MATCH_1})
+  set(ordinal ${CMAKE_MATCH_2})
+  set(name ${CMAKE_MATCH_3})
+  set(bytes ${CMAKE_MATCH_4})
+  list(APPEND ${list}_rows "${ordinal}|${name}|${bytes}")
+endforeach()
+list(LENGTH module_rows module_count)
+list(LENGTH host_rows host_count)
+if(module_count EQUAL 0 OR host_count EQUAL 0)
+  message(FATAL_ERROR "write_defs.cmake: no rows in ${OBJECT}")
+endif()
+
+# The ordinals the two entry points SWAP names take: each the other's.
+if(DEFINED SWAP)
+  list(GET SWAP 0 swap_a)
+  list(GET SWAP 1 swap_b)
+  foreach(row ${module_rows})
+    if(row MATCHES "^([0-9]+)\\|${swap_a}\\|")
+      set(new_ordinal_of_b ${CMAKE_MATCH_1})
+    elseif(row MATCHES "^([0-9]+)\\|${swap_b}\\|")
+      set(new_ordinal_of_a ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endif()
+
+set(BRENVIK_EXPORTS "")
+foreach(row ${module_rows})
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 ordinal)
+  list(GET fields 1 name)
+  list(GET fields 2 bytes)
+  if(DEFINED WITHOUT AND name STREQUAL WITHOUT)
+    continue()
+  endif()
+  if(DEFINED SWAP AND name STREQUAL swap_a)
+    set(ordinal ${new_ordinal_of_a})
+  elseif(DEFINED SWAP AND name STREQUAL swap_b)
+    set(ordinal ${new_ordinal_of_b})
+  endif()
+  string(APPEND BRENVIK_EXPORTS "  ${name}=${name}@${bytes} @${ordinal}\n")
+endforeach()
+if(DEFINED MODULE_DEF)
+  configure_file("${MODULE_TEMPLATE}" "${MODULE_DEF}" @ONLY)
+endif()
+if(NOT DEFINED HOST_DEF)
+  return()
+endif()
+
+set(host_exports "")
+set(host_imports "")
+foreach(row ${host_rows})
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 ordinal)
+  list(GET fields 1 name)
+  list(GET fields 2 bytes)
+  string(APPEND host_exports "  ${name}=${name}@${bytes} @${ordinal}\n")
+  string(APPEND host_imports "  ${name}@${bytes} @${ordinal}\n")
+endforeach()
+file(WRITE "${HOST_DEF}.new" "; VENTARW.EXE: the host functions, generated from the host API list.\nEXPORTS\n${host_exports}")
+file(WRITE "${IMPORT_DEF}.new" "; The import library of VENTARW.EXE's host functions, generated from the host API list.\nLIBRARY VENTARW.EXE\nEXPORTS\n${host_imports}")
+# Unchanged files keep their time, so that nothing relinks for nothing.
+file(COPY_FILE "${HOST_DEF}.new" "${HOST_DEF}" ONLY_IF_DIFFERENT)
+file(COPY_FILE "${IMPORT_DEF}.new" "${IMPORT_DEF}" ONLY_IF_DIFFERENT)
+file(REMOVE "${HOST_DEF}.new" "${IMPORT_DEF}.new")
