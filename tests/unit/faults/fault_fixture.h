@@ -1,0 +1,113 @@
+// The engine's host fixture with what every fault case checks: the entry
+// point leaves no file open (the process's descriptors are counted before
+// and after), and a trace hook that acts between two host calls.
+#pragma once
+
+#include "tests/unit/engine/engine_fixture.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <functional>
+#include <streambuf>
+
+// The number of file descriptors the process holds open.
+inline std::size_t open_descriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return 0;
+  std::size_t count = 0;
+  while (const dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(dir);
+  return count;
+}
+
+// A trace sink that runs an action once, when the first trace line naming
+// a given host function is written: that is, right after that call returns
+// and before the module goes on.
+class TraceHook : public std::streambuf {
+ public:
+  TraceHook(std::string trigger, std::function<void()> action)
+      : trigger_(std::move(trigger)), action_(std::move(action)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) seen(std::string(1, traits_type::to_char_type(c)));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    seen(std::string(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  void seen(const std::string& text) {
+    text_ += text;
+    if (action_ && text_.find(trigger_) != std::string::npos) {
+      auto action = std::move(action_);
+      action_ = nullptr;
+      action();
+    }
+  }
+  std::string trigger_;
+  std::function<void()> action_;
+  std::string text_;
+};
+
+class FaultTest : public EngineTest {
+ protected:
+  // The entry points, each checked for a file left open.
+  std::uint16_t process_closing() {
+    const std::size_t before = open_descriptors();
+    const std::uint16_t result = process();
+    EXPECT_EQ(open_descriptors(), before) << "PLUGPROCESS left a file open";
+    return result;
+  }
+  std::uint16_t dialog_closing() {
+    const std::size_t before = open_descriptors();
+    const std::uint16_t result = dialog();
+    EXPECT_EQ(open_descriptors(), before) << "PLUGDIALOG left a file open";
+    return result;
+  }
+  // PLUGPROCESS without the trace, for runs that make a hundred thousand
+  // host calls.
+  std::uint16_t process_untraced() {
+    const std::size_t before = open_descriptors();
+    std::uint16_t result = 0;
+    {
+      ventarw::Host::CurrentSlot current(host, slot());
+      result = PLUGPROCESS(slot().handle());
+    }
+    EXPECT_EQ(open_descriptors(), before) << "PLUGPROCESS left a file open";
+    return result;
+  }
+  // PLUGDIALOG with OK, the hook's action run right after the first call
+  // of `trigger`.
+  std::uint16_t dialog_with_hook(const std::string& trigger, std::function<void()> action) {
+    TraceHook hook(trigger, std::move(action));
+    std::ostream trace(&hook);
+    const std::size_t before = open_descriptors();
+    host.set_trace(&trace);
+    std::uint16_t result = 0;
+    {
+      ventarw::Host::CurrentSlot current(host, slot());
+      result = PLUGDIALOG(slot().handle(), ventarw::kEndOk);
+    }
+    host.set_trace(nullptr);
+    EXPECT_EQ(open_descriptors(), before) << "PLUGDIALOG left a file open";
+    return result;
+  }
+
+  // A symbolic link in drive C: to any path.
+  void link(const std::string& name, const std::string& target) {
+    std::filesystem::create_directories((folder.path() / name).parent_path());
+    std::filesystem::create_symlink(target, folder.path() / name);
+  }
+  void make_folder(const std::string& name) { std::filesystem::create_directories(folder.path() / name); }
+
+  bool traced_call(const std::string& prefix) const {
+    for (const std::string& line : calls())
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
