@@ -142,9 +142,22 @@ void check_dialog_script(Context& context, const std::string& file) {
         break;
       case Makes::Edit: {
         const std::string kind = upper(line.field(8));
-        if (kind == "UD" || kind == "SD") check_variable(context, file, line, line.field(9), kind == "SD");
+        if ((kind == "TD" || kind == "UD" || kind == "SD") && line.field_count() < 9)
+          context.report(file, line.number, Severity::Warning,
+                         "the default (field 9) is missing: it reads as \"" + line.field(9) +
+                             "\", the text written last; write \"\" for an empty one",
+                         "missing-field");
+        else if (kind == "UD" || kind == "SD")
+          check_variable(context, file, line, line.field(9), kind == "SD");
         break;
       }
+      case Makes::Check:
+      case Makes::Radio:
+        if (line.field_count() < 8 && upper(line.field(8)) == "DEFAULT")
+          context.report(file, line.number, Severity::Warning,
+                         "field 8 is missing: the label \"" + text + "\" reads as the DEFAULT mark and the button starts on",
+                         "missing-field");
+        break;
       case Makes::UserText:
       case Makes::SysText: check_variable(context, file, line, text, command->makes == Makes::SysText); break;
       case Makes::List:

@@ -19,6 +19,27 @@ std::string ScriptLine::field(int n, std::size_t capacity) const {
   return out;
 }
 
+int ScriptLine::field_count() const {
+  int count = 0;
+  bool pending = false, skip_comma = false;
+  for (std::size_t x = 0; x < text.size(); ++x) {
+    if (text[x] == '"') {
+      x = text.find('"', x + 1);
+      ++count;
+      pending = false;
+      skip_comma = true;
+      if (x == std::string::npos) break;
+    } else if (text[x] == ',') {
+      if (!skip_comma) ++count;
+      skip_comma = false;
+      pending = false;
+    } else {
+      pending = true;
+    }
+  }
+  return count + (pending ? 1 : 0);
+}
+
 std::string ScriptLine::code() const { return upper(field(1, 10)); }
 
 std::optional<std::vector<ScriptLine>> read_script(const std::string& dos_name) {

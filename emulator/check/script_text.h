@@ -19,6 +19,9 @@ struct ScriptLine {
   std::string field(int n, std::size_t capacity = 499) const;
   // The uncut field, to tell whether a buffer would cut it.
   std::string full_field(int n) const { return field(n, 499); }
+  // How many fields the line holds as the extractor delimits them; a field
+  // asked for beyond these reads as the text written last.
+  int field_count() const;
   // Field 1 upper-cased, as the engines compare it.
   std::string code() const;
 };

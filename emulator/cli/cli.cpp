@@ -31,6 +31,16 @@ void define_run(CLI::App& app, Options& o) {
   app.add_option("ARGLINE", o.argline, "the slot's argument line: dialog-script,result-script")->required();
 }
 
+void define_check(CLI::App& app, Options& o) {
+  app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
+  app.add_option("RESULT", o.result_script, "the result script")->required();
+  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
+      ->allow_extra_args(false);
+  app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
+      ->allow_extra_args(false);
+  app.add_flag("--json", o.json, "print the findings as a JSON array");
+}
+
 void define_file(CLI::App& app, Options& o) { app.add_option("FILE", o.file, "JSON file")->required(); }
 
 void define_id(CLI::App& app, Options& o) { app.add_option("--id", o.id, "user id")->required(); }
@@ -48,6 +58,7 @@ struct Subcommand {
 };
 constexpr Subcommand kSubcommands[] = {
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
+    {"",         "check",  "report script lines that will not do what they most likely mean",       define_check,   check_scripts},
     {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
     {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},
@@ -73,7 +84,8 @@ const char* group_summary(const std::string& name) {
 
 constexpr const char* kFooter =
     "Exit status: 0 when the command did its work (for run: the slot ran, whatever the module\n"
-    "returned), 1 for an error of the host (module, database, JSON, answers), 2 for a wrong command line.";
+    "returned; for check: no script has an error), 1 for an error of the host (module, database,\n"
+    "JSON, answers) or a script error found by check, 2 for a wrong command line.";
 
 }  // namespace
 

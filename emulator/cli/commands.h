@@ -12,5 +12,7 @@ int show_user(const Options& options);
 int set_password(const Options& options);
 int import_settings(const Options& options);
 int show_settings(const Options& options);
+// Exit status 1 when a script has an error, 0 otherwise.
+int check_scripts(const Options& options);
 
 }  // namespace ventarw::cli

@@ -24,6 +24,11 @@ struct Options {
   std::vector<std::string> module_dirs;
   std::string argline;
 
+  // check
+  std::string dialog_script;
+  std::string result_script;
+  bool json = false;
+
   // users, settings
   std::string file;
   std::uint32_t id = 0;

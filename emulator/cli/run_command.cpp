@@ -4,6 +4,7 @@
 #include "emulator/cli/answers_json.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/host_options.h"
 #include "emulator/core/host.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/module_set.h"
@@ -30,25 +31,6 @@ DateTime parse_now(const std::string& text) {
   return *now;
 }
 
-void map_drive(const std::string& mapping) {
-  const bool letter = mapping.size() > 2 && std::isalpha(static_cast<unsigned char>(mapping[0])) && mapping[1] == '=';
-  if (!letter) throw CliError("--drive: \"" + mapping + "\" is not X=DIR with a drive letter X");
-  const std::filesystem::path folder = mapping.substr(2);
-  if (!std::filesystem::is_directory(folder))
-    throw CliError("--drive: " + folder.string() + " is not a folder");
-  // Absolute, since the map outlives any change of the current folder.
-  dos_map_drive(mapping[0], std::filesystem::absolute(folder).lexically_normal().string());
-}
-
-std::vector<std::filesystem::path> module_folders(const std::vector<std::string>& dirs) {
-  std::vector<std::filesystem::path> folders;
-  for (const std::string& dir : dirs) {
-    if (!std::filesystem::is_directory(dir)) throw CliError("--module-dir: " + dir + " is not a folder");
-    folders.emplace_back(dir);
-  }
-  return folders;
-}
-
 std::uint32_t caller(const Options& o, const SqliteStore& store) {
   if (o.user) {
     if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
@@ -73,7 +55,7 @@ std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstrea
 int run_slot(const Options& o) {
   Clock clock;
   if (!o.now.empty()) clock.fix(parse_now(o.now));
-  for (const std::string& mapping : o.drives) map_drive(mapping);
+  map_drives(o.drives);
   ModuleSet modules(module_folders(o.module_dirs));
 
   SqliteStore store(o.db);

@@ -163,9 +163,9 @@ TEST_F(Survey, APageBeyondTheAnswersClosesWithOkAsBuilt) {
   work.write("page1.json", R"({"controls": {"3": true, "4": "In a magazine."}})");
   const Outcome ran = run_slot({"--answers", work.native("page1.json")}, kSurvey);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(result("57.1"), "57,page1,magazine,-,\"In a magazine.\"\r\n");
+  EXPECT_EQ(result("57.1"), "57,page1,magazine,-\r\nComment: In a magazine.\r\n");
   // Page 2 as built: nothing selected, the handle from the record.
-  EXPECT_EQ(result("57.2"), "57,page2,,annlee,\r\n");
+  EXPECT_EQ(result("57.2"), "57,page2,,\r\nHandle: annlee\r\n");
   EXPECT_EQ(result("recnum.dat"), "3");
 }
 

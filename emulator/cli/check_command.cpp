@@ -1,0 +1,33 @@
+// `ventarw check`: the script checker's findings, one compiler-style line
+// each on standard output, or a JSON array for tools.
+#include "emulator/check/check.h"
+#include "emulator/cli/commands.h"
+#include "emulator/cli/host_options.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace ventarw::cli {
+
+int check_scripts(const Options& o) {
+  map_drives(o.drives);
+  check::Options options;
+  options.module_folders = module_folders(o.module_dirs);
+  const std::vector<check::Finding> findings = check::check_scripts(o.dialog_script, o.result_script, options);
+  if (o.json) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const check::Finding& f : findings)
+      out.push_back({{"file", f.file},
+                     {"line", f.line},
+                     {"severity", f.severity == check::Severity::Error ? "error" : "warning"},
+                     {"message", f.message},
+                     {"code", f.code}});
+    std::cout << out.dump(2) << '\n';
+  } else {
+    for (const check::Finding& f : findings) std::cout << check::format_finding(f) << '\n';
+  }
+  return check::has_errors(findings) ? 1 : 0;
+}
+
+}  // namespace ventarw::cli

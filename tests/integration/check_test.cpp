@@ -1,0 +1,68 @@
+// `ventarw check` as an author runs it: the examples check clean, a script
+// with a planted trap gets its compiler-style line and exit status 1, and
+// --json gives the same findings for tools.
+#include "tests/integration/ventarw_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+class Check : public VentarwRun {
+ protected:
+  Outcome check(const std::string& dialog, const std::string& result, std::vector<std::string> more = {}) const {
+    std::vector<std::string> args{"check", "--drive", "C=" + drive_c, "--module-dir",
+                                  std::filesystem::path(VENTARW_PROGRAM).parent_path().string(), dialog, result};
+    args.insert(args.end(), more.begin(), more.end());
+    return ventarw(args);
+  }
+};
+
+TEST_F(Check, ExamplesCheckClean) {
+  struct Pair {
+    const char* example;
+    const char* dialog;
+    const char* result;
+  };
+  const Pair pairs[] = {{"registration", "C:\\REGISTER.DLG", "C:\\REGISTER.RES"},
+                        {"survey", "C:\\PAGE1.DLG", "C:\\PAGE1.RES"},
+                        {"survey", "C:\\PAGE2.DLG", "C:\\PAGE2.RES"}};
+  for (const Pair& p : pairs) {
+    work.copy_in(std::string(VENTARW_EXAMPLES) + "/" + p.example, "C");
+    const Outcome checked = check(p.dialog, p.result);
+    EXPECT_EQ(checked.exit_code, 0) << p.dialog << "\n" << checked.out << checked.err;
+    EXPECT_EQ(checked.out, "") << p.dialog;
+    std::filesystem::remove_all(drive_c);
+  }
+}
+
+TEST_F(Check, PlantedTrapsAreReportedOnTheirLines) {
+  work.write("C/D.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,ok,OK\r\nEB,1,1,1,50,20,1,UD,first\r\n");
+  work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\nEB,2\r\nSV,USERBALANCE,LT,5\r\n");
+  const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
+  EXPECT_EQ(checked.exit_code, 1);
+  for (const char* line : {"C:\\D.DLG:2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
+                           "C:\\D.DLG:3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
+                           "C:\\D.DLG: error: the dialog has no OK button",
+                           "C:\\D.RES:2: error: EB reads item 2, which the dialog script does not make [missing-item]",
+                           "(SV takes BALANCE where UI takes USERBALANCE) [unknown-variable]"})
+    EXPECT_NE(checked.out.find(line), std::string::npos) << line << "\nin:\n" << checked.out;
+
+  const Outcome json = check("C:\\D.DLG", "C:\\D.RES", {"--json"});
+  EXPECT_EQ(json.exit_code, 1);
+  const nlohmann::json findings = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_TRUE(findings.is_array()) << json.out;
+  EXPECT_EQ(findings.size(), static_cast<std::size_t>(line_count(checked.out)));
+  EXPECT_EQ(findings[0]["code"], "button-kind");
+  EXPECT_EQ(findings[0]["line"], 2);
+  EXPECT_EQ(findings[0]["severity"], "error");
+}
+
+TEST_F(Check, WarningsAloneExitZero) {
+  work.write("C/D.DLG", "DS,1,10,10,200,100,T\r\nXB,1\r\nBS,10,80,OK,OK\r\n");
+  work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\n");
+  const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
+  EXPECT_EQ(checked.exit_code, 0);
+  EXPECT_EQ(checked.out, "C:\\D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]\n");
+}
+
+}  // namespace
