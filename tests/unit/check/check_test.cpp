@@ -72,6 +72,8 @@ const CheckCase kCases[] = {
   {"count_zero",        {}, with(kResult, 3, "EL,0"), {"R:4:count-zero"}},
   {"chain_missing",     {}, with(kResult, 16, "CN,NOWHERE.DLL,x"), {"R:17:chain-module"}},
   {"delimiter",         {}, with(with(kResult, 1, "LT,\",\""), 3, "LT,\",\""), {"R:3:delimiter", "R:5:delimiter"}},
+  {"td_missing",        with(kDialog, 2, "EB,2,1,20,100,60,3,TD,"), {}, {"D:3:missing-field"}},
+  {"label_is_mark",     with(kDialog, 3, "CB,3,1,40,50,1,Default"), {}, {"D:4:missing-field"}},
   {"result_var",        {}, with(kResult, 12, "SI,SYSTEMNAM"), {"R:13:unknown-variable"}},
 };
 // clang-format on
