@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<fuzz::InputFile> files = fuzz::split_input(data, size);
   fuzz::Scratch::instance().reset(files, "D.DLG");
   fuzz_host::reset(fuzz::find_file(files, fuzz::kHostAnswers), "C:\\D.DLG,C:\\D.RES");
-  const std::size_t before = fuzz::open_descriptors();
+  const int before = fuzz::lowest_free_descriptor();
 
   LPSLOT slot = fuzz_host::slot();
   char title[VN_TITLE_SIZE];
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz_host::calls("VNEXECDIALOG") == (result == 0 ? 1u : 0u));
   PLUGDESTROY(slot);
 
-  FUZZ_CHECK(fuzz::open_descriptors() == before);
+  FUZZ_CHECK(fuzz::lowest_free_descriptor() == before);
   return 0;
 }

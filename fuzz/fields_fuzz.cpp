@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_fields(data + 1, size - 1);
     return 0;
   }
-  const std::size_t before = fuzz::open_descriptors();
+  const int before = fuzz::lowest_free_descriptor();
   fuzz_reader(data + 1, size - 1);
-  FUZZ_CHECK(fuzz::open_descriptors() == before);
+  FUZZ_CHECK(fuzz::lowest_free_descriptor() == before);
   return 0;
 }

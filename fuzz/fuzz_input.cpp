@@ -4,7 +4,6 @@
 
 #include "platform/dos_path.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,14 +95,10 @@ void Scratch::write(std::string_view name, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::size_t open_descriptors() {
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = readdir(dir))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(dir);
-  return count;  // the directory's own descriptor is counted every time alike
+int lowest_free_descriptor() {
+  const int fd = dup(STDIN_FILENO);
+  if (fd >= 0) close(fd);
+  return fd;
 }
 
 void fail(const char* what) {

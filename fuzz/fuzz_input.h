@@ -1,6 +1,6 @@
 // What every fuzz target shares: an input cut into named files, a scratch
-// folder mapped as drive C: and reset for each input, and the count of the
-// process's open file descriptors that shows a handle left open.
+// folder mapped as drive C: and reset for each input, and the check of the
+// process's file descriptors that shows a handle left open.
 #pragma once
 
 #include <cstddef>
@@ -47,8 +47,10 @@ class Scratch {
   std::string path_;
 };
 
-// The number of file descriptors this process holds open.
-std::size_t open_descriptors();
+// The lowest file descriptor number free now. Descriptors are handed out
+// lowest first, so a file left open by a run makes this number differ after
+// it: two system calls, where listing /proc/self/fd costs a directory walk.
+int lowest_free_descriptor();
 
 // Ends the process with a message when a target's own check fails: a finding.
 [[noreturn]] void fail(const char* what);

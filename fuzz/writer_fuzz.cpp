@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<fuzz::InputFile> files = fuzz::split_input(data, size);
   fuzz::Scratch::instance().reset(files, "D.RES");
   fuzz_host::reset(fuzz::find_file(files, fuzz::kHostAnswers), "C:\\D.DLG,C:\\D.RES");
-  const std::size_t before = fuzz::open_descriptors();
+  const int before = fuzz::lowest_free_descriptor();
 
   LPSLOT slot = fuzz_host::slot();
   char title[VN_TITLE_SIZE];
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(PLUGDIALOG(slot, 1) == 2);
   PLUGDESTROY(slot);
 
-  FUZZ_CHECK(fuzz::open_descriptors() == before);
+  FUZZ_CHECK(fuzz::lowest_free_descriptor() == before);
   return 0;
 }
