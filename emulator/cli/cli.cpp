@@ -3,6 +3,7 @@
 #include "emulator/cli/cli.h"
 
 #include "emulator/cli/commands.h"
+#include "emulator/cli/serve_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -59,6 +60,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
     {"",         "check",  "report script lines that will not do what they most likely mean",       define_check,   check_scripts},
+    {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   define_serve,   serve_questionnaire},
     {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
     {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},

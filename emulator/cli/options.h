@@ -29,6 +29,11 @@ struct Options {
   std::string result_script;
   bool json = false;
 
+  // serve (with run's plugin, user, now, drives, module_dirs, argline)
+  std::string listen = "127.0.0.1:8080";
+  bool open = false;
+  unsigned idle_minutes = 30;
+
   // users, settings
   std::string file;
   std::uint32_t id = 0;
