@@ -32,6 +32,7 @@ set(BRENVIK_MODULE_DEF ${BRENVIK_DEF_DIR}/brenvik.def)
 set(VENTARW_EXPORTS_DEF ${BRENVIK_DEF_DIR}/ventarw.def)
 set(VENTARW_IMPORTS_DEF ${BRENVIK_DEF_DIR}/ventarw_imports.def)
 set(VENTARW_IMPORT_LIBRARY ${BRENVIK_DEF_DIR}/libventarw.a)
+set(BRENVIK_LINKED_IMPORTS ${BRENVIK_DEF_DIR}/linked_imports.cpp)
 set(BRENVIK_WRITE_DEFS ${PROJECT_SOURCE_DIR}/cmake/write_defs.cmake)
 
 # brenvik_module_def(OUTPUT TEMPLATE [-DVAR=VALUE...]): a module's .def from a
@@ -48,9 +49,9 @@ endfunction()
 
 brenvik_module_def(${BRENVIK_MODULE_DEF} ${PROJECT_SOURCE_DIR}/plugin/brenvik.def.in)
 add_custom_command(
-  OUTPUT ${VENTARW_EXPORTS_DEF} ${VENTARW_IMPORTS_DEF}
+  OUTPUT ${VENTARW_EXPORTS_DEF} ${VENTARW_IMPORTS_DEF} ${BRENVIK_LINKED_IMPORTS}
   COMMAND ${CMAKE_COMMAND} -DOBJECT=$<TARGET_OBJECTS:brenvik_def_rows> -DHOST_DEF=${VENTARW_EXPORTS_DEF}
-          -DIMPORT_DEF=${VENTARW_IMPORTS_DEF} -P ${BRENVIK_WRITE_DEFS}
+          -DIMPORT_DEF=${VENTARW_IMPORTS_DEF} -DLINKED_IMPORTS=${BRENVIK_LINKED_IMPORTS} -P ${BRENVIK_WRITE_DEFS}
   DEPENDS brenvik_def_rows $<TARGET_OBJECTS:brenvik_def_rows> ${BRENVIK_WRITE_DEFS}
   COMMENT "Host definitions for VENTARW.EXE"
   VERBATIM)
@@ -77,6 +78,10 @@ function(brenvik_import_host_api target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VENTARW_IMPORT_LIBRARY})
   add_dependencies(${target} ventarw_definitions)
 endfunction()
+
+# Programs that link the module's code with the host core instead of loading
+# BRENVIK.DLL (the unit tests) link these as well.
+add_library(brenvik_linked_imports OBJECT ${BRENVIK_LINKED_IMPORTS})
 
 # --- BRENVIK.DLL -------------------------------------------------------------
 set(BRENVIK_VERSION_PATCH ${PROJECT_VERSION_PATCH})

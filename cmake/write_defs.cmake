@@ -4,9 +4,13 @@
 #   HOST_DEF     VENTARW.EXE's exports, by their plain names: VNARGS=VNARGS@12 @2
 #   IMPORT_DEF   the same for dlltool, which makes the import library that
 #                binds a module's _VNARGS@12 to VENTARW.EXE's VNARGS (--kill-at)
-# Inputs: OBJECT; MODULE_TEMPLATE with MODULE_DEF, and HOST_DEF with
-# IMPORT_DEF, each pair optional; WITHOUT (optional), an entry point to leave
-# out of MODULE_DEF, and SWAP (optional), two entry points whose ordinals
+#   LINKED_IMPORTS  a C++ source for programs that link the module's code
+#                with the host core (the unit tests): it fills the import slots
+#                that the module's code calls through (__imp__VNARGS@12) with
+#                the host's own functions, as the loader does for the DLL
+# Inputs: OBJECT; MODULE_TEMPLATE with MODULE_DEF, HOST_DEF with IMPORT_DEF,
+# and LINKED_IMPORTS, each optional; WITHOUT (optional), an entry point to
+# leave out of MODULE_DEF, and SWAP (optional), two entry points whose ordinals
 # change places: both serve the loader's fixture modules. The template may
 # use any variable given on the command line (@FIXTURE_NAME@).
 if(NOT DEFINED OBJECT)
@@ -61,6 +65,27 @@ foreach(row ${module_rows})
 endforeach()
 if(DEFINED MODULE_DEF)
   configure_file("${MODULE_TEMPLATE}" "${MODULE_DEF}" @ONLY)
+endif()
+
+if(DEFINED LINKED_IMPORTS)
+  set(slots "")
+  foreach(row ${host_rows})
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 1 name)
+    list(GET fields 2 bytes)
+    string(APPEND slots "void* vn_import_${name} __asm__(\"__imp__${name}@${bytes}\") = reinterpret_cast<void*>(&${name});\n")
+  endforeach()
+  file(WRITE "${LINKED_IMPORTS}.new"
+"// Generated from the host API list: the import slots of the module's code
+// (compiled to call the host through them), filled with the host's own
+// functions for programs that link both.
+#include \"host/ventarw.h\"
+
+extern \"C\" {
+${slots}}
+")
+  file(COPY_FILE "${LINKED_IMPORTS}.new" "${LINKED_IMPORTS}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${LINKED_IMPORTS}.new")
 endif()
 if(NOT DEFINED HOST_DEF)
   return()
