@@ -244,7 +244,6 @@ const char* body_code(const std::vector<const char*>& codes, std::size_t i, Scri
   return code;
 }
 
-
 }  // namespace
 
 std::string list_file_text(std::size_t lines, unsigned seed) {
