@@ -269,7 +269,9 @@ void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Sessio
   });
   if (!passwords_.matches(hash, password)) {
     limiter_.failed(req.remote_addr, user, now);
-    log("sign-in refused for user id \"" + user + "\" from " + req.remote_addr);
+    // Only a well-formed id is named: a password typed into the wrong box must not reach the log.
+    log("sign-in refused for " + (id ? "user " + std::to_string(*id) : std::string("a user id that is no number")) +
+        " from " + req.remote_addr);
     html(res, 401, sign_in_page(retry_token, user, kWrongSignIn));
     return;
   }

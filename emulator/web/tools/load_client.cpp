@@ -1,0 +1,352 @@
+// ventarw_web_load: many simulated callers completing the registration
+// questionnaire through `ventarw serve` on loopback, bounded in callers and
+// time. It checks that no answer set is lost and no numbered answers file is
+// used twice, and prints the figures that docs/web.md quotes.
+//
+//   ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]
+#include "emulator/core/user_record.h"
+#include "emulator/store/sqlite_store.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sodium.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPassword = "load test password";
+constexpr std::uint32_t kFirstId = 1000;
+constexpr const char* kArgline = "C:\\REGISTER.DLG,C:\\REGISTER.RES";
+
+struct Settings {
+  fs::path ventarw;
+  fs::path examples;
+  unsigned callers = 200;
+  unsigned concurrency = 20;
+  unsigned seconds = 120;
+};
+
+// The two ways the registration's answers can be kept. Columns: name, the
+// result script's header line ("" keeps the example's).
+struct Variant {
+  const char* name;
+  const char* header;
+};
+constexpr Variant kVariants[] = {
+    {"one appended file (T)",     ""},
+    {"numbered files (TU)",       "REGISTER,TU,C:\\RESULTS"},
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One caller's browser: cookies kept, forms posted as multipart.
+class Caller {
+ public:
+  explicit Caller(int port) : http_("127.0.0.1", port) {
+    http_.set_read_timeout(std::chrono::seconds(60));
+    http_.set_keep_alive(true);
+  }
+  httplib::Result get(const std::string& path) { return keep(http_.Get(path.c_str(), headers())); }
+  httplib::Result post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) {
+    httplib::MultipartFormDataItems items;
+    for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+    return keep(http_.Post(path.c_str(), headers(), items));
+  }
+
+ private:
+  httplib::Headers headers() const {
+    std::string line;
+    for (const auto& [name, value] : cookies_) line += (line.empty() ? "" : "; ") + name + "=" + value;
+    return {{"Cookie", line}};
+  }
+  httplib::Result keep(httplib::Result result) {
+    if (!result) return result;
+    for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
+      const std::string set = result->get_header_value("Set-Cookie", i);
+      const std::size_t eq = set.find('=');
+      cookies_[set.substr(0, eq)] = set.substr(eq + 1, set.find(';') - eq - 1);
+    }
+    return result;
+  }
+  httplib::Client http_;
+  std::map<std::string, std::string> cookies_;
+};
+
+std::string hidden(const std::string& page, const std::string& name) {
+  std::smatch m;
+  return std::regex_search(page, m, std::regex("name=\"" + name + "\" value=\"([^\"]*)\"")) ? m[1].str() : "";
+}
+
+// The attribute `want` of the control with data-item="item".
+std::string control(const std::string& page, int item, const char* want) {
+  static const std::regex tag("<(?:textarea|select|input)[^>]*>");
+  const std::string mark = "data-item=\"" + std::to_string(item) + "\"";
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+    const std::string t = it->str();
+    if (t.find(mark) == std::string::npos) continue;
+    std::smatch m;
+    if (std::regex_search(t, m, std::regex(std::string(" ") + want + "=\"([^\"]*)\""))) return m[1].str();
+  }
+  return "";
+}
+
+std::string marker(unsigned n) { return "load caller " + std::to_string(n) + " was here"; }
+
+// One caller from sign-in to sign-out; gives the seconds the OK took, or a
+// negative number when something failed.
+double run_caller(int port, unsigned n) {
+  Caller c(port);
+  auto form = c.get("/signin");
+  if (!form || form->status != 200) return -1;
+  auto signed_in = c.post("/signin", {{"token", hidden(form->body, "token")},
+                                      {"user", std::to_string(kFirstId + n)},
+                                      {"password", kPassword}});
+  if (!signed_in || signed_in->status != 303) return -1;
+  auto dialog = c.get("/dialog");
+  if (!dialog || dialog->status != 200) return -1;
+  const std::string& page = dialog->body;
+  const std::string token = hidden(page, "token");
+  const std::string dialog_token = hidden(page, "dialog");
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"token", token},
+      {"dialog", dialog_token},
+      {control(page, 3, "name"), "Loadtown"},
+      {control(page, 4, "name"), marker(n) + "\r\nsecond line"},
+      {control(page, 6, "name"), "1"},
+      {control(page, 9, "name"), control(page, 9, "value")},
+      {control(page, 10, "name"), std::to_string(n % 6)},
+      {control(page, 11, "name"), "1"},
+      {control(page, 12, "name"), std::to_string(n % 4)},
+  };
+  // The draft the page saves while the caller types, then the OK.
+  auto draft = c.post("/dialog/draft", fields);
+  if (!draft || draft->status != 204) return -1;
+  fields.emplace_back("close", "1");
+  const auto start = Clock::now();
+  auto ok = c.post("/dialog", fields);
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!ok || ok->status != 303) return -1;
+  auto done = c.get("/dialog");
+  if (!done || done->body.find("The questionnaire is over") == std::string::npos) return -1;
+  c.post("/signout", {{"token", token}});
+  return took;
+}
+
+fs::path make_folder() {
+  std::string pattern = (fs::temp_directory_path() / "ventarw-load-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  return pattern;
+}
+
+void prepare(const Settings& s, const Variant& variant, const fs::path& root) {
+  fs::copy(s.examples / "registration", root / "c", fs::copy_options::recursive);
+  if (*variant.header != '\0') {
+    std::string script = read_file(root / "c/REGISTER.RES");
+    script = variant.header + script.substr(script.find('\n') - (script[script.find('\n') - 1] == '\r' ? 1 : 0));
+    std::ofstream(root / "c/REGISTER.RES", std::ios::binary) << script;
+    fs::create_directories(root / "c/RESULTS");
+  }
+  if (sodium_init() < 0) throw std::runtime_error("libsodium does not start");
+  char hash[crypto_pwhash_STRBYTES] = {};
+  if (crypto_pwhash_str_alg(hash, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw std::runtime_error("no memory for the password hash");
+  ventarw::SqliteStore store((root / "load.db").string());
+  std::vector<ventarw::UserRecord> users;
+  for (unsigned n = 0; n < s.callers; ++n) {
+    ventarw::UserRecord u;
+    u.ID = kFirstId + n;
+    u.FIRST = "Caller";
+    u.LAST = std::to_string(n);
+    users.push_back(u);
+  }
+  store.save_users(users);
+  // One hash for all: the server checks each sign-in all the same.
+  for (const ventarw::UserRecord& u : users) store.save_password_hash(u.ID, hash);
+}
+
+struct Server {
+  pid_t pid = -1;
+  int port = 0;
+};
+
+Server start_server(const Settings& s, const fs::path& root) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("no pipe");
+  const std::string db = (root / "load.db").string();
+  const std::string drive = "C=" + (root / "c").string();
+  std::vector<std::string> args = {s.ventarw.string(), "serve", "--db", db, "--drive", drive, "--listen",
+                                   "127.0.0.1:0", "--now", "2026-12-22T14:05:00", kArgline};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (root / "serve.log").c_str(), O_WRONLY | O_CREAT, 0644);
+  Server server;
+  if (posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + s.ventarw.string());
+  close(out[1]);
+  std::string line;
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex("127\\.0\\.0\\.1:(\\d+)/")))
+    throw std::runtime_error("ventarw serve did not start: " + line + read_file(root / "serve.log"));
+  server.port = std::stoi(m[1].str());
+  return server;
+}
+
+int stop_server(const Server& server) {
+  kill(server.pid, SIGTERM);
+  int status = 0;
+  waitpid(server.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// The answer sets written, by marker; every one must be there exactly once.
+std::vector<std::string> problems_of(const Variant& variant, const fs::path& drive, const std::vector<unsigned>& done) {
+  std::vector<std::string> problems;
+  std::map<std::string, int> seen;
+  auto count_markers = [&](const std::string& text) {
+    for (std::size_t at = text.find("load caller "); at != std::string::npos; at = text.find("load caller ", at + 1))
+      ++seen[text.substr(at, text.find(" was here", at) - at)];
+  };
+  if (*variant.header == '\0') {
+    count_markers(read_file(drive / "ANSWERS.TXT"));
+  } else {
+    std::set<std::string> numbers;
+    for (const auto& entry : fs::directory_iterator(drive / "RESULTS")) {
+      const std::string name = entry.path().filename().string();
+      if (name == "recnum.dat" || name == ".keep") continue;
+      const std::string text = read_file(entry.path());
+      if (text.find("end of record") != text.rfind("end of record")) problems.push_back(name + " holds two answer sets");
+      if (!numbers.insert(name.substr(name.find('.') + 1)).second) problems.push_back("number of " + name + " used twice");
+      count_markers(text);
+    }
+    const std::string counter = read_file(drive / "RESULTS/recnum.dat");
+    if (counter != std::to_string(done.size() + 1)) problems.push_back("recnum.dat holds " + counter);
+  }
+  for (const unsigned n : done) {
+    const int times = seen["load caller " + std::to_string(n)];
+    if (times != 1) problems.push_back("caller " + std::to_string(n) + "'s answers written " + std::to_string(times) + " times");
+  }
+  if (seen.size() != done.size()) problems.push_back("answer sets of callers who did not finish");
+  return problems;
+}
+
+bool run_variant(const Settings& s, const Variant& variant) {
+  const fs::path root = make_folder();
+  prepare(s, variant, root);
+  const Server server = start_server(s, root);
+
+  std::atomic<unsigned> next{0};
+  std::mutex mutex;
+  std::vector<unsigned> done;
+  std::vector<double> ok_times;
+  std::vector<double> caller_times;
+  unsigned failed = 0;
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::seconds(s.seconds);
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < s.concurrency; ++w)
+    workers.emplace_back([&] {
+      for (unsigned n = next++; n < s.callers && Clock::now() < deadline; n = next++) {
+        const auto began = Clock::now();
+        const double took = run_caller(server.port, n);
+        const double whole = std::chrono::duration<double>(Clock::now() - began).count();
+        std::lock_guard lock(mutex);
+        if (took < 0) {
+          ++failed;
+          continue;
+        }
+        done.push_back(n);
+        ok_times.push_back(took);
+        caller_times.push_back(whole);
+      }
+    });
+  for (std::thread& t : workers) t.join();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const int exit_code = stop_server(server);
+
+  std::vector<std::string> problems = problems_of(variant, root / "c", done);
+  if (failed > 0) problems.push_back(std::to_string(failed) + " callers failed");
+  if (done.size() < s.callers) problems.push_back(std::to_string(s.callers - done.size() - failed) + " callers not started in time");
+  if (exit_code != 0) problems.push_back("ventarw serve ended with " + std::to_string(exit_code));
+
+  std::cout << "== " << variant.name << "\n"
+            << "callers completed: " << done.size() << " of " << s.callers << " (" << s.concurrency << " at a time)\n"
+            << "wall time: " << wall << " s, " << static_cast<double>(done.size()) / wall << " callers/s\n"
+            << "OK post (PLUGDIALOG, answers written): median " << percentile(ok_times, 0.5) * 1000 << " ms, p95 "
+            << percentile(ok_times, 0.95) * 1000 << " ms, max " << percentile(ok_times, 1.0) * 1000 << " ms\n"
+            << "whole caller (sign-in to sign-out): median " << percentile(caller_times, 0.5) * 1000 << " ms, p95 "
+            << percentile(caller_times, 0.95) * 1000 << " ms\n";
+  for (const std::string& p : problems) std::cout << "PROBLEM: " << p << "\n";
+  std::cout << (problems.empty() ? "no answer set lost, none written twice, no number used twice\n" : "");
+  fs::remove_all(root);
+  return problems.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const std::string value = argv[i + 1];
+    if (flag == "--ventarw") s.ventarw = value;
+    else if (flag == "--examples") s.examples = value;
+    else if (flag == "--callers") s.callers = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--concurrency") s.concurrency = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--seconds") s.seconds = static_cast<unsigned>(std::stoul(value));
+    else {
+      std::cerr << "usage: ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]\n";
+      return 2;
+    }
+  }
+  if (s.ventarw.empty() || s.examples.empty() || s.concurrency == 0) {
+    std::cerr << "ventarw_web_load: --ventarw and --examples are needed\n";
+    return 2;
+  }
+  bool ok = true;
+  try {
+    for (const Variant& variant : kVariants) ok = run_variant(s, variant) && ok;
+  } catch (const std::exception& e) {
+    std::cerr << "ventarw_web_load: " << e.what() << "\n";
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
