@@ -12,7 +12,8 @@
 
 namespace fuzz_host {
 
-// How text answers are made. The first byte of the answers picks the mode.
+// How text answers are made. The first byte of the answers picks the mode,
+// by its value modulo 3 in the order below.
 enum class TextMode {
   Stream,   // per call, from the answers: empty, the maximum, or a length
   Maximal,  // every text fills its buffer: capacity - 1 characters
