@@ -11,6 +11,9 @@ namespace ventarw::web {
 // Bytes of randomness in every id and token: 256 bits.
 inline constexpr std::size_t kTokenBytes = 32;
 
+// Characters of a token: kTokenBytes in base64 without padding.
+inline constexpr std::size_t kTokenLength = (kTokenBytes * 4 + 2) / 3;
+
 // kTokenBytes random bytes as URL-safe base64, without padding.
 std::string random_token();
 

@@ -110,7 +110,9 @@ bool is_spent(const Session& s, const std::string& token) {
 WebApp::WebApp(AppContext context) : context_(std::move(context)), sessions_(context_.options.max_sessions) {}
 
 void WebApp::log(const std::string& line) const {
-  if (context_.options.log != nullptr) *context_.options.log << "ventarw: " << line << std::endl;
+  if (context_.options.log == nullptr) return;
+  std::lock_guard lock(log_mutex_);
+  *context_.options.log << "ventarw: " << line << std::endl;
 }
 
 void WebApp::install(httplib::Server& server) {
@@ -241,7 +243,7 @@ void WebApp::home(const httplib::Request&, httplib::Response& res, Session* sess
 void WebApp::sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session) {
   if (session != nullptr || context_.options.open) return see_other(res, "/");
   std::string nonce = cookie_value(req, kSignInCookie);
-  if (nonce.size() != random_token().size()) nonce = random_token();
+  if (nonce.size() != kTokenLength) nonce = random_token();
   res.set_header("Set-Cookie", cookie(kSignInCookie, nonce));
   html(res, 200, sign_in_page(signer_.sign(nonce), "", ""));
 }

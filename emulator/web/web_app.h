@@ -63,6 +63,7 @@ class WebApp {
   void log(const std::string& line) const;
 
   AppContext context_;
+  mutable std::mutex log_mutex_;
   SessionTable sessions_;
   SignInLimiter limiter_;
   PasswordCheck passwords_;

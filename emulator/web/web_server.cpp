@@ -85,6 +85,18 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   http.set_payload_max_length(kMaxBody);
   http.set_read_timeout(kReadTimeout);
   parts_->app->install(http);
+  // A handler's exception is a host error: logged, and the caller told no more than that.
+  http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      if (options_.log != nullptr) *options_.log << "ventarw: error serving " << req.path << ": " << e.what() << std::endl;
+    } catch (...) {
+    }
+    res.status = 500;
+    res.set_content("<!doctype html><title>Host error</title><p>The host could not do this; see its log.</p>",
+                    "text/html; charset=utf-8");
+  });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty() || res.status == 204 || res.status == 303) return;
     res.set_content("<!doctype html><title>" + std::to_string(res.status) + "</title><p>The request was refused (" +

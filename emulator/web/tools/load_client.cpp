@@ -210,8 +210,9 @@ Server start_server(const Settings& s, const fs::path& root) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (root / "serve.log").c_str(), O_WRONLY | O_CREAT, 0644);
   Server server;
-  if (posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + s.ventarw.string());
+  const int spawned = posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + s.ventarw.string());
   close(out[1]);
   std::string line;
   char c = 0;

@@ -1,0 +1,86 @@
+// Layout problems of a built dialog, and the page that shows them. The page
+// is the dialog form of the front end, with its style sheet inline and an
+// outline over each item that overlaps another or leaves the dialog.
+#include "emulator/web/preview.h"
+
+#include "emulator/web/assets.h"
+#include "emulator/web/dialog_page.h"
+#include "emulator/web/html.h"
+
+#include <set>
+
+namespace ventarw::web {
+
+namespace {
+
+// Pixels per dialog unit at full scale, as the style sheet has it.
+constexpr unsigned kScale = 2;
+
+bool shows(const DialogItem& item) {
+  if (item.kind == ItemKind::Shade) return false;
+  if (item.kind == ItemKind::Static) return !item.text.empty();
+  return true;
+}
+
+std::string describe(const Dialog& dialog, std::size_t index) {
+  const DialogItem& item = dialog.items()[index];
+  std::string text = item_kind_name(item.kind);
+  if (item.id >= 1000 && item.id < 0xFC18) text += " " + std::to_string(item.id - 1000);
+  if (!item.text.empty() && item.kind != ItemKind::Edit) text += " \"" + item.text.substr(0, 30) + "\"";
+  const Rect& r = item.rect;
+  return text + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+}  // namespace
+
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog) {
+  std::vector<LayoutProblem> problems;
+  const auto& items = dialog.items();
+  const Rect& area = dialog.rect();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!shows(items[i])) continue;
+    const Rect& r = items[i].rect;
+    if (unsigned{r.x} + r.width > area.width || unsigned{r.y} + r.height > area.height)
+      problems.push_back({i, describe(dialog, i) + " reaches past the dialog's " + std::to_string(area.width) + "x" +
+                                 std::to_string(area.height)});
+    for (std::size_t j = i + 1; j < items.size(); ++j)
+      if (shows(items[j]) && overlap(r, items[j].rect))
+        problems.push_back({i, describe(dialog, i) + " overlaps " + describe(dialog, j)});
+  }
+  return problems;
+}
+
+WindowSize preview_window(const Dialog& dialog) {
+  // The dialog at full scale, the caption above it and the page's margins.
+  return {kScale * (dialog.rect().width + 4) + 64, kScale * dialog.rect().height + 140};
+}
+
+std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems) {
+  std::string form = dialog_form_html(dialog, "", "");
+  std::set<std::size_t> marked;
+  std::string outlines;
+  for (const LayoutProblem& p : problems) {
+    if (!marked.insert(p.item).second) continue;
+    const Rect& r = dialog.items()[p.item].rect;
+    outlines += "<div class=\"item problem\" title=\"" + html_escape(p.message) + "\" style=\"--x:" +
+                std::to_string(r.x) + ";--y:" + std::to_string(r.y) + ";--w:" + std::to_string(r.width) +
+                ";--h:" + std::to_string(r.height) + "\"></div>\n";
+  }
+  // The outlines go last into the dialog's client area, above every item.
+  const std::string client_end = "</div>\n</form>";
+  if (const std::size_t at = form.rfind(client_end); at != std::string::npos) form.insert(at, outlines);
+  const Asset* css = find_asset("dialog.css");
+  return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         html_escape(dialog.caption()) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") +
+         "\n.client { overflow: visible; }\n"
+         ".problem { outline: 2px solid #d00000; background: rgba(208, 0, 0, .12); pointer-events: none; }\n"
+         "</style>\n</head>\n<body>\n<main>\n" +
+         form + "</main>\n</body>\n</html>\n";
+}
+
+}  // namespace ventarw::web
