@@ -42,6 +42,16 @@ void define_check(CLI::App& app, Options& o) {
   app.add_flag("--json", o.json, "print the findings as a JSON array");
 }
 
+void define_preview(CLI::App& app, Options& o) {
+  app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
+  app.add_option("--user", o.user, "user id whose record fills the variable texts (default: the lowest)");
+  app.add_option("--png", o.png, "write a picture of the dialog, taken by headless Chromium");
+  app.add_option("--plugin", o.plugin, "module file that builds the dialog (default: brenvik.so beside ventarw)");
+  app.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
+  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
+      ->allow_extra_args(false);
+}
+
 void define_file(CLI::App& app, Options& o) { app.add_option("FILE", o.file, "JSON file")->required(); }
 
 void define_id(CLI::App& app, Options& o) { app.add_option("--id", o.id, "user id")->required(); }
@@ -61,6 +71,7 @@ constexpr Subcommand kSubcommands[] = {
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
     {"",         "check",  "report script lines that will not do what they most likely mean",       define_check,   check_scripts},
     {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   define_serve,   serve_questionnaire},
+    {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      define_preview, preview_dialog},
     {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
     {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},

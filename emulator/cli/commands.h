@@ -14,5 +14,7 @@ int import_settings(const Options& options);
 int show_settings(const Options& options);
 // Exit status 1 when a script has an error, 0 otherwise.
 int check_scripts(const Options& options);
+// Lists the dialog's layout problems; with --png also writes its picture.
+int preview_dialog(const Options& options);
 
 }  // namespace ventarw::cli

@@ -3,6 +3,7 @@
 #include "emulator/cli/host_options.h"
 
 #include "emulator/cli/cli_error.h"
+#include "emulator/core/store.h"
 #include "platform/dos_path.h"
 
 #include <cctype>
@@ -30,6 +31,21 @@ std::vector<std::filesystem::path> module_folders(const std::vector<std::string>
     folders.emplace_back(dir);
   }
   return folders;
+}
+
+DateTime parse_now(const std::string& text) {
+  const std::optional<DateTime> now = parse_iso_date_time(text);
+  if (!now) throw CliError("--now: \"" + text + "\" is not a local time YYYY-MM-DDTHH:MM:SS");
+  return *now;
+}
+
+std::uint32_t caller(const Options& o, const Store& store) {
+  if (o.user) {
+    if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
+    return *o.user;
+  }
+  if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
+  throw CliError(o.db + " holds no users: import some with `ventarw users import FILE`");
 }
 
 void map_drives(const std::vector<std::string>& mappings) {

@@ -1,7 +1,12 @@
 // The options that set up the host the same way for every command that runs
-// or reads scripts: --drive X=DIR and --module-dir DIR.
+// or reads scripts: --drive X=DIR, --module-dir DIR, --now and --user.
 #pragma once
 
+#include "emulator/cli/options.h"
+#include "emulator/core/host_date.h"
+#include "emulator/core/store.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,5 +17,12 @@ namespace ventarw::cli {
 void map_drives(const std::vector<std::string>& mappings);
 // The folders, each checked to exist.
 std::vector<std::filesystem::path> module_folders(const std::vector<std::string>& dirs);
+
+// --now as a local time.
+DateTime parse_now(const std::string& text);
+
+// The caller of a slot: --user when it names a user of the store, else the
+// lowest user id; an error when there is none.
+std::uint32_t caller(const Options& o, const Store& store);
 
 }  // namespace ventarw::cli

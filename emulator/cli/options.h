@@ -29,6 +29,9 @@ struct Options {
   std::string result_script;
   bool json = false;
 
+  // preview (with check's dialog_script, run's plugin, user, now and drives)
+  std::string png;
+
   // serve (with run's plugin, user, now, drives, module_dirs, argline)
   std::string listen = "127.0.0.1:8080";
   bool open = false;

@@ -25,20 +25,7 @@ namespace {
 // The module a run starts unless --plugin names another.
 constexpr const char* kDefaultModule = "brenvik.so";
 
-DateTime parse_now(const std::string& text) {
-  const std::optional<DateTime> now = parse_iso_date_time(text);
-  if (!now) throw CliError("--now: \"" + text + "\" is not a local time YYYY-MM-DDTHH:MM:SS");
-  return *now;
-}
 
-std::uint32_t caller(const Options& o, const SqliteStore& store) {
-  if (o.user) {
-    if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
-    return *o.user;
-  }
-  if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
-  throw CliError(o.db + " holds no users: import some with `ventarw users import FILE`");
-}
 
 // The trace goes to standard error for "-", so that standard output stays
 // free for scripts.

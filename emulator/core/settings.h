@@ -1,5 +1,7 @@
 // The system settings the host serves to modules, and its own date and time
 // formats, as one list: the settings type, the store and JSON walk it.
+// BROWSER is ventarw's own: the headless browser `ventarw preview` renders
+// with (empty: chromium found on PATH).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@
   X(time_zone,         "TIMEZONE",        TEXT, 79,  "")                   \
   X(long_date_format,  "LONGDATEFORMAT",  TEXT, 79,  "dddd, MMMM d, yyyy") \
   X(short_date_format, "SHORTDATEFORMAT", TEXT, 79,  "M/d/yyyy")           \
-  X(time_format,       "TIMEFORMAT",      TEXT, 79,  "h:mm tt")
+  X(time_format,       "TIMEFORMAT",      TEXT, 79,  "h:mm tt")            \
+  X(browser,           "BROWSER",         TEXT, 255, "")
 // clang-format on
 
 #define VENTARW_SETTING_TYPE_TEXT std::string

@@ -15,6 +15,8 @@ namespace {
 
 // Pixels per dialog unit at full scale, as the style sheet has it.
 constexpr unsigned kScale = 2;
+// Dialog units a closed drop-down list takes, as the style sheet has it.
+constexpr std::uint16_t kClosedComboHeight = 13;
 
 bool shows(const DialogItem& item) {
   if (item.kind == ItemKind::Shade) return false;
@@ -32,6 +34,14 @@ std::string describe(const Dialog& dialog, std::size_t index) {
          std::to_string(r.height);
 }
 
+// Where an item shows: a drop-down list's height is that of its open list,
+// while closed it takes one line, as on the page.
+Rect shown_rect(const DialogItem& item) {
+  Rect r = item.rect;
+  if (item.kind == ItemKind::ComboBox && r.height > kClosedComboHeight) r.height = kClosedComboHeight;
+  return r;
+}
+
 bool overlap(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -44,12 +54,12 @@ std::vector<LayoutProblem> layout_problems(const Dialog& dialog) {
   const Rect& area = dialog.rect();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!shows(items[i])) continue;
-    const Rect& r = items[i].rect;
+    const Rect r = shown_rect(items[i]);
     if (unsigned{r.x} + r.width > area.width || unsigned{r.y} + r.height > area.height)
       problems.push_back({i, describe(dialog, i) + " reaches past the dialog's " + std::to_string(area.width) + "x" +
                                  std::to_string(area.height)});
     for (std::size_t j = i + 1; j < items.size(); ++j)
-      if (shows(items[j]) && overlap(r, items[j].rect))
+      if (shows(items[j]) && overlap(r, shown_rect(items[j])))
         problems.push_back({i, describe(dialog, i) + " overlaps " + describe(dialog, j)});
   }
   return problems;
