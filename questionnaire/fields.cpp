@@ -44,44 +44,65 @@ void format_cut(char* dest, std::size_t size, const char* format, ...) {
   va_end(args);
 }
 
-// Scans the whole line for field get_field. A quoted field runs to the next
-// quote (or the line's end) and the comma after it starts no field; text after
-// a closing quote is written on behind it. A field beyond the last leaves the
-// text written last. Characters past `capacity` are dropped, never stored.
 void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
   extract_field(input_line, temp, get_field, capacity);
 }
 
+// Scans the line as the buffer-writing rules go, without writing: the text
+// the buffer would hold is always one stretch of the line, plus the stray
+// characters after a closing quote, so it is kept as two ranges and copied
+// once at the end. The rules: a quoted field runs to the next quote (or the
+// line's end) and the comma after it starts no field; text after a closing
+// quote is written on behind it; a field beyond the last leaves the text
+// written last; characters past `capacity` are dropped.
 void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
   if (input_line[0] == '\0') return;
-  std::size_t y = 0;
+  struct Range {
+    std::size_t begin = 0, end = 0;
+  } text, stray;           // what the buffer holds: text, then stray
+  bool reset = true;       // the write position is back at the start
+  bool after_quote = false;
   std::int16_t parse_field = 1;
   bool skip_comma = false;
-  auto store = [&](char c) {
-    if (y < capacity) temp[y++] = c;
+  const auto emit = [&] {
+    std::size_t y = 0;
+    for (const Range& r : {text, stray})
+      for (std::size_t i = r.begin; i < r.end && y < capacity; ++i) temp[y++] = input_line[i];
     temp[y] = '\0';
   };
-  for (const char* x = input_line; *x; ++x) {
-    const char c = *x;
+  std::size_t x = 0;
+  for (; input_line[x]; ++x) {
+    const char c = input_line[x];
     if (c == '"') {
-      y = 0;
-      temp[0] = '\0';
-      for (++x; *x && *x != '"'; ++x) store(*x);
-      temp[y] = '\0';
-      if (parse_field == get_field) return;
+      std::size_t close = x + 1;
+      while (input_line[close] && input_line[close] != '"') ++close;
+      text = {x + 1, close};
+      stray = {close + 1, close + 1};
+      reset = false;
+      after_quote = true;
+      if (parse_field == get_field) return emit();
       ++parse_field;
       skip_comma = true;
-      if (*x == '\0') break;
-    } else if (c == ',' && skip_comma) {
-      skip_comma = false;
-      y = 0;
+      if (input_line[close] == '\0') break;
+      x = close;
     } else if (c == ',') {
-      temp[y] = '\0';
-      y = 0;
-      if (parse_field == get_field) return;
-      ++parse_field;
+      if (!skip_comma) {
+        if (reset) text = stray = {};  // the terminator lands at the start
+        if (parse_field == get_field) return emit();
+        ++parse_field;
+      }
+      skip_comma = false;
+      reset = true;
+      after_quote = false;
+    } else if (reset) {
+      text = {x, x + 1};
+      stray = {};
+      reset = false;
+    } else if (after_quote) {
+      stray.end = x + 1;
     } else {
-      store(c);
+      text.end = x + 1;
     }
   }
+  emit();
 }

@@ -10,9 +10,10 @@ class ListFile {
  public:
   // False when the file cannot be opened.
   bool load(const char* dos_name);
-  std::size_t size() const { return lines_.size(); }
-  const char* line(std::size_t position) const { return lines_[position].c_str(); }
+  std::size_t size() const { return starts_.size(); }
+  const char* line(std::size_t position) const { return text_.data() + starts_[position]; }
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;                 // every line, each ended by its zero
+  std::vector<std::size_t> starts_;  // where each line starts, in list-box order
 };

@@ -86,3 +86,63 @@ TEST(FieldNumber, ThirtyTwoBitFormWrapsAndNegates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extraction rules as the buffer-writing steps state them, character by
+// character: the fast extractor must leave the same bytes in every case.
+void reference_extract(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
+  if (input_line[0] == '\0') return;
+  std::size_t y = 0;
+  std::int16_t parse_field = 1;
+  bool skip_comma = false;
+  auto store = [&](char c) {
+    if (y < capacity) temp[y++] = c;
+    temp[y] = '\0';
+  };
+  for (const char* x = input_line; *x; ++x) {
+    if (*x == '"') {
+      y = 0;
+      temp[0] = '\0';
+      for (++x; *x && *x != '"'; ++x) store(*x);
+      temp[y] = '\0';
+      if (parse_field == get_field) return;
+      ++parse_field;
+      skip_comma = true;
+      if (*x == '\0') break;
+    } else if (*x == ',' && skip_comma) {
+      skip_comma = false;
+      y = 0;
+    } else if (*x == ',') {
+      temp[y] = '\0';
+      y = 0;
+      if (parse_field == get_field) return;
+      ++parse_field;
+    } else {
+      store(*x);
+    }
+  }
+}
+
+TEST(FieldExtraction, AgreesWithTheStepByStepRulesOnRandomLines) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char alphabet[] = {'"', ',', 'a', 'b', ' ', '"', ','};
+  for (int round = 0; round < 200000; ++round) {
+    std::string line(next() % 24, 'x');
+    for (char& c : line) c = alphabet[next() % sizeof alphabet];
+    const auto field = static_cast<std::int16_t>(next() % 10);
+    const std::size_t capacity = next() % 6;
+    char fast[8], slow[8];
+    std::memset(fast, '?', sizeof fast);
+    std::memset(slow, '?', sizeof slow);
+    extract_field(line.c_str(), fast, field, capacity);
+    reference_extract(line.c_str(), slow, field, capacity);
+    // The same text, and nothing written past the capacity and its zero.
+    ASSERT_EQ(std::string(fast, strnlen(fast, sizeof fast)), std::string(slow, strnlen(slow, sizeof slow)))
+        << "line: " << line << " field " << field << " capacity " << capacity;
+    for (std::size_t i = capacity + 1; i < sizeof fast; ++i) ASSERT_EQ(fast[i], '?') << "line: " << line;
+  }
+}
+
+}  // namespace
