@@ -32,13 +32,19 @@ constexpr std::uint32_t kGroupStyle = 0x50020000;
 constexpr std::size_t kLineLimit = 500;   // the line reader's limit: 499 characters
 constexpr std::size_t kStaticText = 237;  // static texts are cut to this many characters
 
+// A numeric field's text and its value, converted once when it is read.
+struct NumberField {
+  char text[4 + 1];
+  std::uint16_t value;
+};
+
 // Working storage of one run; the array sizes are the capacities plus the zero.
 struct BuilderStore {
   char argline[86 + 1];
   char script_file[80 + 1];
   char temp_line[kLineLimit];
   char line_type[10 + 1];
-  char fld_n[4 + 1], fld_x[4 + 1], fld_y[4 + 1], fld_w[4 + 1], fld_h[4 + 1], fld_l[4 + 1], fld_lines[4 + 1];
+  NumberField fld_n, fld_x, fld_y, fld_w, fld_h, fld_l, fld_lines;
   char fld_t[500 + 1];
   char fld_t2[500 + 1];
 };
@@ -68,7 +74,11 @@ class Builder {
   void field(std::int16_t number, char (&buffer)[N]) {
     q_.cqparse(s_.temp_line, buffer, number, N - 1);
   }
-  static std::uint16_t num(const char* buffer) { return static_cast<std::uint16_t>(field_number(buffer)); }
+  void field(std::int16_t number, NumberField& f) {
+    q_.cqparse(s_.temp_line, f.text, number, sizeof f.text - 1);
+    f.value = static_cast<std::uint16_t>(field_number(f.text));
+  }
+  static std::uint16_t num(const NumberField& f) { return f.value; }
   std::uint16_t id() const { return static_cast<std::uint16_t>(kIdBase + num(s_.fld_n)); }
   using TextItem = void (Plugin::*)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
                                     std::uint32_t, const char*);
