@@ -217,7 +217,7 @@ bool Builder::list(BoxItem create, bool combo, std::uint32_t style) {
 void Builder::fill_list(bool combo, std::uint16_t item) {
   DosTextReader lfile;
   if (!lfile.open(s_.fld_t)) return;
-  while (lfile.read_line(s_.fld_t, sizeof s_.fld_t)) {
+  while (lfile.read_line(s_.fld_t, kLineLimit)) {
     if (combo)
       q_.VnCbAddString(item, s_.fld_t);
     else

@@ -115,3 +115,15 @@ TEST_P(ListFillTest, FillsTheBoxFromTheListFile) {
 INSTANTIATE_TEST_SUITE_P(LastLineFeed, ListFillTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// A list line is read as script lines are: 499 characters at most, the rest
+// becoming the next item.
+TEST_F(EngineTest, LongListLineIsSplitAt499Characters) {
+  file("L.LST", {std::string(600, 'i')});
+  build({"CL,1,1,1,50,40,C:\\L.LST"});
+  EXPECT_EQ(dlg().find(1001)->entries, (std::vector<std::string>{std::string(499, 'i'), std::string(101, 'i')}));
+}
+
+}  // namespace

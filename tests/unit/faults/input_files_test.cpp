@@ -71,9 +71,7 @@ INSTANTIATE_TEST_SUITE_P(InputFiles, ListFolderTest, ::testing::ValuesIn(kListFo
 
 // 50 MB without a line feed: the reader cuts it into items of 499
 // characters, and the rest of the line makes one more item.
-// Disabled while the builder reads list lines of 500 characters (its list
-// buffer's size is passed as the limit); see fuzz/findings/.
-TEST_F(FaultTest, DISABLED_ListFileOfOneEndlessLineGivesItemsOf499) {
+TEST_F(FaultTest, ListFileOfOneEndlessLineGivesItemsOf499) {
   constexpr std::size_t kSize = 50'000'000;
   folder.write("BIG.LST", std::string(kSize, 'x'));
   file("D.DLG", {"DS,1,1,1,100,100,T", "CL,1,1,1,50,50,C:\\BIG.LST", "BS,10,10,OK,OK"});
