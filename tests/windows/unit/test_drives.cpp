@@ -1,0 +1,37 @@
+// The unit tests' drive map on Windows. The tests give their scratch folders
+// drive letters (C: among them) with dos_map_drive, which on Windows leaves
+// names to the system; a test cannot move the system's C:. So the Windows
+// unit test programs link this double of the DOS path layer instead: a drive
+// a test mapped stands for its folder, every other name goes to the system
+// as it stands, and the files are the system's, through the C runtime. The
+// system's own services (OpenFile, the version library) see only real drives:
+// the Wine prefix has the fixture modules' M: as one (wine_prefix).
+#include "platform/dos_path.h"
+
+#include <cctype>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<char, std::string>& drives() {
+  static std::map<char, std::string> map;
+  return map;
+}
+
+char drive_key(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
+
+}  // namespace
+
+void dos_map_drive(char letter, const std::string& folder) { drives()[drive_key(letter)] = folder; }
+
+std::string dos_native_path(const char* dos_name) {
+  if (dos_name == nullptr) return "";
+  const std::string name = dos_name;
+  if (name.size() < 2 || name[1] != ':') return name;
+  const auto found = drives().find(drive_key(name[0]));
+  if (found == drives().end()) return name;
+  std::string rest = name.substr(2);
+  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) rest = "\\" + rest;
+  return found->second + rest;
+}
