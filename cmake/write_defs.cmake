@@ -10,8 +10,8 @@
 #                the host's own functions, as the loader does for the DLL
 # Inputs: OBJECT; MODULE_TEMPLATE with MODULE_DEF, HOST_DEF with IMPORT_DEF,
 # and LINKED_IMPORTS, each optional; WITHOUT (optional), an entry point to
-# leave out of MODULE_DEF, and SWAP (optional), two entry points whose ordinals
-# change places: both serve the loader's fixture modules. The template may
+# leave out of MODULE_DEF, and SWAP (optional), two entry points (A,B) whose
+# ordinals change places: both serve the loader's fixture modules. The template may
 # use any variable given on the command line (@FIXTURE_NAME@).
 if(NOT DEFINED OBJECT)
   message(FATAL_ERROR "write_defs.cmake: OBJECT not given")
@@ -36,6 +36,7 @@ endif()
 
 # The ordinals the two entry points SWAP names take: each the other's.
 if(DEFINED SWAP)
+  string(REPLACE "," ";" SWAP "${SWAP}")
   list(GET SWAP 0 swap_a)
   list(GET SWAP 1 swap_b)
   foreach(row ${module_rows})
