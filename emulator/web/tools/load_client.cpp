@@ -6,34 +6,29 @@
 //   ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]
 #include "emulator/core/user_record.h"
 #include "emulator/store/sqlite_store.h"
+#include "emulator/web/tools/serve_process.h"
+#include "emulator/web/tools/web_caller.h"
 
-#include <fcntl.h>
-#include <httplib.h>
-#include <signal.h>
 #include <sodium.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ventarw::web::load;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPassword = "load test password";
@@ -64,85 +59,15 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// One caller's browser: cookies kept, forms posted as multipart.
-class Caller {
- public:
-  explicit Caller(int port) : http_("127.0.0.1", port) {
-    http_.set_read_timeout(std::chrono::seconds(60));
-    http_.set_keep_alive(true);
-  }
-  httplib::Result get(const std::string& path) { return keep(http_.Get(path.c_str(), headers())); }
-  httplib::Result post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) {
-    httplib::MultipartFormDataItems items;
-    for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
-    return keep(http_.Post(path.c_str(), headers(), items));
-  }
-
- private:
-  httplib::Headers headers() const {
-    std::string line;
-    for (const auto& [name, value] : cookies_) line += (line.empty() ? "" : "; ") + name + "=" + value;
-    return {{"Cookie", line}};
-  }
-  httplib::Result keep(httplib::Result result) {
-    if (!result) return result;
-    for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
-      const std::string set = result->get_header_value("Set-Cookie", i);
-      const std::size_t eq = set.find('=');
-      cookies_[set.substr(0, eq)] = set.substr(eq + 1, set.find(';') - eq - 1);
-    }
-    return result;
-  }
-  httplib::Client http_;
-  std::map<std::string, std::string> cookies_;
-};
-
-std::string hidden(const std::string& page, const std::string& name) {
-  std::smatch m;
-  return std::regex_search(page, m, std::regex("name=\"" + name + "\" value=\"([^\"]*)\"")) ? m[1].str() : "";
-}
-
-// The attribute `want` of the control with data-item="item".
-std::string control(const std::string& page, int item, const char* want) {
-  static const std::regex tag("<(?:textarea|select|input)[^>]*>");
-  const std::string mark = "data-item=\"" + std::to_string(item) + "\"";
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
-    const std::string t = it->str();
-    if (t.find(mark) == std::string::npos) continue;
-    std::smatch m;
-    if (std::regex_search(t, m, std::regex(std::string(" ") + want + "=\"([^\"]*)\""))) return m[1].str();
-  }
-  return "";
-}
-
-std::string marker(unsigned n) { return "load caller " + std::to_string(n) + " was here"; }
-
 // One caller from sign-in to sign-out; gives the seconds the OK took, or a
 // negative number when something failed.
 double run_caller(int port, unsigned n) {
   Caller c(port);
-  auto form = c.get("/signin");
-  if (!form || form->status != 200) return -1;
-  auto signed_in = c.post("/signin", {{"token", hidden(form->body, "token")},
-                                      {"user", std::to_string(kFirstId + n)},
-                                      {"password", kPassword}});
-  if (!signed_in || signed_in->status != 303) return -1;
+  if (!sign_in(c, kFirstId + n, kPassword)) return -1;
   auto dialog = c.get("/dialog");
   if (!dialog || dialog->status != 200) return -1;
-  const std::string& page = dialog->body;
-  const std::string token = hidden(page, "token");
-  const std::string dialog_token = hidden(page, "dialog");
-  std::vector<std::pair<std::string, std::string>> fields = {
-      {"token", token},
-      {"dialog", dialog_token},
-      {control(page, 3, "name"), "Loadtown"},
-      {control(page, 4, "name"), marker(n) + "\r\nsecond line"},
-      {control(page, 6, "name"), "1"},
-      {control(page, 9, "name"), control(page, 9, "value")},
-      {control(page, 10, "name"), std::to_string(n % 6)},
-      {control(page, 11, "name"), "1"},
-      {control(page, 12, "name"), std::to_string(n % 4)},
-  };
+  Fields fields = registration_answers(dialog->body, n);
+  const std::string token = fields.front().second;
   // The draft the page saves while the caller types, then the OK.
   auto draft = c.post("/dialog/draft", fields);
   if (!draft || draft->status != 204) return -1;
@@ -190,46 +115,11 @@ void prepare(const Settings& s, const Variant& variant, const fs::path& root) {
   for (const ventarw::UserRecord& u : users) store.save_password_hash(u.ID, hash);
 }
 
-struct Server {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-Server start_server(const Settings& s, const fs::path& root) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  const std::string db = (root / "load.db").string();
-  const std::string drive = "C=" + (root / "c").string();
-  std::vector<std::string> args = {s.ventarw.string(), "serve", "--db", db, "--drive", drive, "--listen",
-                                   "127.0.0.1:0", "--now", "2026-12-22T14:05:00", kArgline};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (root / "serve.log").c_str(), O_WRONLY | O_CREAT, 0644);
-  Server server;
-  const int spawned = posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + s.ventarw.string());
-  close(out[1]);
-  std::string line;
-  char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  std::smatch m;
-  if (!std::regex_search(line, m, std::regex("127\\.0\\.0\\.1:(\\d+)/")))
-    throw std::runtime_error("ventarw serve did not start: " + line + read_file(root / "serve.log"));
-  server.port = std::stoi(m[1].str());
-  return server;
-}
-
-int stop_server(const Server& server) {
-  kill(server.pid, SIGTERM);
-  int status = 0;
-  waitpid(server.pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+ServeProcess start_server(const Settings& s, const fs::path& root) {
+  return start_serve(s.ventarw,
+                     {"--db", (root / "load.db").string(), "--drive", "C=" + (root / "c").string(), "--now",
+                      "2026-12-22T14:05:00", kArgline},
+                     root / "serve.log");
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -272,7 +162,7 @@ std::vector<std::string> problems_of(const Variant& variant, const fs::path& dri
 bool run_variant(const Settings& s, const Variant& variant) {
   const fs::path root = make_folder();
   prepare(s, variant, root);
-  const Server server = start_server(s, root);
+  const ServeProcess server = start_server(s, root);
 
   std::atomic<unsigned> next{0};
   std::mutex mutex;
@@ -301,7 +191,7 @@ bool run_variant(const Settings& s, const Variant& variant) {
     });
   for (std::thread& t : workers) t.join();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const int exit_code = stop_server(server);
+  const int exit_code = stop_serve(server);
 
   std::vector<std::string> problems = problems_of(variant, root / "c", done);
   if (failed > 0) problems.push_back(std::to_string(failed) + " callers failed");

@@ -1,0 +1,63 @@
+// Starting and stopping the server under load. Its standard output is read
+// only up to the first line; after that nothing is read from it, so the
+// server must write little more there (it writes one line when it stops).
+#include "emulator/web/tools/serve_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace ventarw::web::load {
+
+ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
+                         const std::filesystem::path& log) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("no pipe");
+  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen", "127.0.0.1:0"};
+  line_args.insert(line_args.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : line_args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ServeProcess server;
+  const int spawned = posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    throw std::runtime_error("cannot start " + ventarw.string());
+  }
+  std::string line;
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex("127\\.0\\.0\\.1:(\\d+)/"))) {
+    std::ifstream in(log, std::ios::binary);
+    throw std::runtime_error("ventarw serve did not start: " + line + std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  server.port = std::stoi(m[1].str());
+  return server;
+}
+
+int stop_serve(const ServeProcess& server) {
+  kill(server.pid, SIGTERM);
+  int status = 0;
+  waitpid(server.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace ventarw::web::load
