@@ -3,6 +3,8 @@
 // its median with the lowest and highest round.
 #include "page.h"
 
+#include "host_page.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -212,8 +214,8 @@ void heap_table(std::ostream& out, const Results& r) {
           out << "| " << (h.part == "process" ? "one Process" : "one Dialog") << " | " << h.workload << " | "
               << grouped(static_cast<double>(h.peak)) << " | " << grouped(static_cast<double>(h.allocations))
               << " |\n";
-  out << "| one idle slot in the host | – | not measured yet | |\n";
-  out << "| the host with 10,000 slots open | – | not measured yet | |\n\n";
+  host_memory_rows(out, r);
+  out << "\n";
 }
 
 }  // namespace
@@ -248,10 +250,8 @@ void write_page(std::ostream& out, const Results& r) {
   list_table(out, r);
   out << "## Memory\n\n"
          "Peak heap above what was in use before the call (every malloc, operator new included), counted by\n"
-         "the benchmark's own allocator hooks over a second call.\n\n";
+         "the benchmark's own allocator hooks over a second call. The host's rows are resident memory of\n"
+         "`ventarw serve` instead (see the host's section).\n\n";
   heap_table(out, r);
-  out << "## The host under load\n\n"
-         "Not measured yet: completed questionnaires per second and p50/p99 latency of `ventarw serve` at 1,\n"
-         "16, 64 and 256 concurrent callers, beside the same server answering a static page, come with the web\n"
-         "front end.\n";
+  host_section(out, r);
 }

@@ -72,7 +72,50 @@ void load_machine(Results& r, const std::string& file) {
   }
 }
 
+// bench_host's lines: a kind, then its fields separated by spaces.
+void load_host(HostResults& h, const std::string& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "load") {
+      HostStage st;
+      fields >> st.what >> st.connections >> st.concurrency >> st.done >> st.failed >> st.wall >> st.p50_ms >>
+          st.p99_ms >> st.part_p50_ms >> st.part_p99_ms;
+      h.stages.push_back(st);
+    } else if (kind == "memory") {
+      HostMemory m;
+      fields >> m.state >> m.slots >> m.rss_kib >> m.hwm_kib;
+      h.memory.push_back(m);
+    } else if (kind == "page") {
+      std::string which, path;
+      double bytes = 0;
+      fields >> which >> path >> bytes;
+      h.pages[which] = {path, bytes};
+    } else if (kind == "records") {
+      std::string connections, concurrency, rest;
+      fields >> connections >> concurrency;
+      std::getline(fields, rest);
+      h.records[connections + " " + concurrency] = rest;
+    } else if (kind == "bounds" || kind == "slots") {
+      for (double v = 0; fields >> v;) (kind == "bounds" ? h.bounds : h.slots).push_back(v);
+    } else if (kind == "problem") {
+      std::string rest;
+      std::getline(fields, rest);
+      h.problems.push_back(rest);
+    }
+  }
+}
+
 }  // namespace
+
+const HostStage* HostResults::stage(const std::string& what, const std::string& connections,
+                                    unsigned concurrency) const {
+  for (const HostStage& st : stages)
+    if (st.what == what && st.connections == connections && st.concurrency == concurrency) return &st;
+  return nullptr;
+}
 
 const Timing* Results::timing(const std::string& name) const {
   const auto it = timings.find(name);
@@ -92,12 +135,13 @@ std::string Results::machine_value(const std::string& key) const {
 }
 
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv,
-                     const std::string& memory_tsv, const std::string& machine_txt) {
+                     const std::string& memory_tsv, const std::string& machine_txt, const std::string& host_tsv) {
   Results r;
   load_benchmarks(r, benchmark_json);
   load_instructions(r, callgrind_tsv);
   load_heap(r, memory_tsv);
   load_machine(r, machine_txt);
+  load_host(r.host, host_tsv);
   return r;
 }
 

@@ -26,11 +26,37 @@ struct HeapPeak {
   std::uint64_t allocations = 0;
 };
 
+// One stage of bench_host: questionnaires or static visits at one concurrency.
+struct HostStage {
+  std::string what;         // "questionnaire" or "static"
+  std::string connections;  // "fresh" (one per request) or "kept" (kept alive)
+  unsigned concurrency = 0;
+  double done = 0, failed = 0, wall = 0;
+  double p50_ms = 0, p99_ms = 0, part_p50_ms = 0, part_p99_ms = 0;
+};
+
+struct HostMemory {
+  std::string state;  // "idle", "one", "many"
+  double slots = 0, rss_kib = 0, hwm_kib = 0;
+};
+
+struct HostResults {
+  std::vector<HostStage> stages;
+  std::vector<HostMemory> memory;
+  std::map<std::string, std::pair<std::string, double>> pages;  // "dialog"/"static": path, bytes
+  std::map<std::string, std::string> records;                   // "fresh 16": "written found all"
+  std::vector<double> bounds;                                   // questionnaires, static visits, seconds
+  std::vector<double> slots;                                    // wanted, opened, refused status, seconds, limit
+  std::vector<std::string> problems;
+  const HostStage* stage(const std::string& what, const std::string& connections, unsigned concurrency) const;
+};
+
 struct Results {
   std::map<std::string, Timing> timings;       // by case name, "process/engine/mix/100"
   std::map<std::string, double> instructions;  // by case name
   std::vector<HeapPeak> heap;
   std::vector<std::pair<std::string, std::string>> machine;  // in file order
+  HostResults host;
 
   const Timing* timing(const std::string& name) const;
   std::optional<double> instructions_of(const std::string& name) const;
@@ -39,6 +65,6 @@ struct Results {
 
 // Files that are missing leave their part empty; malformed ones throw.
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv,
-                     const std::string& memory_tsv, const std::string& machine_txt);
+                     const std::string& memory_tsv, const std::string& machine_txt, const std::string& host_tsv);
 
 double median(std::vector<double> values);

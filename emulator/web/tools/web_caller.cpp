@@ -23,9 +23,9 @@ std::string control(const std::string& page, int item, const char* want) {
 
 }  // namespace
 
-Caller::Caller(int port) : http_("127.0.0.1", port) {
+Caller::Caller(int port, bool keep_alive) : http_("127.0.0.1", port) {
   http_.set_read_timeout(std::chrono::seconds(60));
-  http_.set_keep_alive(true);
+  http_.set_keep_alive(keep_alive);
 }
 
 httplib::Result Caller::get(const std::string& path) { return keep(http_.Get(path.c_str(), headers())); }

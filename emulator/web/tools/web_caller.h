@@ -15,9 +15,11 @@ namespace ventarw::web::load {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// A browser keeps its connection open between requests; `keep_alive` false
+// opens one per request instead.
 class Caller {
  public:
-  explicit Caller(int port);
+  explicit Caller(int port, bool keep_alive = true);
   httplib::Result get(const std::string& path);
   httplib::Result post(const std::string& path, const Fields& fields);
 

@@ -1,0 +1,140 @@
+// A ratio questionnaire/static compares rates of the same server in the same
+// run: whole questionnaires per second over static visits per second, a
+// static visit being as many requests on as many connections as a
+// questionnaire makes, for a page about the dialog page's size.
+#include "host_page.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr unsigned kConcurrency[] = {1, 16, 64, 256};
+constexpr double kRequestsPerVisit = 4;  // open, dialog page, OK, sign-out
+
+std::string number(double v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+// Three significant digits or so.
+std::string figure(double v) {
+  const double a = v < 0 ? -v : v;
+  return number(v, a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3);
+}
+
+std::string kib(double v) { return number(v / 1024, 1) + " MiB"; }
+
+double rate(const HostStage& s) { return s.wall > 0 ? s.done / s.wall : 0; }
+
+const HostMemory* memory(const Results& r, const char* state) {
+  for (const HostMemory& m : r.host.memory)
+    if (m.state == state) return &m;
+  return nullptr;
+}
+
+std::string machine(const Results& r) {
+  std::string cpu = r.machine_value("CPU");
+  const std::string cores = r.machine_value("cores");
+  return cpu + ", " + cores.substr(0, cores.find(" online")) + " cores";
+}
+
+// "written found all" as "written / found".
+std::string written_found(const std::string& record) {
+  unsigned written = 0, found = 0;
+  if (std::sscanf(record.c_str(), "%u %u", &written, &found) != 2) return "–";
+  return std::to_string(written) + " / " + std::to_string(found);
+}
+
+void stage_row(std::ostream& out, const Results& r, const std::string& connections, unsigned c) {
+  const HostStage* q = r.host.stage("questionnaire", connections, c);
+  const HostStage* s = r.host.stage("static", connections, c);
+  if (q == nullptr || s == nullptr) return;
+  const auto rec = r.host.records.find(connections + " " + std::to_string(c));
+  out << "| " << machine(r) << " | " << r.machine_value("date") << " | " << c
+      << (connections == "kept" ? " (kept alive)" : "") << " | " << figure(rate(*q)) << " | " << figure(q->p50_ms)
+      << " | " << figure(q->p99_ms) << " | " << figure(q->part_p50_ms) << " / " << figure(q->part_p99_ms) << " | "
+      << figure(rate(*s) * kRequestsPerVisit) << " | " << figure(s->p50_ms) << " / " << figure(s->p99_ms) << " | "
+      << (rate(*s) > 0 ? number(rate(*q) / rate(*s), 2) : "–") << " | " << number(q->failed, 0) << " / "
+      << number(s->failed, 0) << " | " << (rec == r.host.records.end() ? "–" : written_found(rec->second)) << " |\n";
+}
+
+}  // namespace
+
+void host_memory_rows(std::ostream& out, const Results& r) {
+  const HostMemory* idle = memory(r, "idle");
+  const HostMemory* one = memory(r, "one");
+  const HostMemory* many = memory(r, "many");
+  if (idle == nullptr || one == nullptr || many == nullptr || many->slots == 0) {
+    out << "| one idle slot in the host | – | not measured | |\n";
+    return;
+  }
+  out << "| one idle slot in the host (resident, VmRSS) | – | " << number((one->rss_kib - idle->rss_kib) * 1024, 0)
+      << " | |\n";
+  out << "| the host with " << number(many->slots, 0) << " slots open, per slot (resident) | – | "
+      << number((many->rss_kib - idle->rss_kib) * 1024 / many->slots, 0) << " | |\n";
+}
+
+void host_section(std::ostream& out, const Results& r) {
+  const HostResults& h = r.host;
+  out << "## The host under load\n\n";
+  if (h.stages.empty()) {
+    out << "Not measured in this run.\n";
+    return;
+  }
+  const auto page = [&](const char* which) {
+    const auto it = h.pages.find(which);
+    return it == h.pages.end() ? std::string("–")
+                               : "`" + it->second.first + "` (" + number(it->second.second, 0) + " bytes)";
+  };
+  out << "`bench_host` against `ventarw serve --open` on loopback, over a copy of the registration example\n"
+         "with a throw-away database; the callers are threads of the load program on the same machine. A\n"
+         "questionnaire is the load client's request flow: the first visit opens the session and its slot,\n"
+         "GET "
+      << page("dialog") << ", POST the filled-in form with OK (`PLUGDIALOG`, the answers written), sign out.\n"
+      << "Beside it, at each concurrency, the same server sends its static page closest in size, "
+      << page("static") << ", four times per visit (as many requests as a questionnaire). Each stage stops after "
+      << (h.bounds.size() > 0 ? number(h.bounds[0], 0) : "?") << " questionnaires or "
+      << (h.bounds.size() > 1 ? number(h.bounds[1], 0) : "?") << " static visits or "
+      << (h.bounds.size() > 2 ? number(h.bounds[2], 0) : "?")
+      << " s, whichever comes first (visits under way finish).\n"
+         "After every stage the answers file is read back: each completed questionnaire's answer set must be\n"
+         "there exactly once, and nothing else (\"written / found\").\n\n"
+         "Connections: the table's rows open one connection per request. On a connection kept alive, as a\n"
+         "browser keeps it, every request after the first waits about 40 ms: the server writes its answer in\n"
+         "two pieces, the second waits for the first one's acknowledgement, and the client delays that (Nagle\n"
+         "beside delayed ACK). The last row shows it; it measures a timer, not the server.\n\n";
+  out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
+         "req/s | static visit p50 / p99 ms | ratio questionnaire/static | failed (questionnaire / static) | "
+         "answer sets written / found |\n"
+         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+  for (const unsigned c : kConcurrency) stage_row(out, r, "fresh", c);
+  for (const unsigned c : kConcurrency) stage_row(out, r, "kept", c);
+  out << "\n";
+
+  const HostMemory* idle = memory(r, "idle");
+  const HostMemory* one = memory(r, "one");
+  const HostMemory* many = memory(r, "many");
+  if (idle != nullptr && one != nullptr && many != nullptr && many->slots > 0) {
+    out << "Resident memory of the server (`/proc/PID/status`): idle, with one session whose dialog page was\n"
+           "shown, and with N such sessions that went no further. Per slot = (with N − idle) / N.";
+    if (h.slots.size() >= 5 && h.slots[1] < h.slots[0])
+      out << " " << number(h.slots[0], 0) << " were asked for; "
+          << (h.slots[2] != 0 ? "the server refused session " + number(h.slots[1] + 1, 0) + " with " +
+                                    number(h.slots[2], 0) + " (its session limit)"
+                              : "the time limit of " + number(h.slots[4], 0) + " s stopped the opening")
+          << ", so N = " << number(h.slots[1], 0) << ".";
+    out << "\n\n| state | slots | VmRSS | VmHWM | per slot |\n|---|---:|---:|---:|---:|\n"
+        << "| idle | 0 | " << kib(idle->rss_kib) << " | " << kib(idle->hwm_kib) << " | |\n"
+        << "| one slot | 1 | " << kib(one->rss_kib) << " | " << kib(one->hwm_kib) << " | "
+        << number((one->rss_kib - idle->rss_kib), 0) << " KiB |\n"
+        << "| N slots | " << number(many->slots, 0) << " | " << kib(many->rss_kib) << " | " << kib(many->hwm_kib)
+        << " | " << number((many->rss_kib - idle->rss_kib) / many->slots, 1) << " KiB |\n\n";
+  }
+  if (!h.problems.empty()) {
+    out << "Problems the load program found:\n\n";
+    for (const std::string& p : h.problems) out << "-" << p << "\n";
+    out << "\n";
+  }
+}
