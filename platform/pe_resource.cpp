@@ -175,14 +175,29 @@ std::optional<std::uint32_t> ResourceReader::subdirectory_of(std::uint32_t offse
   return std::nullopt;
 }
 
+// The entry of a language directory the system's loader takes when the
+// caller's language is US English, as a module's resources are looked up
+// for a caller of no other language: language neutral first, then US
+// English, else the first. Gives the entry's offset in `entries`.
+namespace {
+std::size_t preferred_language(const std::vector<std::uint8_t>& entries) {
+  // Columns: language id, in order of preference.
+  constexpr std::uint32_t kPreferred[] = {0x0000, 0x0409};
+  for (const std::uint32_t language : kPreferred)
+    for (std::size_t at = 0; at + 8 <= entries.size(); at += 8)
+      if (le32(entries.data() + at) == language) return at;
+  return 0;
+}
+}  // namespace
+
 std::vector<std::uint8_t> ResourceReader::version_block() const {
   const auto names = subdirectory_of(0, kResourceVersion);
   if (!names) return {};
   const auto languages = subdirectory_of(*names, std::nullopt);
   if (!languages) return {};
-  const std::vector<std::uint8_t> first = directory_entries(*languages);
-  if (first.empty()) return {};
-  const std::uint32_t leaf = le32(first.data() + 4);
+  const std::vector<std::uint8_t> entries = directory_entries(*languages);
+  if (entries.empty()) return {};
+  const std::uint32_t leaf = le32(entries.data() + preferred_language(entries) + 4);
   if ((leaf & kHighBit) != 0) return {};
 
   std::uint8_t data[16];  // OffsetToData (an address), Size, CodePage, Reserved

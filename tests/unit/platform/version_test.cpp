@@ -138,6 +138,16 @@ TEST(VersionInfo, TextBeyondLatin1BecomesQuestionMarks) {
   EXPECT_STREQ(static_cast<const char*>(value), "");
 }
 
+// As the system's loader does for a caller of US English: language neutral,
+// then 0409, before whichever language sorts first.
+TEST(VersionInfo, OfSeveralLanguagesTheEnglishBlockIsRead) {
+  expect_module_present("two_languages");
+  const Version version(module("two_languages"));
+  ASSERT_FALSE(version.data.empty());
+  EXPECT_EQ(version.text("\\StringFileInfo\\040904e4\\CompanyName"), "English block");
+  EXPECT_EQ(version.text("\\StringFileInfo\\040104e4\\CompanyName"), "<none>");
+}
+
 TEST(VersionInfo, NoSizeWithoutAVersionResource) {
   expect_module_present("no_version");
   TempFolder folder;
