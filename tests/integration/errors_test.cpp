@@ -40,7 +40,7 @@ const RunErrorCase kRunErrors[] = {
 
 class RunErrors : public VentarwRun, public ::testing::WithParamInterface<RunErrorCase> {};
 
-std::string expand(std::string arg, const WorkFolder& work, const std::string& db) {
+std::string expand(std::string arg, const TempFolder& work, const std::string& db) {
   for (const auto& [key, value] : {std::pair<std::string, std::string>{"{work}", work.path().string()}, {"{db}", db}})
     if (const std::size_t at = arg.find(key); at != std::string::npos) arg.replace(at, key.size(), value);
   return arg;

@@ -2,7 +2,7 @@
 // so that a large output can never block the child on a full pipe.
 #include "tests/integration/spawn.h"
 
-#include "tests/integration/work_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@ extern char** environ;
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::filesystem::path& folder, const std::string& input) {
-  WorkFolder streams;
+  TempFolder streams;
   const std::string in = streams.write("stdin", input);
   const std::string out = streams.native("stdout");
   const std::string err = streams.native("stderr");

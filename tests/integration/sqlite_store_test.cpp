@@ -5,7 +5,7 @@
 
 #include "emulator/core/host_date.h"
 #include "emulator/store/schema.h"
-#include "tests/integration/work_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -53,7 +53,7 @@ void run_sql(const std::string& path, const char* sql) {
 
 class SqliteStoreFile : public ::testing::Test {
  protected:
-  WorkFolder folder;
+  TempFolder folder;
   std::string path = folder.native("users.db");
 };
 

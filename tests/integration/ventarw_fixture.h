@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/integration/spawn.h"
-#include "tests/integration/work_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@
 
 class VentarwRun : public ::testing::Test {
  protected:
-  WorkFolder work;
+  TempFolder work;
   std::string db = work.native("ventarw.db");
   std::string drive_c = work.native("C");
 

@@ -7,7 +7,7 @@
 #include "emulator/web/web_server.h"
 #include "platform/dos_path.h"
 #include "tests/browser/http/web_client.h"
-#include "tests/integration/work_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -97,7 +97,7 @@ class Served : public ::testing::Test {
   std::string answers() const { return read_file(work_.native("c/ANSWERS.TXT")); }
   bool answers_written() const { return fs::exists(work_.native("c/ANSWERS.TXT")); }
 
-  WorkFolder work_;
+  TempFolder work_;
   ventarw::MemoryStore store_;
   std::unique_ptr<WebServer> server_;
   std::thread runner_;

@@ -2,7 +2,7 @@
 // quiet on the clean scripts, and the examples check clean.
 #include "emulator/check/check.h"
 #include "platform/dos_path.h"
-#include "tests/unit/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "emulator/core/slot_runner.h"
 #include "host_fixture.h"
 #include "plugin/plugin.h"
-#include "tests/unit/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdio>
 #include <cstring>

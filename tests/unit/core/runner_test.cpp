@@ -10,7 +10,7 @@
 #include "host_fixture.h"
 #include "platform/winapi.h"
 #include "tests/unit/core/fixtures/fixture_module.h"
-#include "tests/unit/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <thread>
 

@@ -9,7 +9,7 @@
 #include "platform/dos_path.h"
 #include "plugin/entry_points.h"
 #include "plugin/questionnaire.h"
-#include "tests/unit/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

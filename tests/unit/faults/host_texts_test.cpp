@@ -10,7 +10,7 @@
 #include "fault_fixture.h"
 #include "platform/dos_path.h"
 #include "plugin/entry_points.h"
-#include "tests/unit/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // names found whatever their case while new names keep theirs.
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

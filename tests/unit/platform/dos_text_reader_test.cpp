@@ -2,7 +2,7 @@
 // dropped carriage returns, Ctrl-Z, the line limit and the end flag.
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // stream that stays failed once a write has failed.
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

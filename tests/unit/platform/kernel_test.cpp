@@ -2,7 +2,7 @@
 // failures, and the string helpers lstrcpy and lstrcmpi.
 #include "platform/dos_path.h"
 #include "platform/winapi.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // over damaged copies of them: no query may reach outside the caller's buffer.
 #include "platform/dos_path.h"
 #include "platform/winapi.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // A scratch folder for one test, removed with everything in it afterwards,
-// and small helpers to put bytes into files and read them back.
+// and small helpers to put bytes into files, read them back and copy a
+// folder (an example) in.
 #pragma once
 
 #include <cstdlib>
@@ -31,6 +32,14 @@ class TempFolder {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file.string();
+  }
+
+  // Copies a folder's contents into `relative` (created), recursively.
+  std::string copy_in(const std::filesystem::path& from, const std::string& relative) const {
+    const std::filesystem::path to = path_ / relative;
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+    return to.string();
   }
 
  private:
