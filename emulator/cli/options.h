@@ -2,6 +2,7 @@
 // and read by the command that runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ struct Options {
   std::string listen = "127.0.0.1:8080";
   bool open = false;
   unsigned idle_minutes = 30;
+  std::size_t max_sessions = 1000;
 
   // users, settings
   std::string file;

@@ -41,6 +41,8 @@ web::ServeOptions serve_options(const Options& o) {
   }
   if (o.idle_minutes == 0) throw CliError("--idle: a session needs at least a minute");
   s.idle_timeout = std::chrono::minutes(o.idle_minutes);
+  if (o.max_sessions == 0) throw CliError("--max-sessions: at least one caller must fit");
+  s.max_sessions = o.max_sessions;
   s.argline = o.argline;
   s.log = &std::cerr;
   return s;
@@ -58,6 +60,8 @@ void define_serve(CLI::App& app, Options& o) {
       ->allow_extra_args(false);
   app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
       ->allow_extra_args(false);
+  app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
+      ->default_str(std::to_string(o.max_sessions));
   app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
       ->default_str(std::to_string(o.idle_minutes));
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();

@@ -84,6 +84,9 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   http.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
   http.set_payload_max_length(kMaxBody);
   http.set_read_timeout(kReadTimeout);
+  // Replies go out at once: with the small-packet delay on, every request after
+  // the first on a kept-alive connection waits for the peer's delayed ACK.
+  http.set_tcp_nodelay(true);
   parts_->app->install(http);
   // A handler's exception is a host error: logged, and the caller told no more than that.
   http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
