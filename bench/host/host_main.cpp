@@ -49,8 +49,9 @@ struct Settings {
 
 ServeProcess start(const Settings& s, const Workspace& ws, const char* log) {
   return ventarw::web::load::start_serve(s.ventarw,
-                                         {"--open", "--db", ws.database().string(), "--drive",
-                                          "C=" + ws.drive().string(), "--now", "2026-12-22T14:05:00", kArgline},
+                                         {"--open", "--max-sessions", std::to_string(s.slots + 16), "--db",
+                                          ws.database().string(), "--drive", "C=" + ws.drive().string(), "--now",
+                                          "2026-12-22T14:05:00", kArgline},
                                          ws.root() / log);
 }
 
