@@ -101,10 +101,11 @@ void host_section(std::ostream& out, const Results& r) {
       << " s, whichever comes first (visits under way finish).\n"
          "After every stage the answers file is read back: each completed questionnaire's answer set must be\n"
          "there exactly once, and nothing else (\"written / found\").\n\n"
-         "Connections: the table's rows open one connection per request. On a connection kept alive, as a\n"
-         "browser keeps it, every request after the first waits about 40 ms: the server writes its answer in\n"
-         "two pieces, the second waits for the first one's acknowledgement, and the client delays that (Nagle\n"
-         "beside delayed ACK). The last row shows it; it measures a timer, not the server.\n\n";
+         "Connections: the first rows open one connection per request; the last keeps its connections\n"
+         "alive, as a browser does. Server and load program send without the small-packet delay, which\n"
+         "otherwise holds every request after the first on a kept connection for the peer's delayed ACK\n"
+         "(about 40 ms). At 256 callers at a time, connections beyond the server's listen queue (5 in the\n"
+         "HTTP library as Debian builds it) are retried by the kernel after 1 s and 3 s: that is the p99.\n\n";
   out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
          "req/s | static visit p50 / p99 ms | ratio questionnaire/static | failed (questionnaire / static) | "
          "answer sets written / found |\n"
@@ -130,7 +131,11 @@ void host_section(std::ostream& out, const Results& r) {
         << "| one slot | 1 | " << kib(one->rss_kib) << " | " << kib(one->hwm_kib) << " | "
         << number((one->rss_kib - idle->rss_kib), 0) << " KiB |\n"
         << "| N slots | " << number(many->slots, 0) << " | " << kib(many->rss_kib) << " | " << kib(many->hwm_kib)
-        << " | " << number((many->rss_kib - idle->rss_kib) / many->slots, 1) << " KiB |\n\n";
+        << " | " << number((many->rss_kib - idle->rss_kib) / many->slots, 1) << " KiB |\n\n"
+        << "A slot's memory grows with the number of callers: each slot's module object keeps the list of\n"
+           "every caller present (a 113-byte record each, from the host's broadcasts), so N slots hold N x N\n"
+           "records. At 1,000 slots that is about 110 KiB of each slot's share; 10,000 slots would need about\n"
+           "11 GB of lists alone, which is why the table stops at 1,000.\n\n";
   }
   if (!h.problems.empty()) {
     out << "Problems the load program found:\n\n";

@@ -26,6 +26,9 @@ std::string control(const std::string& page, int item, const char* want) {
 Caller::Caller(int port, bool keep_alive) : http_("127.0.0.1", port) {
   http_.set_read_timeout(std::chrono::seconds(60));
   http_.set_keep_alive(keep_alive);
+  // A request's head and body go out in separate writes; as in a browser, the
+  // body must not wait for the server's delayed ACK of the head.
+  http_.set_tcp_nodelay(true);
 }
 
 httplib::Result Caller::get(const std::string& path) { return keep(http_.Get(path.c_str(), headers())); }
