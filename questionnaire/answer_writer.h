@@ -4,6 +4,7 @@
 
 #include "plugin/questionnaire.h"
 #include "platform/dos_text.h"
+#include "questionnaire/fields.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@ struct WriterStore {
   char fld_t3[180 + 1];
   char plugin_file[12 + 1];
   char plugin_param[180 + 1];
+  LineFields fields;  // the current line's fields, found once per line
 };
 
 class AnswerWriter {
@@ -59,7 +61,7 @@ class AnswerWriter {
  private:
   template <std::size_t N>
   void field(std::int16_t number, char (&buffer)[N]) {
-    q_.cqparse(s_.temp_line, buffer, number, N - 1);
+    s_.fields.copy(number, buffer, N - 1);
   }
   // The item number in field 2 as a control id; false when it is not positive.
   bool item(std::uint16_t& id);

@@ -102,7 +102,8 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
   while (!script.at_end()) {
     std::memcpy(s.line_type, "  ", 3);
     if (!script.read_line(s.temp_line, sizeof s.temp_line)) break;
-    cqparse(s.temp_line, s.line_type, 1, sizeof s.line_type - 1);
+    s.fields.index(s.temp_line);
+    s.fields.copy(1, s.line_type, sizeof s.line_type - 1);
     upper_ascii(s.line_type);
     if (AnswerWriter::Command command = AnswerWriter::find(s.line_type)) (writer.*command)();
   }

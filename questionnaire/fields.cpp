@@ -48,61 +48,65 @@ void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get
   extract_field(input_line, temp, get_field, capacity);
 }
 
-// Scans the line as the buffer-writing rules go, without writing: the text
-// the buffer would hold is always one stretch of the line, plus the stray
-// characters after a closing quote, so it is kept as two ranges and copied
-// once at the end. The rules: a quoted field runs to the next quote (or the
-// line's end) and the comma after it starts no field; text after a closing
-// quote is written on behind it; a field beyond the last leaves the text
-// written last; characters past `capacity` are dropped.
-void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
+// One pass over the line as the buffer-writing rules go, without writing: the
+// text the buffer would hold is always one stretch of the line, plus the stray
+// characters after a closing quote, so each field's text is kept as two
+// ranges. The rules: a quoted field runs to the next quote (or the line's end)
+// and the comma after it starts no field; text after a closing quote is
+// written on behind it; a field beyond the last leaves the text written last.
+void LineFields::index(const char* input_line) {
+  line_ = input_line;
+  fields_.clear();
   if (input_line[0] == '\0') return;
-  struct Range {
-    std::size_t begin = 0, end = 0;
-  } text, stray;           // what the buffer holds: text, then stray
+  Text now;                // what the buffer holds
   bool reset = true;       // the write position is back at the start
   bool after_quote = false;
-  std::int16_t parse_field = 1;
   bool skip_comma = false;
-  const auto emit = [&] {
-    std::size_t y = 0;
-    for (const Range& r : {text, stray})
-      for (std::size_t i = r.begin; i < r.end && y < capacity; ++i) temp[y++] = input_line[i];
-    temp[y] = '\0';
-  };
-  std::size_t x = 0;
-  for (; input_line[x]; ++x) {
+  const auto complete = [&] { fields_.push_back(now); };
+  for (std::size_t x = 0; input_line[x]; ++x) {
     const char c = input_line[x];
     if (c == '"') {
       std::size_t close = x + 1;
       while (input_line[close] && input_line[close] != '"') ++close;
-      text = {x + 1, close};
-      stray = {close + 1, close + 1};
+      now = {x + 1, close, close + 1, close + 1};
       reset = false;
       after_quote = true;
-      if (parse_field == get_field) return emit();
-      ++parse_field;
+      complete();
       skip_comma = true;
       if (input_line[close] == '\0') break;
       x = close;
     } else if (c == ',') {
       if (!skip_comma) {
-        if (reset) text = stray = {};  // the terminator lands at the start
-        if (parse_field == get_field) return emit();
-        ++parse_field;
+        if (reset) now = {};  // the terminator lands at the start
+        complete();
       }
       skip_comma = false;
       reset = true;
       after_quote = false;
     } else if (reset) {
-      text = {x, x + 1};
-      stray = {};
+      now = {x, x + 1, 0, 0};
       reset = false;
     } else if (after_quote) {
-      stray.end = x + 1;
+      now.stray_end = x + 1;
     } else {
-      text.end = x + 1;
+      now.end = x + 1;
     }
   }
-  emit();
+  last_ = now;
+}
+
+void LineFields::copy(std::int16_t get_field, char* temp, std::size_t capacity) const {
+  if (line_ == nullptr || line_[0] == '\0') return;
+  const Text& t =
+      get_field >= 1 && static_cast<std::size_t>(get_field) <= fields_.size() ? fields_[get_field - 1] : last_;
+  std::size_t y = 0;
+  for (std::size_t i = t.begin; i < t.end && y < capacity; ++i) temp[y++] = line_[i];
+  for (std::size_t i = t.stray_begin; i < t.stray_end && y < capacity; ++i) temp[y++] = line_[i];
+  temp[y] = '\0';
+}
+
+void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
+  LineFields fields;
+  fields.index(input_line);
+  fields.copy(get_field, temp, capacity);
 }

@@ -4,6 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// The fields of one line, found in one pass, so that a command reading k
+// fields scans its line once rather than k times. The line must stay as it
+// is while the index is used.
+class LineFields {
+ public:
+  void index(const char* input_line);
+  // As extract_field, from the indexed line.
+  void copy(std::int16_t get_field, char* temp, std::size_t capacity) const;
+
+ private:
+  // A field's text: a stretch of the line, then the stray characters after
+  // a closing quote.
+  struct Text {
+    std::size_t begin = 0, end = 0, stray_begin = 0, stray_end = 0;
+  };
+
+  const char* line_ = nullptr;
+  std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
+  Text last_;                 // the text written last, for a field beyond the last
+};
 
 // Field get_field (from 1) of input_line into temp, cut to capacity
 // characters; an empty line leaves temp as it was. Questionnaire::cqparse and

@@ -47,6 +47,7 @@ struct BuilderStore {
   NumberField fld_n, fld_x, fld_y, fld_w, fld_h, fld_l, fld_lines;
   char fld_t[500 + 1];
   char fld_t2[500 + 1];
+  LineFields fields;  // the current line's fields, found once per line
 };
 
 class Builder {
@@ -72,10 +73,10 @@ class Builder {
  private:
   template <std::size_t N>
   void field(std::int16_t number, char (&buffer)[N]) {
-    q_.cqparse(s_.temp_line, buffer, number, N - 1);
+    s_.fields.copy(number, buffer, N - 1);
   }
   void field(std::int16_t number, NumberField& f) {
-    q_.cqparse(s_.temp_line, f.text, number, sizeof f.text - 1);
+    s_.fields.copy(number, f.text, sizeof f.text - 1);
     f.value = static_cast<std::uint16_t>(field_number(f.text));
   }
   static std::uint16_t num(const NumberField& f) { return f.value; }
@@ -256,7 +257,8 @@ std::uint16_t Questionnaire::Process() {
     std::memcpy(s.temp_line, "   ", 4);
     std::memcpy(s.line_type, "   ", 4);
     script.read_line(s.temp_line, sizeof s.temp_line);
-    cqparse(s.temp_line, s.line_type, 1, sizeof s.line_type - 1);
+    s.fields.index(s.temp_line);
+    s.fields.copy(1, s.line_type, sizeof s.line_type - 1);
     upper_ascii(s.line_type);
     const CommandRow* row = find_command(s.line_type);
     if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;
