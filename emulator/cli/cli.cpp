@@ -3,6 +3,7 @@
 #include "emulator/cli/cli.h"
 
 #include "emulator/cli/commands.h"
+#include "emulator/cli/common_options.h"
 #include "emulator/cli/serve_command.h"
 
 #include <CLI/CLI.hpp>
@@ -20,25 +21,21 @@ namespace ventarw::cli {
 namespace {
 
 void define_run(CLI::App& app, Options& o) {
-  app.add_option("--plugin", o.plugin, "module file to run (default: brenvik.so beside ventarw)");
+  add_plugin_option(app, o, "module file to run");
   app.add_option("--user", o.user, "user id of the caller (default: the lowest user id)");
   app.add_option("--answers", o.answers, "JSON answers, one object per dialog shown (default: OK as built)");
   app.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
-  app.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
-  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
-      ->allow_extra_args(false);
-  app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
-      ->allow_extra_args(false);
+  add_now_option(app, o);
+  add_drive_option(app, o);
+  add_module_dir_option(app, o);
   app.add_option("ARGLINE", o.argline, "the slot's argument line: dialog-script,result-script")->required();
 }
 
 void define_check(CLI::App& app, Options& o) {
   app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
   app.add_option("RESULT", o.result_script, "the result script")->required();
-  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
-      ->allow_extra_args(false);
-  app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
-      ->allow_extra_args(false);
+  add_drive_option(app, o);
+  add_module_dir_option(app, o);
   app.add_flag("--json", o.json, "print the findings as a JSON array");
 }
 
@@ -46,10 +43,9 @@ void define_preview(CLI::App& app, Options& o) {
   app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
   app.add_option("--user", o.user, "user id whose record fills the variable texts (default: the lowest)");
   app.add_option("--png", o.png, "write a picture of the dialog, taken by headless Chromium");
-  app.add_option("--plugin", o.plugin, "module file that builds the dialog (default: brenvik.so beside ventarw)");
-  app.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
-  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
-      ->allow_extra_args(false);
+  add_plugin_option(app, o, "module file that builds the dialog");
+  add_now_option(app, o);
+  add_drive_option(app, o);
 }
 
 void define_file(CLI::App& app, Options& o) { app.add_option("FILE", o.file, "JSON file")->required(); }

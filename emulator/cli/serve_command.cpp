@@ -4,6 +4,7 @@
 #include "emulator/cli/serve_command.h"
 
 #include "emulator/cli/cli_error.h"
+#include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/store/sqlite_store.h"
@@ -54,12 +55,10 @@ void define_serve(CLI::App& app, Options& o) {
   app.add_option("--listen", o.listen, "ADDR:PORT to serve on (port 0: any free port)")->default_str(o.listen);
   app.add_flag("--open", o.open, "no sign-in: every slot serves --user (loopback addresses only)");
   app.add_option("--user", o.user, "with --open: the caller of every slot (default: the lowest user id)");
-  app.add_option("--plugin", o.plugin, "module file each slot starts (default: brenvik.so beside ventarw)");
-  app.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
-  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR, repeatable; C: is . by default)")
-      ->allow_extra_args(false);
-  app.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
-      ->allow_extra_args(false);
+  add_plugin_option(app, o, "module file each slot starts");
+  add_now_option(app, o);
+  add_drive_option(app, o);
+  add_module_dir_option(app, o);
   app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
       ->default_str(std::to_string(o.max_sessions));
   app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
