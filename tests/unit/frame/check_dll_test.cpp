@@ -174,3 +174,39 @@ TEST(CheckDLL, DefaultModuleNameHasNoVersion) {
 }
 
 }  // namespace
+
+#ifdef BRENVIK_OWN_MODULE_FILE
+namespace {
+
+// The module's own file, checked as a host checks a module before it loads
+// it: its version resource through the system's version library, its size
+// through the system's kernel.
+class OwnModule : public Plugin {
+ public:
+  OwnModule() : Plugin(nullptr) {}
+  std::uint16_t Type() override { return 1; }
+  char* DLLName() override { return name_; }
+
+ private:
+  char name_[sizeof BRENVIK_OWN_MODULE_FILE] = BRENVIK_OWN_MODULE_FILE;
+};
+
+TEST(CheckDLL, OwnModuleFileCarriesItsVersionResource) {
+  OwnModule own;
+  VS_FIXEDFILEINFO info{};
+  info.dwFileVersionMS = version_word(0, 1);
+  info.dwFileVersionLS = 0xFFFFFFFF;
+  char company[VN_VERIFY_TEXT_SIZE] = "brenvik software";
+  char intern[VN_VERIFY_TEXT_SIZE] = "", ver[VN_VERIFY_TEXT_SIZE] = "", descript[VN_VERIFY_TEXT_SIZE] = "";
+  EXPECT_EQ(own.CheckDLL(1, &info, company, intern, ver, descript), 0);
+  EXPECT_STREQ(company, "Brenvik Software");
+  EXPECT_STREQ(descript, "Scripting DLL");
+  EXPECT_STREQ(intern, "BRENVIK");
+  EXPECT_EQ(std::string(ver).rfind("0.1.", 0), 0u) << ver;
+  info.dwFileVersionMS = version_word(1, 0);
+  EXPECT_EQ(own.CheckDLL(1, &info, company, intern, ver, descript), 4);
+  EXPECT_GT(own.DLLSize(), 4096u);
+}
+
+}  // namespace
+#endif
