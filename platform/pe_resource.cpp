@@ -1,7 +1,8 @@
 // Finds the version resource of a Windows module file: DOS header, PE header,
-// section table, then the three levels of the resource directory. The file
-// is read piece by piece, and every piece is checked against the file's size,
-// the section it lies in and the resource directory's size before it is read.
+// section table, then the three levels of the resource directory; or, for a
+// 16-bit module, the NE header's resource table. The file is read piece by
+// piece, and every piece is checked against the file's size (and for PE the
+// section it lies in and the resource directory's size) before it is read.
 #include "platform/pe_resource.h"
 
 #include <fcntl.h>
@@ -217,9 +218,60 @@ std::vector<std::uint8_t> ResourceReader::version_block() const {
 
 }  // namespace
 
-std::vector<std::uint8_t> pe_version_block(const std::string& native_path) {
+namespace {
+
+constexpr std::uint16_t kNeResourceVersion = 0x8010;  // RT_VERSION as an NE type id (high bit: an id)
+constexpr std::size_t kNeMaxTypes = 256;              // more resource types than any module has
+constexpr std::size_t kNeMinVersionBlock = 4;         // wLength, wValueLength
+
+// The first version resource of a 16-bit module whose NE header is at ne_at:
+// the resource table is a shift count, then per type its id, count and the
+// entries (offset and length in units of 1 << shift, flags, id, reserved).
+std::vector<std::uint8_t> ne_version_block(const ModuleFile& file, std::uint64_t ne_at) {
+  std::uint8_t header[0x26];
+  if (!file.read(ne_at, header, sizeof header)) return {};
+  std::uint64_t at = ne_at + le16(header + 0x24);
+  std::uint8_t word[2];
+  if (!file.read(at, word, sizeof word)) return {};
+  const unsigned shift = le16(word);
+  if (shift > 16) return {};
+  at += 2;
+  for (std::size_t types = 0; types < kNeMaxTypes; ++types) {
+    std::uint8_t type[8];  // id, count, reserved
+    if (!file.read(at, type, sizeof type)) return {};
+    const std::uint16_t id = le16(type);
+    if (id == 0) return {};
+    const std::size_t count = le16(type + 2);
+    at += sizeof type;
+    if (id == kNeResourceVersion && count > 0) {
+      std::uint8_t entry[12];
+      if (!file.read(at, entry, sizeof entry)) return {};
+      const std::uint64_t offset = std::uint64_t{le16(entry)} << shift;
+      const std::uint64_t length = std::uint64_t{le16(entry + 2)} << shift;
+      std::uint8_t own[2];
+      if (!file.read(offset, own, sizeof own)) return {};
+      const std::size_t block_size = le16(own);
+      if (block_size < kNeMinVersionBlock || block_size > length) return {};
+      std::vector<std::uint8_t> block(block_size);
+      if (!file.read(offset, block.data(), block.size())) return {};
+      return block;
+    }
+    at += 12 * count;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> module_version_block(const std::string& native_path) {
   if (native_path.empty()) return {};
   const ModuleFile file(native_path);
+  std::uint8_t dos[64];
+  if (!file.read(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return {};
+  std::uint8_t signature[2];
+  const std::uint64_t header_at = le32(dos + 0x3c);
+  if (file.read(header_at, signature, sizeof signature) && signature[0] == 'N' && signature[1] == 'E')
+    return ne_version_block(file, header_at);
   ResourceReader reader(file);
   if (!reader.load_headers()) return {};
   return reader.version_block();

@@ -1,5 +1,5 @@
-// The raw version resource of a Windows module file (PE32 or PE32+), read
-// with every offset and size of the file checked against the file's bounds.
+// The raw version resource of a Windows module file (PE32, PE32+, or a 16-bit
+// NE module), read with every offset and size checked against the file.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,9 @@
 #include <vector>
 
 // The VS_VERSIONINFO block of the module at native_path (the RT_VERSION
-// resource, its first name, its first language), exactly as long as the
-// block's own length says; empty when the file is missing, is no module, has
-// no version resource or is damaged where the block is found.
-std::vector<std::uint8_t> pe_version_block(const std::string& native_path);
+// resource: its first name, and of its languages neutral, US English or the
+// first; for an NE module its first version resource, a block of 8-bit keys
+// and texts), exactly as long as the block's own length says; empty when the
+// file is missing, is no module, has no version resource or is damaged where
+// the block is found.
+std::vector<std::uint8_t> module_version_block(const std::string& native_path);

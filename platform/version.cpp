@@ -7,7 +7,8 @@
 //
 // The caller's buffer holds the raw block (UTF-16, as stored in the file)
 // followed by a second area of the same size with an 8-bit copy of every
-// string value, each at the offset of its UTF-16 original. The block's own
+// string value, each at the offset of its UTF-16 original (a 16-bit
+// module's block is 8-bit already and needs no copy). The block's own
 // length (its first word) tells how far both areas reach, so the queries find
 // their bounds in the buffer alone, and the strings they return live as long
 // as the buffer does.
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr std::size_t kHeaderSize = 6;  // wLength, wValueLength, wType
+constexpr std::size_t kNarrowHeaderSize = 4;  // a 16-bit module's block: wLength, wValueLength
+constexpr char kRootKey[] = "VS_VERSION_INFO";
 constexpr std::uint16_t kTextValue = 1;  // wType of a node whose value is UTF-16 text
 constexpr std::uint32_t kFixedSignature = 0xFEEF04BDu;
 constexpr int kMaxDepth = 8;  // the tree has four levels; deeper nodes are not converted
@@ -50,23 +53,32 @@ struct Node {
 
 // The tree inside [0, limit) of `block`. Every node must lie within its
 // parent and hold a terminated key; a node that does not ends the walk of its
-// parent's children.
+// parent's children. A 16-bit module's block is narrow: no wType, and keys
+// and values in 8-bit characters, as they are to be handed out.
 class VersionTree {
  public:
-  VersionTree(const std::uint8_t* block, std::size_t limit) : block_(block), limit_(limit) {}
+  VersionTree(const std::uint8_t* block, std::size_t limit)
+      : block_(block),
+        limit_(limit),
+        narrow_(limit >= kNarrowHeaderSize + sizeof kRootKey &&
+                std::memcmp(block + kNarrowHeaderSize, kRootKey, sizeof kRootKey) == 0) {}
+
+  bool narrow() const { return narrow_; }
 
   bool parse(std::size_t at, std::size_t parent_end, Node& node) const {
-    if (at > parent_end || parent_end - at < kHeaderSize) return false;
+    const std::size_t header = narrow_ ? kNarrowHeaderSize : kHeaderSize;
+    if (at > parent_end || parent_end - at < header) return false;
     const std::size_t length = le16(block_ + at);
-    if (length < kHeaderSize || length > parent_end - at) return false;
+    if (length < header || length > parent_end - at) return false;
     node.end = at + length;
-    node.type = le16(block_ + at + 4);
-    node.key = at + kHeaderSize;
+    node.type = narrow_ ? 0 : le16(block_ + at + 4);
+    node.key = at + header;
+    const std::size_t width = narrow_ ? 1 : 2;
     std::size_t unit = node.key;
-    while (unit + 2 <= node.end && le16(block_ + unit) != 0) unit += 2;
-    if (unit + 2 > node.end) return false;
-    node.key_units = (unit - node.key) / 2;
-    node.value = std::min(align4(unit + 2), node.end);
+    while (unit + width <= node.end && (narrow_ ? block_[unit] : le16(block_ + unit)) != 0) unit += width;
+    if (unit + width > node.end) return false;
+    node.key_units = (unit - node.key) / width;
+    node.value = std::min(align4(unit + width), node.end);
     const std::size_t declared = le16(block_ + at + 2);
     node.value_bytes = std::min(node.type == kTextValue ? declared * 2 : declared, node.end - node.value);
     node.children = std::min(align4(node.value + node.value_bytes), node.end);
@@ -88,7 +100,7 @@ class VersionTree {
   bool key_is(const Node& node, std::string_view name) const {
     if (node.key_units != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-      const unsigned unit = le16(block_ + node.key + 2 * i);
+      const unsigned unit = narrow_ ? block_[node.key + i] : le16(block_ + node.key + 2 * i);
       if (lower_ascii(unit) != lower_ascii(static_cast<unsigned char>(name[i]))) return false;
     }
     return true;
@@ -97,6 +109,7 @@ class VersionTree {
  private:
   const std::uint8_t* block_;
   std::size_t limit_;
+  bool narrow_;
 };
 
 // Writes the 8-bit copy of a text value into the second area: characters
@@ -132,7 +145,7 @@ void convert_all(std::uint8_t* buffer, std::size_t limit, const VersionTree& tre
 
 std::vector<std::uint8_t> read_block(LPCSTR name) {
   if (name == nullptr) return {};
-  return pe_version_block(dos_native_path(name));
+  return module_version_block(dos_native_path(name));
 }
 
 }  // namespace
@@ -159,7 +172,7 @@ BOOL GetFileVersionInfoA(LPCSTR name, DWORD /*handle*/, DWORD size, LPVOID data)
   std::memset(buffer + limit, 0, limit);
   const VersionTree tree(buffer, limit);
   Node root;
-  if (tree.root(root)) convert_all(buffer, limit, tree, root, 0);
+  if (!tree.narrow() && tree.root(root)) convert_all(buffer, limit, tree, root, 0);
   return 1;
 }
 
@@ -190,7 +203,7 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* value, UINT* length
     if (length != nullptr) *length = sizeof(VS_FIXEDFILEINFO);
     return 1;
   }
-  if (node.type != kTextValue) {
+  if (node.type != kTextValue || tree.narrow()) {
     *value = const_cast<std::uint8_t*>(buffer + node.value);
     if (length != nullptr) *length = static_cast<UINT>(node.value_bytes);
     return 1;

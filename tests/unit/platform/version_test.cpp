@@ -249,3 +249,85 @@ TEST(VersionInfo, DamagedBlockStaysInBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node of a 16-bit module's version block: lengths, 8-bit key, value,
+// children, each part aligned to four bytes.
+std::string narrow_node(const std::string& key, const std::string& value, const std::string& children = "") {
+  std::string node(4, '\0');
+  node += key + '\0';
+  while (node.size() % 4) node += '\0';
+  node += value;
+  while (node.size() % 4) node += '\0';
+  node += children;
+  node[0] = static_cast<char>(node.size() & 0xFF);
+  node[1] = static_cast<char>(node.size() >> 8);
+  node[2] = static_cast<char>(value.size() & 0xFF);
+  node[3] = static_cast<char>(value.size() >> 8);
+  return node;
+}
+
+std::string le_word(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// A 16-bit (NE) module holding only a version resource: MZ header, NE header
+// whose resource table (shift 4) lists one RT_VERSION entry.
+std::string ne_module() {
+  std::string fixed(52, '\0');
+  const std::uint32_t words[] = {0xFEEF04BD, 0x10000, 0x30001, 0x0004};  // signature, struct version, 3.1.4.0
+  std::memcpy(fixed.data(), words, sizeof words);
+  const std::string block = narrow_node(
+      "VS_VERSION_INFO", fixed,
+      narrow_node("StringFileInfo", "",
+                  narrow_node("040904E4", "", narrow_node("CompanyName", std::string("Old Board Software") + '\0'))) +
+          narrow_node("VarFileInfo", "", narrow_node("Translation", std::string("\x09\x04\xe4\x04", 4))));
+  std::string file(0x40, '\0');
+  file[0] = 'M';
+  file[1] = 'Z';
+  file[0x3c] = 0x40;
+  std::string ne(0x40, '\0');
+  ne[0] = 'N';
+  ne[1] = 'E';
+  ne[0x24] = 0x40;  // the resource table right after the header
+  const std::size_t block_at = 0x100;
+  std::string table = le_word(4) + le_word(0x8010) + le_word(1) + std::string(4, '\0') + le_word(block_at >> 4) +
+                      le_word(static_cast<unsigned>((block.size() + 15) >> 4)) + std::string(8, '\0') + le_word(0);
+  file += ne + table;
+  file.resize(block_at, '\0');
+  return file + block;
+}
+
+TEST(VersionInfo, SixteenBitModulesAreReadToo) {
+  TempFolder folder;
+  folder.write("old.dll", ne_module());
+  dos_map_drive('T', folder.path().string());
+  const Version version("T:\\old.dll");
+  ASSERT_FALSE(version.data.empty());
+  const void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(version.query("\\", &value, &length));
+  EXPECT_EQ(static_cast<const VS_FIXEDFILEINFO*>(value)->dwFileVersionMS, 0x30001u);
+  ASSERT_TRUE(version.query("\\VarFileInfo\\Translation", &value, &length));
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(std::memcmp(value, "\x09\x04\xe4\x04", 4), 0);
+  EXPECT_EQ(version.text("\\StringFileInfo\\040904e4\\CompanyName").c_str(), std::string("Old Board Software"));
+}
+
+// Every byte of the 16-bit module flipped in turn: no read past the file or
+// the buffer (the sanitizers watch), and no crash.
+TEST(VersionInfo, DamagedSixteenBitModulesStayInBounds) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  const std::string good = ne_module();
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string bad = good;
+    bad[i] = static_cast<char>(bad[i] ^ 0xFF);
+    folder.write("bad.dll", bad);
+    const Version version("T:\\bad.dll");
+    const void* value = nullptr;
+    UINT length = 0;
+    if (!version.data.empty()) version.query("\\StringFileInfo\\040904e4\\CompanyName", &value, &length);
+  }
+}
+
+}  // namespace
