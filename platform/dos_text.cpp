@@ -7,6 +7,11 @@
 #include "platform/dos_path.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +37,20 @@ constexpr bool has_special_byte(std::uint64_t w) {
 bool is_folder(std::FILE* file) {
   struct stat info;
   return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Ends the file at the stream's position; a device such as a terminal has no
+// end to set and counts as done.
+bool cut_here(std::FILE* file) {
+  const long end = std::ftell(file);
+  if (end < 0) return false;
+#ifdef _WIN32
+  return _chsize(_fileno(file), end) == 0;
+#else
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || ftruncate(fileno(file), end) == 0;
+#endif
 }
 
 // Opens the native file of a DOS name; folders are refused, as DOS refuses them.
@@ -125,20 +144,31 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
 
 bool DosTextWriter::open(const char* dos_name, Mode mode) {
   close();
-  file_ = open_native(dos_name, mode == Mode::Append ? "ab" : "wb");
+  switch (mode) {
+    case Mode::Append: file_ = open_native(dos_name, "ab"); break;
+    case Mode::Truncate: file_ = open_native(dos_name, "wb"); break;
+    case Mode::Overwrite:
+      // An existing file is opened as it is; only a missing one is created.
+      file_ = open_native(dos_name, "r+b");
+      if (file_ == nullptr) file_ = open_native(dos_name, "wb");
+      break;
+  }
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
   used_ = 0;
+  cut_at_close_ = mode == Mode::Overwrite;
   return true;
 }
 
 bool DosTextWriter::close() {
   if (file_ == nullptr) return !failed_;
   push();
+  if (cut_at_close_ && !failed_ && !cut_here(file_)) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   used_ = 0;
+  cut_at_close_ = false;
   return !failed_;
 }
 

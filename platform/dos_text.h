@@ -44,7 +44,12 @@ class DosTextReader {
 // same stream has no effect; nothing is reported.
 class DosTextWriter {
  public:
-  enum class Mode { Append, Truncate };
+  // Append writes at the end; Truncate empties the file first; Overwrite
+  // writes from the start over the old bytes and cuts the file at the end of
+  // the new ones when it closes after no failed write, so that a process
+  // stopped in between, or a write that fails, leaves the old contents (a
+  // value rewritten in place) instead of an empty file.
+  enum class Mode { Append, Truncate, Overwrite };
 
   DosTextWriter() = default;
   ~DosTextWriter() { close(); }
@@ -73,4 +78,5 @@ class DosTextWriter {
   char pending_[8192];
   std::size_t used_ = 0;
   bool failed_ = false;
+  bool cut_at_close_ = false;
 };

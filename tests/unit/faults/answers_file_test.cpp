@@ -139,6 +139,27 @@ TEST_P(SizeLimitTest, LaterWritesHaveNoEffect) {
 INSTANTIATE_TEST_SUITE_P(AnswersFile, SizeLimitTest, ::testing::ValuesIn(kSizeLimitCases),
                          [](const auto& row) { return std::string(row.param.id); });
 
+// No file may grow while the counter is rewritten (a full disk, a size
+// limit): the counter keeps its value, so the next answer set takes the same
+// number and the sequence goes on from there. Emptying the file first would
+// have lost the counter and restarted the numbers at "57." and 1.
+TEST_F(AnswersFileTest, CounterThatCannotBeRewrittenKeepsItsValue) {
+  make_folder("ANS");
+  folder.write("ANS/recnum.dat", "41");
+  file("D.RES", script_of("H,TU,C:\\ANS", {"LT,answer", "EL,1", "SV,CITY,LT,Bergen"}));
+  {
+    FileSizeLimit limit(0);
+    EXPECT_EQ(dialog_closing(), 2);
+  }
+  EXPECT_EQ(bytes_of("ANS/recnum.dat"), "41");
+  EXPECT_EQ(bytes_of("ANS/57.41"), "");
+  EXPECT_EQ(record().CITY, "Bergen");
+
+  EXPECT_EQ(dialog_closing(), 2);
+  EXPECT_EQ(bytes_of("ANS/57.41"), "answer\r\n");
+  EXPECT_EQ(bytes_of("ANS/recnum.dat"), "42");
+}
+
 // An answers file that cannot be opened: no command runs, the record
 // commands neither; only a numbered file that cannot be opened is reported.
 struct RefusedCase {

@@ -63,16 +63,19 @@ TEST(DosTextWriter, PutRepeatsAndTranslatesLineFeeds) {
   EXPECT_EQ(read_bytes(folder.native("out.txt")), "---\r\n\r\nz");
 }
 
-TEST(DosTextWriter, AppendKeepsAndTruncateReplaces) {
+TEST(DosTextWriter, AppendKeepsTruncateAndOverwriteReplace) {
   TempFolder folder;
   dos_map_drive('T', folder.path().string());
   folder.write("a.txt", "old\r\n");
   folder.write("t.txt", "old\r\n");
+  folder.write("o.txt", "older and longer\r\n");
   for (const auto& [name, mode, stored] : {
            std::tuple{"T:\\a.txt", DosTextWriter::Mode::Append, "old\r\nnew\r\n"},
            std::tuple{"T:\\t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
+           std::tuple{"T:\\o.txt", DosTextWriter::Mode::Overwrite, "new\r\n"},
            std::tuple{"T:\\created_a.txt", DosTextWriter::Mode::Append, "new\r\n"},
            std::tuple{"T:\\created_t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
+           std::tuple{"T:\\created_o.txt", DosTextWriter::Mode::Overwrite, "new\r\n"},
        }) {
     DosTextWriter writer;
     ASSERT_TRUE(writer.open(name, mode)) << name;
