@@ -4,12 +4,9 @@
 // used twice, and prints the figures that docs/web.md quotes.
 //
 //   ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]
-#include "emulator/core/user_record.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/web/tools/load_setup.h"
 #include "emulator/web/tools/serve_process.h"
 #include "emulator/web/tools/web_caller.h"
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,10 +28,6 @@ namespace fs = std::filesystem;
 using namespace ventarw::web::load;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPassword = "load test password";
-constexpr std::uint32_t kFirstId = 1000;
-constexpr const char* kArgline = "C:\\REGISTER.DLG,C:\\REGISTER.RES";
-
 struct Settings {
   fs::path ventarw;
   fs::path examples;
@@ -42,22 +35,6 @@ struct Settings {
   unsigned concurrency = 20;
   unsigned seconds = 120;
 };
-
-// The two ways the registration's answers can be kept. Columns: name, the
-// result script's header line ("" keeps the example's).
-struct Variant {
-  const char* name;
-  const char* header;
-};
-constexpr Variant kVariants[] = {
-    {"one appended file (T)",     ""},
-    {"numbered files (TU)",       "REGISTER,TU,C:\\RESULTS"},
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // One caller from sign-in to sign-out; gives the seconds the OK took, or a
 // negative number when something failed.
@@ -82,52 +59,6 @@ double run_caller(int port, unsigned n) {
   return took;
 }
 
-fs::path make_folder() {
-  std::string pattern = (fs::temp_directory_path() / "ventarw-load-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  return pattern;
-}
-
-void prepare(const Settings& s, const Variant& variant, const fs::path& root) {
-  fs::copy(s.examples / "registration", root / "c", fs::copy_options::recursive);
-  if (*variant.header != '\0') {
-    std::string script = read_file(root / "c/REGISTER.RES");
-    script = variant.header + script.substr(script.find('\n') - (script[script.find('\n') - 1] == '\r' ? 1 : 0));
-    std::ofstream(root / "c/REGISTER.RES", std::ios::binary) << script;
-    fs::create_directories(root / "c/RESULTS");
-  }
-  if (sodium_init() < 0) throw std::runtime_error("libsodium does not start");
-  char hash[crypto_pwhash_STRBYTES] = {};
-  if (crypto_pwhash_str_alg(hash, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-    throw std::runtime_error("no memory for the password hash");
-  ventarw::SqliteStore store((root / "load.db").string());
-  std::vector<ventarw::UserRecord> users;
-  for (unsigned n = 0; n < s.callers; ++n) {
-    ventarw::UserRecord u;
-    u.ID = kFirstId + n;
-    u.FIRST = "Caller";
-    u.LAST = std::to_string(n);
-    users.push_back(u);
-  }
-  store.save_users(users);
-  // One hash for all: the server checks each sign-in all the same.
-  for (const ventarw::UserRecord& u : users) store.save_password_hash(u.ID, hash);
-}
-
-ServeProcess start_server(const Settings& s, const fs::path& root) {
-  return start_serve(s.ventarw,
-                     {"--db", (root / "load.db").string(), "--drive", "C=" + (root / "c").string(), "--now",
-                      "2026-12-22T14:05:00", kArgline},
-                     root / "serve.log");
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
-}
-
 // The answer sets written, by marker; every one must be there exactly once.
 std::vector<std::string> problems_of(const Variant& variant, const fs::path& drive, const std::vector<unsigned>& done) {
   std::vector<std::string> problems;
@@ -136,7 +67,7 @@ std::vector<std::string> problems_of(const Variant& variant, const fs::path& dri
     for (std::size_t at = text.find("load caller "); at != std::string::npos; at = text.find("load caller ", at + 1))
       ++seen[text.substr(at, text.find(" was here", at) - at)];
   };
-  if (*variant.header == '\0') {
+  if (!numbered(variant)) {
     count_markers(read_file(drive / "ANSWERS.TXT"));
   } else {
     std::set<std::string> numbers;
@@ -160,9 +91,9 @@ std::vector<std::string> problems_of(const Variant& variant, const fs::path& dri
 }
 
 bool run_variant(const Settings& s, const Variant& variant) {
-  const fs::path root = make_folder();
-  prepare(s, variant, root);
-  const ServeProcess server = start_server(s, root);
+  const fs::path root = make_folder("ventarw-load");
+  prepare(s.examples, s.callers, variant, root);
+  const ServeProcess server = start_serve(s.ventarw, serve_args(root), root / "serve.log");
 
   std::atomic<unsigned> next{0};
   std::mutex mutex;

@@ -19,10 +19,11 @@ extern char** environ;
 namespace ventarw::web::load {
 
 ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
-                         const std::filesystem::path& log) {
+                         const std::filesystem::path& log, int port) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen", "127.0.0.1:0"};
+  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen",
+                                         "127.0.0.1:" + std::to_string(port)};
   line_args.insert(line_args.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : line_args) argv.push_back(a.data());
@@ -53,8 +54,8 @@ ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector
   return server;
 }
 
-int stop_serve(const ServeProcess& server) {
-  kill(server.pid, SIGTERM);
+int stop_serve(const ServeProcess& server, int signal) {
+  kill(server.pid, signal);
   int status = 0;
   waitpid(server.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

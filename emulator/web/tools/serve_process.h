@@ -3,6 +3,7 @@
 // server prints when it is ready, and SIGTERM stops it as Ctrl-C would.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -16,12 +17,13 @@ struct ServeProcess {
   int port = 0;
 };
 
-// Runs `ventarw serve --listen 127.0.0.1:0 ARGS...` with standard error in
-// `log`; throws when it does not start.
+// Runs `ventarw serve --listen 127.0.0.1:PORT ARGS...` (port 0: any free
+// one) with standard error in `log`; throws when it does not start.
 ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
-                         const std::filesystem::path& log);
+                         const std::filesystem::path& log, int port = 0);
 
-// Stops the server and gives its exit code (128 + signal when killed).
-int stop_serve(const ServeProcess& server);
+// Stops the server with `signal` (SIGTERM as Ctrl-C would, SIGKILL as a
+// crash would) and gives its exit code (128 + signal when killed by it).
+int stop_serve(const ServeProcess& server, int signal = SIGTERM);
 
 }  // namespace ventarw::web::load
