@@ -13,7 +13,10 @@
 // passes PRAGMA integrity_check.
 //
 //   ventarw_web_stress --ventarw PATH --examples DIR [--callers N] [--concurrency N]
-//                      [--interval-ms N] [--aim-us N] [--seconds N] [--seed N]
+//                      [--interval-ms N] [--aim-us N] [--seconds N] [--seed N] [--keep]
+//
+// --keep leaves the folder of each run (answers, database, server logs) and
+// names it.
 #include "emulator/store/sqlite_store.h"
 #include "emulator/web/tools/load_setup.h"
 #include "emulator/web/tools/serve_process.h"
@@ -53,6 +56,7 @@ struct Settings {
   unsigned seconds = 300;
   unsigned seed = 1;
   unsigned aim_us = 1500;
+  bool keep = false;  // the folder stays for a look afterwards
 };
 
 // The stops, in turn. A timed stop comes at a random moment; an aimed one a
@@ -86,10 +90,13 @@ class OkSignal {
   unsigned count_ = 0;
 };
 
-// An attempt is one caller's way from sign-in to the OK; its number, caller
-// * 100 + try, is the marker in the About box that finds its answer set.
-constexpr unsigned kTries = 100;
+// An attempt is one caller's way from sign-in to the OK; its number, counted
+// over the run, is the marker in the About box that finds its answer set.
 enum class Outcome { BeforeOk, OkNotAccepted, Accepted };
+struct Attempt {
+  unsigned caller;
+  Outcome outcome;
+};
 
 // The server and its restarts. Callers read the port, which stays the same.
 class Server {
@@ -193,9 +200,10 @@ std::string integrity_of(const fs::path& db) {
 
 struct Tally {
   std::mutex mutex;
-  std::map<unsigned, Outcome> attempts;  // by attempt number
+  std::map<unsigned, Attempt> attempts;  // by attempt number
   std::set<unsigned> accepted_callers;
   unsigned gave_up = 0;
+  unsigned oks = 0;  // OKs sent, each drawing a number in TU
 };
 
 struct Stops {
@@ -214,6 +222,7 @@ bool run_variant(const Settings& s, const Variant& variant) {
   Stops stops;
   OkSignal ok_signal;
   std::atomic<unsigned> next{0};
+  std::atomic<unsigned> attempts{0};
   std::atomic<unsigned> finished{0};
   const auto start = Clock::now();
   const auto deadline = start + std::chrono::seconds(s.seconds);
@@ -222,12 +231,14 @@ bool run_variant(const Settings& s, const Variant& variant) {
     workers.emplace_back([&] {
       for (unsigned n = next++; n < s.callers; n = next++) {
         bool accepted = false;
-        for (unsigned k = 0; k < kTries && !accepted && Clock::now() < deadline; ++k) {
-          const Outcome outcome = attempt(server.port(), n, n * kTries + k, ok_signal);
+        while (!accepted && Clock::now() < deadline) {
+          const unsigned number = attempts++;
+          const Outcome outcome = attempt(server.port(), n, number, ok_signal);
           accepted = outcome == Outcome::Accepted;
           {
             std::lock_guard lock(tally.mutex);
-            tally.attempts[n * kTries + k] = outcome;
+            tally.attempts[number] = {n, outcome};
+            if (outcome != Outcome::BeforeOk) ++tally.oks;
             if (accepted) tally.accepted_callers.insert(n);
           }
           // A caller whose session died tries again after a moment, as a
@@ -291,6 +302,9 @@ bool run_variant(const Settings& s, const Variant& variant) {
       if (!numbers.insert(number).second) problems.push_back("number " + number + " drawn twice");
       highest = std::max(highest, std::atol(number.c_str()));
     }
+    // After 999 the numbers start again at 0 by design: a longer run would
+    // find numbers drawn twice that were meant to be.
+    if (tally.oks > 999) problems.push_back(std::to_string(tally.oks) + " OKs sent: the numbers wrapped; run fewer callers");
     const long counter = std::atol(read_file(root / "c/RESULTS/recnum.dat").c_str());
     if (counter <= highest) problems.push_back("recnum.dat holds " + std::to_string(counter) + ", not past " + std::to_string(highest));
   }
@@ -302,7 +316,7 @@ bool run_variant(const Settings& s, const Variant& variant) {
     if (!set.whole) {
       ++partial;
       const auto found = tally.attempts.find(static_cast<unsigned>(set.number));
-      if (set.number >= 0 && found != tally.attempts.end() && found->second == Outcome::Accepted)
+      if (set.number >= 0 && found != tally.attempts.end() && found->second.outcome == Outcome::Accepted)
         problems.push_back("accepted attempt " + std::to_string(set.number) + " cut short in " + set.where);
       continue;
     }
@@ -311,18 +325,23 @@ bool run_variant(const Settings& s, const Variant& variant) {
       continue;
     }
     if (++whole_of_attempt[set.number] > 1) problems.push_back("attempt " + std::to_string(set.number) + " written twice");
-    ++whole_of_caller[static_cast<unsigned>(set.number) / kTries];
     const auto found = tally.attempts.find(static_cast<unsigned>(set.number));
-    if (found == tally.attempts.end()) problems.push_back("an answer set of attempt " + std::to_string(set.number) + ", never made");
-    else if (found->second == Outcome::BeforeOk) problems.push_back("attempt " + std::to_string(set.number) + " written before its OK");
-    else if (found->second == Outcome::OkNotAccepted) ++unanswered_written;
+    if (found == tally.attempts.end()) {
+      problems.push_back("an answer set of attempt " + std::to_string(set.number) + ", never made");
+      continue;
+    }
+    ++whole_of_caller[found->second.caller];
+    if (found->second.outcome == Outcome::BeforeOk)
+      problems.push_back("attempt " + std::to_string(set.number) + " written before its OK");
+    else if (found->second.outcome == Outcome::OkNotAccepted)
+      ++unanswered_written;
   }
   const unsigned kills = stops.by_signal[SIGKILL];
   if (partial > kills)
     problems.push_back(std::to_string(partial) + " answer sets cut short by " + std::to_string(kills) + " kills");
   unsigned accepted = 0;
-  for (const auto& [number, outcome] : tally.attempts) {
-    if (outcome != Outcome::Accepted) continue;
+  for (const auto& [number, made] : tally.attempts) {
+    if (made.outcome != Outcome::Accepted) continue;
     ++accepted;
     if (whole_of_attempt[number] != 1) problems.push_back("accepted attempt " + std::to_string(number) + " not written whole");
   }
@@ -351,7 +370,8 @@ bool run_variant(const Settings& s, const Variant& variant) {
 
   std::cout << "== " << variant.name << "\n"
             << "callers accepted: " << tally.accepted_callers.size() << " of " << s.callers << " (" << s.concurrency
-            << " at a time), attempts: " << tally.attempts.size() << ", wall time: " << wall << " s\n"
+            << " at a time), attempts: " << tally.attempts.size() << " (" << tally.oks << " sent their OK), wall time: " << wall
+            << " s\n"
             << "stops: " << kills << " kills, " << stops.by_signal[SIGTERM] << " requests to stop (" << stops.aimed
             << " of them aimed at an OK); back in: median "
             << percentile(stops.restart_ms, 0.5) << " ms, max " << percentile(stops.restart_ms, 1.0) << " ms\n"
@@ -362,7 +382,10 @@ bool run_variant(const Settings& s, const Variant& variant) {
   std::cout << "integrity_check: " << integrity << "\n";
   for (const std::string& p : problems) std::cout << "PROBLEM: " << p << "\n";
   if (problems.empty()) std::cout << "nothing accepted was lost or written twice, no number drawn twice\n";
-  fs::remove_all(root);
+  if (s.keep)
+    std::cout << "kept: " << root.string() << "\n";
+  else
+    fs::remove_all(root);
   return problems.empty();
 }
 
@@ -372,9 +395,14 @@ int main(int argc, char** argv) {
   Settings s;
   const char* usage =
       "usage: ventarw_web_stress --ventarw PATH --examples DIR [--callers N] [--concurrency N]"
-      " [--interval-ms N] [--aim-us N] [--seconds N] [--seed N]\n";
+      " [--interval-ms N] [--aim-us N] [--seconds N] [--seed N] [--keep]\n";
   for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
+    if (flag == "--keep") {
+      s.keep = true;
+      --i;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::cerr << usage;
       return 2;
@@ -400,10 +428,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Numbered files wrap after 999 by design; the run must stay below that.
-  if (s.callers * 3 > 999) {
-    std::cerr << "ventarw_web_stress: at most 333 callers, so that the numbered files do not wrap\n";
-    return 2;
-  }
   bool ok = true;
   try {
     for (const Variant& variant : kVariants) ok = run_variant(s, variant) && ok;
