@@ -146,29 +146,15 @@ bool run_variant(const Settings& s, const Variant& variant) {
 
 int main(int argc, char** argv) {
   Settings s;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    const std::string value = argv[i + 1];
-    if (flag == "--ventarw") s.ventarw = value;
-    else if (flag == "--examples") s.examples = value;
-    else if (flag == "--callers") s.callers = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--concurrency") s.concurrency = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--seconds") s.seconds = static_cast<unsigned>(std::stoul(value));
-    else {
-      std::cerr << "usage: ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]\n";
-      return 2;
-    }
-  }
-  if (s.ventarw.empty() || s.examples.empty() || s.concurrency == 0) {
-    std::cerr << "ventarw_web_load: --ventarw and --examples are needed\n";
+  const bool read = read_flags(argc, argv,
+                               {{"--ventarw", &s.ventarw},
+                                {"--examples", &s.examples},
+                                {"--callers", &s.callers},
+                                {"--concurrency", &s.concurrency},
+                                {"--seconds", &s.seconds}});
+  if (!read || s.ventarw.empty() || s.examples.empty() || s.concurrency == 0) {
+    std::cerr << "usage: ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]\n";
     return 2;
   }
-  bool ok = true;
-  try {
-    for (const Variant& variant : kVariants) ok = run_variant(s, variant) && ok;
-  } catch (const std::exception& e) {
-    std::cerr << "ventarw_web_load: " << e.what() << "\n";
-    return 1;
-  }
-  return ok ? 0 : 1;
+  return run_variants("ventarw_web_load", [&](const Variant& variant) { return run_variant(s, variant); });
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 
@@ -64,6 +65,42 @@ double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+bool read_flags(int argc, char** argv, std::initializer_list<Flag> flags) {
+  for (int i = 1; i < argc; ++i) {
+    const Flag* flag = std::find_if(flags.begin(), flags.end(), [&](const Flag& f) { return argv[i] == std::string(f.name); });
+    if (flag == flags.end()) return false;
+    if (bool* const* on = std::get_if<bool*>(&flag->target)) {
+      **on = true;
+      continue;
+    }
+    if (++i >= argc) return false;
+    const std::string value = argv[i];
+    if (fs::path* const* path = std::get_if<fs::path*>(&flag->target)) {
+      **path = value;
+      continue;
+    }
+    std::size_t used = 0;
+    try {
+      *std::get<unsigned*>(flag->target) = static_cast<unsigned>(std::stoul(value, &used));
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (used != value.size()) return false;
+  }
+  return true;
+}
+
+int run_variants(const char* program, const std::function<bool(const Variant&)>& run) {
+  bool held = true;
+  try {
+    for (const Variant& variant : kVariants) held = run(variant) && held;
+  } catch (const std::exception& e) {
+    std::cerr << program << ": " << e.what() << "\n";
+    return 1;
+  }
+  return held ? 0 : 1;
 }
 
 }  // namespace ventarw::web::load

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ventarw::web::load {
@@ -41,5 +44,20 @@ std::vector<std::string> serve_args(const std::filesystem::path& root);
 
 // The value below which a share p of the values lie (0 for none).
 double percentile(std::vector<double> values, double p);
+
+// One option of a load program's command line: `--name VALUE` into a path or
+// a number, or `--name` alone setting a switch.
+struct Flag {
+  const char* name;
+  std::variant<std::filesystem::path*, unsigned*, bool*> target;
+};
+
+// Reads the command line into the flags' targets; false for an unknown flag,
+// a missing value or a number that is not one.
+bool read_flags(int argc, char** argv, std::initializer_list<Flag> flags);
+
+// Runs `run` over each variant in turn and gives the exit code: 0 when every
+// run held, 1 when one did not or an error ended them (said on stderr).
+int run_variants(const char* program, const std::function<bool(const Variant&)>& run);
 
 }  // namespace ventarw::web::load

@@ -393,47 +393,20 @@ bool run_variant(const Settings& s, const Variant& variant) {
 
 int main(int argc, char** argv) {
   Settings s;
-  const char* usage =
-      "usage: ventarw_web_stress --ventarw PATH --examples DIR [--callers N] [--concurrency N]"
-      " [--interval-ms N] [--aim-us N] [--seconds N] [--seed N] [--keep]\n";
-  for (int i = 1; i < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--keep") {
-      s.keep = true;
-      --i;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      std::cerr << usage;
-      return 2;
-    }
-    const std::string value = argv[i + 1];
-    try {
-      if (flag == "--ventarw") s.ventarw = value;
-      else if (flag == "--examples") s.examples = value;
-      else if (flag == "--callers") s.callers = static_cast<unsigned>(std::stoul(value));
-      else if (flag == "--concurrency") s.concurrency = static_cast<unsigned>(std::stoul(value));
-      else if (flag == "--interval-ms") s.interval_ms = static_cast<unsigned>(std::stoul(value));
-      else if (flag == "--seconds") s.seconds = static_cast<unsigned>(std::stoul(value));
-      else if (flag == "--seed") s.seed = static_cast<unsigned>(std::stoul(value));
-      else if (flag == "--aim-us") s.aim_us = static_cast<unsigned>(std::stoul(value));
-      else throw std::invalid_argument(flag);
-    } catch (const std::exception&) {
-      std::cerr << usage;
-      return 2;
-    }
-  }
-  if (s.ventarw.empty() || s.examples.empty() || s.concurrency == 0 || s.interval_ms < 2) {
-    std::cerr << usage;
+  const bool read = read_flags(argc, argv,
+                               {{"--ventarw", &s.ventarw},
+                                {"--examples", &s.examples},
+                                {"--callers", &s.callers},
+                                {"--concurrency", &s.concurrency},
+                                {"--interval-ms", &s.interval_ms},
+                                {"--aim-us", &s.aim_us},
+                                {"--seconds", &s.seconds},
+                                {"--seed", &s.seed},
+                                {"--keep", &s.keep}});
+  if (!read || s.ventarw.empty() || s.examples.empty() || s.concurrency == 0 || s.interval_ms < 2) {
+    std::cerr << "usage: ventarw_web_stress --ventarw PATH --examples DIR [--callers N] [--concurrency N]"
+                 " [--interval-ms N] [--aim-us N] [--seconds N] [--seed N] [--keep]\n";
     return 2;
   }
-  // Numbered files wrap after 999 by design; the run must stay below that.
-  bool ok = true;
-  try {
-    for (const Variant& variant : kVariants) ok = run_variant(s, variant) && ok;
-  } catch (const std::exception& e) {
-    std::cerr << "ventarw_web_stress: " << e.what() << "\n";
-    return 1;
-  }
-  return ok ? 0 : 1;
+  return run_variants("ventarw_web_stress", [&](const Variant& variant) { return run_variant(s, variant); });
 }
