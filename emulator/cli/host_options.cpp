@@ -24,21 +24,6 @@ void map_drive(const std::string& mapping) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> module_folders(const std::vector<std::string>& dirs) {
-  std::vector<std::filesystem::path> folders;
-  for (const std::string& dir : dirs) {
-    if (!std::filesystem::is_directory(dir)) throw CliError("--module-dir: " + dir + " is not a folder");
-    folders.emplace_back(dir);
-  }
-  return folders;
-}
-
-DateTime parse_now(const std::string& text) {
-  const std::optional<DateTime> now = parse_iso_date_time(text);
-  if (!now) throw CliError("--now: \"" + text + "\" is not a local time YYYY-MM-DDTHH:MM:SS");
-  return *now;
-}
-
 std::uint32_t caller(const Options& o, const Store& store) {
   if (o.user) {
     if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);

@@ -2,8 +2,8 @@
 // or reads scripts: --drive X=DIR, --module-dir DIR, --now and --user.
 #pragma once
 
+#include "emulator/cli/host_setup.h"
 #include "emulator/cli/options.h"
-#include "emulator/core/host_date.h"
 #include "emulator/core/store.h"
 
 #include <cstdint>
@@ -15,12 +15,6 @@ namespace ventarw::cli {
 
 // Maps each X=DIR; a bad mapping or a missing folder is an error.
 void map_drives(const std::vector<std::string>& mappings);
-// The folders, each checked to exist.
-std::vector<std::filesystem::path> module_folders(const std::vector<std::string>& dirs);
-
-// --now as a local time.
-DateTime parse_now(const std::string& text);
-
 // The caller of a slot: --user when it names a user of the store, else the
 // lowest user id; an error when there is none.
 std::uint32_t caller(const Options& o, const Store& store);

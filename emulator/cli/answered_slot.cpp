@@ -1,0 +1,48 @@
+#include "emulator/cli/answered_slot.h"
+
+#include "emulator/cli/cli_error.h"
+#include "emulator/core/host.h"
+#include "emulator/core/slot_runner.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace ventarw::cli {
+
+namespace {
+
+// The trace goes to standard error for "-", so that standard output stays
+// free for scripts.
+std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstream>& file) {
+  if (target.empty()) return nullptr;
+  if (target == "-") return &std::cerr;
+  file = std::make_unique<std::ofstream>(target, std::ios::binary | std::ios::trunc);
+  if (!*file) throw CliError("--trace: " + target + " cannot be written");
+  return file.get();
+}
+
+}  // namespace
+
+void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
+  Host host(store, clock);
+  std::unique_ptr<std::ofstream> trace_file;
+  host.set_trace(open_trace(run.trace, trace_file));
+  host.set_message_sink([](const ShownMessage& message) {
+    std::cerr << "ventarw: message box \"" << message.caption << "\": " << message.text << '\n';
+  });
+
+  unsigned shown = 0;
+  const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
+    shown = number;
+    if (number > run.answers.size()) return kEndOk;
+    return fill_dialog(dialog, run.answers[number - 1], number, run.answers_path);
+  };
+  SlotRunner runner(host, modules);
+  runner.run(run.user, run.argline, module, fill);
+  if (run.answers.size() > shown)
+    std::cerr << "ventarw: warning: " << run.answers_path << " holds answers for " << run.answers.size()
+              << " dialogs, " << shown << " shown\n";
+}
+
+}  // namespace ventarw::cli

@@ -1,0 +1,28 @@
+// One slot from start to end as both hosts' run commands run it: the module
+// and its chain, each dialog filled from the answers file (dialogs beyond it
+// close with OK as built), message boxes and a warning for answers left over
+// on standard error.
+#pragma once
+
+#include "emulator/cli/answers_json.h"
+#include "emulator/core/clock.h"
+#include "emulator/core/module_set.h"
+#include "emulator/core/store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ventarw::cli {
+
+struct AnsweredSlot {
+  std::uint32_t user = 0;
+  std::string argline;
+  std::string trace;         // the call trace: a file, "-" for standard error, "" for none
+  std::string answers_path;  // named in errors and the warning
+  std::vector<DialogAnswers> answers;
+};
+
+void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
+
+}  // namespace ventarw::cli
