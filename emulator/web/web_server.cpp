@@ -7,6 +7,7 @@
 #include "emulator/web/web_app.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace ventarw::web {
 
@@ -20,6 +21,9 @@ constexpr std::size_t kMaxBody = std::size_t{1} << 20;
 constexpr std::chrono::seconds kReadTimeout{10};
 // How often idle sessions are looked for, at most.
 constexpr std::chrono::seconds kLongestSweep{15};
+// Connections the system holds for the server before it accepts them: the
+// HTTP library's own queue of 5 turns callers arriving together away.
+constexpr int kListenQueue = SOMAXCONN;
 
 }  // namespace
 
@@ -56,6 +60,7 @@ struct WebServer::Parts {
   std::unique_ptr<WebApp> app;
   httplib::Server http;
   std::uint16_t port = 0;
+  int listen_socket = -1;
 };
 
 WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords)
@@ -87,6 +92,15 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   // Replies go out at once: with the small-packet delay on, every request after
   // the first on a kept-alive connection waits for the peer's delayed ACK.
   http.set_tcp_nodelay(true);
+  // The address may be taken again at once after a stop, but never shared:
+  // a second server on the same port must fail, not split the callers (and
+  // the numbered answers files) between two hosts. The socket is kept to
+  // lengthen its listen queue once bound.
+  http.set_socket_options([this](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    parts_->listen_socket = sock;
+  });
   parts_->app->install(http);
   // A handler's exception is a host error: logged, and the caller told no more than that.
   http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
@@ -120,6 +134,8 @@ std::uint16_t WebServer::bind() {
   const ListenAddress& at = options_.listen;
   const int port = at.port == 0 ? http.bind_to_any_port(at.host) : (http.bind_to_port(at.host, at.port) ? at.port : -1);
   if (port <= 0) throw ServeError("cannot listen on " + url_of(at) + " (in use, or not an address of this machine)");
+  // Listening again on a listening socket only sets its queue's length.
+  if (parts_->listen_socket >= 0) ::listen(parts_->listen_socket, kListenQueue);
   parts_->port = static_cast<std::uint16_t>(port);
   return parts_->port;
 }

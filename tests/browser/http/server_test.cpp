@@ -12,6 +12,13 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -69,21 +76,27 @@ class Served : public ::testing::Test {
     server_.reset();
   }
 
-  void serve(const std::string& example, const std::string& argline, bool open = false) {
-    work_.copy_in(kExamples / example, "c");
+  // A server over a copy of the example, bound to a port but not yet serving.
+  std::unique_ptr<WebServer> bound(const std::string& example, const std::string& argline, bool open = false,
+                                   std::uint16_t port = 0) {
+    if (!fs::exists(work_.native("c"))) work_.copy_in(kExamples / example, "c");
     dos_map_drive('C', work_.native("c"));
     ServeOptions options;
-    options.listen = {"127.0.0.1", 0};
+    options.listen = {"127.0.0.1", port};
     options.open = open;
     options.plugin = BRENVIK_MODULE_FILE;
     options.module_dirs = {fs::path(BRENVIK_MODULE_FILE).parent_path()};
     options.now = ventarw::parse_iso_date_time("2026-12-22T14:05:00");
     options.argline = argline;
-    server_ = std::make_unique<WebServer>(options, store_, [](std::uint32_t id) -> std::optional<std::string> {
+    auto server = std::make_unique<WebServer>(options, store_, [](std::uint32_t id) -> std::optional<std::string> {
       if (id == 57 || id == 102) return password_hash();
       return std::nullopt;
     });
-    port_ = server_->bind();
+    port_ = server->bind();
+    return server;
+  }
+  void serve(const std::string& example, const std::string& argline, bool open = false) {
+    server_ = bound(example, argline, open);
     runner_ = std::thread([this] { server_->run(); });
   }
   void serve_registration() { serve("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES"); }
@@ -339,6 +352,51 @@ TEST_F(Served, OpenServesTheLowestUserWithoutSignIn) {
   const WebClient::Reply first = anyone.get("/");
   EXPECT_EQ(first.location, "/dialog");
   EXPECT_NE(anyone.get("/dialog").body.find(">\nann</textarea>"), std::string::npos);
+}
+
+TEST_F(Served, ASecondServerCannotTakeTheSamePort) {
+  serve_registration();
+  const int taken = port_;
+  // Two hosts on one port would split the callers, and the numbered answers
+  // files' counter, between two host threads.
+  EXPECT_THROW(bound("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES", false, static_cast<std::uint16_t>(taken)),
+               ventarw::web::ServeError);
+  port_ = taken;
+  EXPECT_EQ(caller().get("/dialog").status, 200);
+}
+
+TEST_F(Served, CallersArrivingTogetherAllGetThroughTheListenQueue) {
+  // Bound, not serving: nothing is accepted, so every connection waits in the
+  // system's queue for the server. On loopback a handshake the queue has room
+  // for completes at once; one it has no room for is dropped and its SYN sent
+  // again a second later.
+  server_ = bound("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES");
+  constexpr int kCallers = 64;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port_));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<pollfd> waiting;
+  for (int i = 0; i < kCallers; ++i) {
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(sock, 0);
+    connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    waiting.push_back({sock, POLLOUT, 0});
+  }
+  int connected = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  while (connected < kCallers && std::chrono::steady_clock::now() < until) {
+    poll(waiting.data(), waiting.size(), 50);
+    connected = 0;
+    for (const pollfd& p : waiting) {
+      int error = 0;
+      socklen_t size = sizeof error;
+      getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+      if ((p.revents & POLLOUT) != 0 && error == 0) ++connected;
+    }
+  }
+  for (const pollfd& p : waiting) close(p.fd);
+  EXPECT_EQ(connected, kCallers);
 }
 
 TEST(Serve, OpenRefusesAnAddressBeyondLoopback) {
