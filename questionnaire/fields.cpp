@@ -4,6 +4,7 @@
 
 #include "plugin/questionnaire.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -62,34 +63,43 @@ void LineFields::index(const char* input_line) {
   bool reset = true;       // the write position is back at the start
   bool after_quote = false;
   bool skip_comma = false;
-  const auto complete = [&] { fields_.push_back(now); };
-  for (std::size_t x = 0; input_line[x]; ++x) {
+  std::size_t x = 0;
+  while (input_line[x] != '\0') {
     const char c = input_line[x];
     if (c == '"') {
       std::size_t close = x + 1;
-      while (input_line[close] && input_line[close] != '"') ++close;
+      while (input_line[close] != '\0' && input_line[close] != '"') ++close;
       now = {x + 1, close, close + 1, close + 1};
       reset = false;
       after_quote = true;
-      complete();
+      fields_.push_back(now);
       skip_comma = true;
       if (input_line[close] == '\0') break;
-      x = close;
+      x = close + 1;
     } else if (c == ',') {
       if (!skip_comma) {
         if (reset) now = {};  // the terminator lands at the start
-        complete();
+        fields_.push_back(now);
       }
       skip_comma = false;
       reset = true;
       after_quote = false;
-    } else if (reset) {
-      now = {x, x + 1, 0, 0};
-      reset = false;
-    } else if (after_quote) {
-      now.stray_end = x + 1;
+      ++x;
     } else {
-      now.end = x + 1;
+      // A run of plain characters, up to the next comma, quote or the end,
+      // is written on as one: it starts the text, or lengthens the field's
+      // own stretch or the stray characters after its closing quote.
+      std::size_t run = x + 1;
+      while (input_line[run] != '\0' && input_line[run] != ',' && input_line[run] != '"') ++run;
+      if (reset) {
+        now = {x, run, 0, 0};
+        reset = false;
+      } else if (after_quote) {
+        now.stray_end = run;
+      } else {
+        now.end = run;
+      }
+      x = run;
     }
   }
   last_ = now;
@@ -99,10 +109,12 @@ void LineFields::copy(std::int16_t get_field, char* temp, std::size_t capacity) 
   if (line_ == nullptr || line_[0] == '\0') return;
   const Text& t =
       get_field >= 1 && static_cast<std::size_t>(get_field) <= fields_.size() ? fields_[get_field - 1] : last_;
-  std::size_t y = 0;
-  for (std::size_t i = t.begin; i < t.end && y < capacity; ++i) temp[y++] = line_[i];
-  for (std::size_t i = t.stray_begin; i < t.stray_end && y < capacity; ++i) temp[y++] = line_[i];
-  temp[y] = '\0';
+  // memmove: a caller may read a field of a line into the line's own buffer.
+  const std::size_t own = std::min(t.end - t.begin, capacity);
+  std::memmove(temp, line_ + t.begin, own);
+  const std::size_t stray = std::min(t.stray_end - t.stray_begin, capacity - own);
+  std::memmove(temp + own, line_ + t.stray_begin, stray);
+  temp[own + stray] = '\0';
 }
 
 void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {
