@@ -3,10 +3,7 @@
 // so that a later write would land if the writer tried one), and an answers
 // file that cannot be opened at all.
 #include "fault_fixture.h"
-
-#include <sys/resource.h>
-
-#include <csignal>
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -76,30 +73,6 @@ TEST_P(DiskFullTest, RecordCommandsStillActAndDialogGivesTwo) {
 
 INSTANTIATE_TEST_SUITE_P(AnswersFile, DiskFullTest, ::testing::ValuesIn(kDiskFullCases),
                          [](const auto& row) { return std::string(row.param.id); });
-
-// A file size limit for the process, SIGXFSZ ignored so that a write past it
-// fails with EFBIG instead of ending the process; lifted on destruction.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    lift();
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = SIG_DFL;
-};
 
 // The file turns unwritable at the first flush, 10 bytes into the answers;
 // the limit is lifted again at the check box read that follows, so a writer

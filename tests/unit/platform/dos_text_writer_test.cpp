@@ -2,13 +2,11 @@
 // stream that stays failed once a write has failed.
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,26 +134,6 @@ TEST(DosTextWriter, FullDiskFailsTheStream) {
 // A file that refuses to grow past a limit, then is allowed to grow again:
 // nothing written after the failure may reach it, or the file would hold a
 // gap followed by later text.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  ~FileSizeLimit() {
-    lift();
-    std::signal(SIGXFSZ, handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*handler_)(int) = nullptr;
-};
-
 TEST(DosTextWriter, NothingLandsAfterAFailedWrite) {
   TempFolder folder;
   dos_map_drive('T', folder.path().string());
