@@ -26,6 +26,7 @@ std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstrea
 
 void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
   Host host(store, clock);
+  host.set_lock(run.lock);
   std::unique_ptr<std::ofstream> trace_file;
   host.set_trace(open_trace(run.trace, trace_file));
   host.set_message_sink([](const ShownMessage& message) {

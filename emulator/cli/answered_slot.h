@@ -6,6 +6,7 @@
 
 #include "emulator/cli/answers_json.h"
 #include "emulator/core/clock.h"
+#include "emulator/core/host_lock.h"
 #include "emulator/core/module_set.h"
 #include "emulator/core/store.h"
 
@@ -21,6 +22,7 @@ struct AnsweredSlot {
   std::string trace;         // the call trace: a file, "-" for standard error, "" for none
   std::string answers_path;  // named in errors and the warning
   std::vector<DialogAnswers> answers;
+  HostLock* lock = nullptr;  // shared with the other hosts over the same drives or database
 };
 
 void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);

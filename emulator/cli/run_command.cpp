@@ -2,6 +2,7 @@
 // checked first (database, answers, user, drives, module), so that a wrong
 // command line fails before the module writes anything.
 #include "emulator/cli/answered_slot.h"
+#include "emulator/cli/board_lock.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
@@ -29,6 +30,9 @@ int run_slot(const Options& o) {
   run.argline = o.argline;
   run.trace = o.trace;
   run.answers_path = o.answers;
+
+  HostLock lock(board_folders(o));
+  run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
   run_answered_slot(store, clock, modules, modules.load(plugin), run);

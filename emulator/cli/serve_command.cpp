@@ -3,6 +3,7 @@
 // front end until Ctrl-C. Passwords are checked against the store's hashes.
 #include "emulator/cli/serve_command.h"
 
+#include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
@@ -67,9 +68,11 @@ void define_serve(CLI::App& app, Options& o) {
 }
 
 int serve_questionnaire(const Options& o) {
-  const web::ServeOptions options = serve_options(o);
+  web::ServeOptions options = serve_options(o);
   map_drives(o.drives);
   SqliteStore store(o.db);
+  HostLock lock(board_folders(o));
+  options.lock = &lock;
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << o.db
               << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N`\n";

@@ -1,5 +1,6 @@
 // `ventarw settings import|show`: the system settings between JSON and the
 // database. An import changes the keys it gives and keeps the others.
+#include "emulator/cli/board_lock.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/settings_json.h"
 #include "emulator/store/sqlite_store.h"
@@ -11,6 +12,8 @@ namespace ventarw::cli {
 int import_settings(const Options& o) {
   const Json document = read_json_file(o.file);
   SqliteStore store(o.db);
+  HostLock lock(database_folder(o.db));
+  HostLock::Hold hold(&lock);
   store.save_settings(settings_from_json(document, o.file, store.load_settings()));
   std::cerr << "ventarw: settings imported into " << o.db << '\n';
   return 0;

@@ -1,5 +1,6 @@
 // `ventarw users import|show|passwd`: user records between JSON and the
 // database, and password hashes. Nothing here prints a password or a hash.
+#include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/password.h"
@@ -24,6 +25,8 @@ int import_users(const Options& o) {
   // The whole file is checked before the database is opened for writing.
   const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file);
   SqliteStore store(o.db);
+  HostLock lock(database_folder(o.db));
+  HostLock::Hold hold(&lock);
   store.save_users(records);
   std::cerr << "ventarw: " << records.size() << " user record" << (records.size() == 1 ? "" : "s") << " imported into "
             << o.db << '\n';
@@ -40,7 +43,10 @@ int set_password(const Options& o) {
   SqliteStore store(o.db);
   existing_user(store, o);
   Password password;
-  store.save_password_hash(o.id, hash_password(read_password(password)));
+  const std::string hash = hash_password(read_password(password));
+  HostLock lock(database_folder(o.db));
+  HostLock::Hold hold(&lock);
+  store.save_password_hash(o.id, hash);
   std::cerr << "ventarw: password of user " << o.id << " set\n";
   return 0;
 }

@@ -55,22 +55,31 @@ std::optional<std::uint32_t> parse_user_number(std::string_view text) {
 
 CorvexResult refuse(std::int16_t code, std::string reason) { return CorvexResult{code, std::move(reason)}; }
 
-// [set(user,ID,"FIELD+AMOUNT")]: parts are ID, FIELD, AMOUNT.
+// [set(user,ID,"FIELD+AMOUNT")]: parts are ID, FIELD, AMOUNT. The sum is
+// taken on the record as read within one change of the store, so that no
+// other process's change of the same field can fall between read and write.
 CorvexResult add_to_user_field(const Parts& parts, Store& store) {
   const std::optional<std::uint32_t> id = parse_user_number(parts.values[0]);
   if (!id) return refuse(kCorvexBadUserNumber, "bad user number \"" + std::string(parts.values[0]) + "\"");
-  std::optional<UserRecord> record = store.find_user(*id);
-  if (!record) return refuse(kCorvexUnknownUser, "no user " + std::string(parts.values[0]));
   const UserField* field = find_assignable_field(parts.values[1]);
-  if (field == nullptr) return refuse(kCorvexUnknownField, "unknown field " + std::string(parts.values[1]));
-  if (field->u32 == nullptr && field->u16 == nullptr)
-    return refuse(kCorvexNotNumeric, std::string(parts.values[1]) + " is not a numeric field");
   const std::optional<std::uint32_t> amount = parse_digits(parts.values[2]);
-  if (!amount) return refuse(kCorvexBadAmount, "bad amount \"" + std::string(parts.values[2]) + "\"");
-  if (field->u32 != nullptr) (*record).*field->u32 += *amount;
-  if (field->u16 != nullptr) (*record).*field->u16 = static_cast<std::uint16_t>((*record).*field->u16 + *amount);
-  store.save_user(*record);
-  return {};
+  CorvexResult result;
+  const bool found = store.update_user(*id, [&](UserRecord& record) {
+    if (field == nullptr) {
+      result = refuse(kCorvexUnknownField, "unknown field " + std::string(parts.values[1]));
+    } else if (field->u32 == nullptr && field->u16 == nullptr) {
+      result = refuse(kCorvexNotNumeric, std::string(parts.values[1]) + " is not a numeric field");
+    } else if (!amount) {
+      result = refuse(kCorvexBadAmount, "bad amount \"" + std::string(parts.values[2]) + "\"");
+    } else if (field->u32 != nullptr) {
+      record.*field->u32 += *amount;
+    } else {
+      record.*field->u16 = static_cast<std::uint16_t>(record.*field->u16 + *amount);
+    }
+    return result.code == kCorvexDone;
+  });
+  if (!found) return refuse(kCorvexUnknownUser, "no user " + std::string(parts.values[0]));
+  return result;
 }
 
 // Columns: the command's pattern, the action run on its parts. Row order is

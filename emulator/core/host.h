@@ -4,6 +4,7 @@
 #pragma once
 
 #include "emulator/core/clock.h"
+#include "emulator/core/host_lock.h"
 #include "emulator/core/slot.h"
 #include "emulator/core/store.h"
 #include "host/ventarw.h"
@@ -57,6 +58,24 @@ class Host {
     Host& host_;
     Slot* previous_;
   };
+  // The lock this host shares with other host processes over the same drives
+  // or database; none for a host that shares nothing (tests, memory stores).
+  void set_lock(HostLock* lock) { lock_ = lock; }
+
+  // A run of entry-point calls that may write: the host lock is taken and a
+  // change of the store begun, either of which may fail before any module is
+  // called; commit() keeps the record changes the calls made, and leaving
+  // the scope without it rolls them back. Scopes nest.
+  class EntryScope {
+   public:
+    explicit EntryScope(Host& host) : hold_(host.lock_), change_(host.store_) {}
+    void commit() { change_.commit(); }
+
+   private:
+    HostLock::Hold hold_;
+    StoreChange change_;
+  };
+
   // Entry points run only on the thread that made the host.
   bool on_host_thread() const { return std::this_thread::get_id() == thread_; }
 
@@ -91,6 +110,7 @@ class Host {
 
   Store& store_;
   Clock& clock_;
+  HostLock* lock_ = nullptr;
   Host* previous_active_;
   std::thread::id thread_;
   std::ostream* trace_ = nullptr;

@@ -1,6 +1,7 @@
 // Host functions of the caller's user record, generated from the field list:
 // VNGETUSER<api> for every field, VNSETUSER<api> for the assignable ones. A
 // slot whose user the store does not hold reads as empty and keeps nothing.
+// Each setter reads and stores the record as one change of the store.
 #include "emulator/core/host.h"
 
 #include "emulator/core/text_copy.h"
@@ -16,10 +17,10 @@ T Host::user_number(const Slot& slot, T UserRecord::*field) const {
 
 template <class T>
 void Host::set_user_number(const Slot& slot, T UserRecord::*field, T value) {
-  std::optional<UserRecord> record = user_of(slot);
-  if (!record) return;
-  (*record).*field = value;
-  store_.save_user(*record);
+  store_.update_user(slot.user_id, [&](UserRecord& record) {
+    record.*field = value;
+    return true;
+  });
 }
 
 char* Host::user_text(const Slot& slot, std::string UserRecord::*field, char* text, std::uint16_t size) const {
@@ -29,11 +30,10 @@ char* Host::user_text(const Slot& slot, std::string UserRecord::*field, char* te
 
 // Setters give back the text they were handed.
 char* Host::set_user_text(const Slot& slot, const char* assignment, const char* text) {
-  std::optional<UserRecord> record = user_of(slot);
-  if (record) {
-    ventarw::set_user_text(*record, *find_assignable_field(assignment), text_or_empty(text));
-    store_.save_user(*record);
-  }
+  store_.update_user(slot.user_id, [&](UserRecord& record) {
+    ventarw::set_user_text(record, *find_assignable_field(assignment), text_or_empty(text));
+    return true;
+  });
   return const_cast<char*>(text);
 }
 

@@ -6,6 +6,7 @@
 #include "emulator/core/dialog_answers.h"
 
 #include <cstring>
+#include <optional>
 
 namespace ventarw {
 
@@ -48,6 +49,7 @@ std::vector<std::uint8_t> SlotRunner::roll_call() const {
 
 ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   require_host_thread();
+  Host::EntryScope scope(host_);
   ModuleRun run;
   run.module = module.path;
   // Requests still queued by earlier modules wait their turn; only this
@@ -68,27 +70,32 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
       if (other.get() != &slot) broadcast(*other, enter);
   }
   broadcast(slot, roll_call());
-  if (slot.chain.size() > queued) return run;
-  {
+  if (slot.chain.size() == queued) {
     Host::CurrentSlot current(host_, slot);
     run.process = module.entries.PLUGPROCESS(slot.handle());
     run.processed = true;
+    run.dialog_shown = slot.dialog.show_requested() && slot.chain.size() == queued;
   }
-  run.dialog_shown = slot.dialog.show_requested() && slot.chain.size() == queued;
+  scope.commit();
   return run;
 }
 
 void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) {
   require_host_thread();
   if (slot.module == nullptr) return;
-  Host::CurrentSlot current(host_, slot);
-  run.end_code = end_code;
-  run.dialog = slot.module->entries.PLUGDIALOG(slot.handle(), end_code);
+  Host::EntryScope scope(host_);
+  {
+    Host::CurrentSlot current(host_, slot);
+    run.end_code = end_code;
+    run.dialog = slot.module->entries.PLUGDIALOG(slot.handle(), end_code);
+  }
+  scope.commit();
 }
 
 void SlotRunner::destroy(Slot& slot) {
   require_host_thread();
   if (slot.module == nullptr) return;
+  Host::EntryScope scope(host_);
   {
     Host::CurrentSlot current(host_, slot);
     slot.module->entries.PLUGDESTROY(slot.handle());
@@ -96,6 +103,7 @@ void SlotRunner::destroy(Slot& slot) {
   slot.module = nullptr;
   slot.object = nullptr;
   slot.dialog = Dialog{};
+  scope.commit();
 }
 
 const Module* SlotRunner::next_module(Slot& slot) {
@@ -112,12 +120,21 @@ const Module* SlotRunner::next_module(Slot& slot) {
 
 void SlotRunner::close(Slot& slot) {
   require_host_thread();
+  std::optional<Host::EntryScope> scope;
+  try {
+    scope.emplace(host_);
+  } catch (...) {
+    // No entry point runs without the lock; the slot goes all the same.
+    host_.close_slot(slot);
+    throw;
+  }
   destroy(slot);
   const bool was_present = slot.present;
   const std::int32_t multi_id = slot.multi_id;
   host_.close_slot(slot);
-  if (!was_present) return;
-  for (const auto& other : host_.slots()) broadcast(*other, leave_message(multi_id));
+  if (was_present)
+    for (const auto& other : host_.slots()) broadcast(*other, leave_message(multi_id));
+  scope->commit();
 }
 
 std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string argline, const Module& module,
@@ -133,7 +150,11 @@ std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string arglin
       runs.push_back(std::move(step));
     }
   } catch (...) {
-    close(slot);
+    // The first failure is the one to report, whatever closing the slot meets.
+    try {
+      close(slot);
+    } catch (...) {
+    }
     throw;
   }
   close(slot);

@@ -1,4 +1,5 @@
-// The default-user rule every store shares.
+// The default-user rule and the read-alter-store of a record, which every
+// store shares.
 #include "emulator/core/store.h"
 
 namespace ventarw {
@@ -7,6 +8,15 @@ std::optional<std::uint32_t> Store::lowest_user_id() const {
   const std::vector<std::uint32_t> ids = user_ids();
   if (ids.empty()) return std::nullopt;
   return ids.front();
+}
+
+bool Store::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) {
+  StoreChange change(*this);
+  std::optional<UserRecord> record = find_user(id);
+  if (!record) return false;
+  if (alter(*record)) save_user(*record);
+  change.commit();
+  return true;
 }
 
 }  // namespace ventarw

@@ -7,6 +7,7 @@
 #include "emulator/core/user_record.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,38 @@ class Store {
 
   // The lowest user id, the default user of a run; nothing for no users.
   std::optional<std::uint32_t> lowest_user_id() const;
+
+  // A change: what is written from begin_change to commit_change is kept
+  // whole or not at all, and no other process's change comes in between.
+  // begin_change fails before anything is written when the store cannot be
+  // written. Changes nest; only the outermost one commits or rolls back.
+  virtual void begin_change() {}
+  virtual void commit_change() {}
+  virtual void abandon_change() noexcept {}
+
+  // Reads the user's record, lets `alter` change it and stores it unless
+  // `alter` says no, as one change; false (and nothing stored) when there is
+  // no such user.
+  bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
+};
+
+// A change of a store for a scope: rolled back unless committed.
+class StoreChange {
+ public:
+  explicit StoreChange(Store& store) : store_(store) { store_.begin_change(); }
+  ~StoreChange() {
+    if (open_) store_.abandon_change();
+  }
+  StoreChange(const StoreChange&) = delete;
+  StoreChange& operator=(const StoreChange&) = delete;
+  void commit() {
+    open_ = false;
+    store_.commit_change();
+  }
+
+ private:
+  Store& store_;
+  bool open_ = true;
 };
 
 }  // namespace ventarw

@@ -29,6 +29,10 @@ class Database {
   // Runs fixed SQL of our own (schema, pragmas); never text from outside.
   // `what` says what failed when it does.
   void exec(const std::string& sql, std::string_view what = "cannot update the schema");
+  // The same for SQL that SQLite refuses at once, without waiting, while
+  // another connection holds a lock (a change of journal mode): tried again
+  // until the busy timeout has passed.
+  void exec_when_free(const std::string& sql, std::string_view what);
   // Throws a StoreError: what was being done and SQLite's message.
   [[noreturn]] void fail(std::string_view what) const;
 

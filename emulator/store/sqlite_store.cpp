@@ -5,6 +5,8 @@
 
 #include "emulator/store/schema.h"
 
+#include <sqlite3.h>
+
 namespace ventarw {
 
 namespace {
@@ -89,7 +91,8 @@ SqliteStore::SqliteStore(const std::string& path) : db_(path) {
   // A file that is no database shows here, before anything is written to it.
   db_.exec("SELECT count(*) FROM sqlite_schema", "cannot read");
   // WAL lets readers (the web front end) go on while a run writes.
-  db_.exec("PRAGMA journal_mode = WAL", "cannot switch to WAL mode");
+  // Several processes may create one database at once: the switch waits its turn.
+  db_.exec_when_free("PRAGMA journal_mode = WAL", "cannot switch to WAL mode");
   store::migrate(db_);
   statements_ = std::make_unique<Statements>(db_);
 }
@@ -121,9 +124,9 @@ void SqliteStore::save_user(const UserRecord& record) {
 }
 
 void SqliteStore::save_users(const std::vector<UserRecord>& records) {
-  sqlite::Transaction transaction(db_);
+  StoreChange change(*this);
   for (const UserRecord& record : records) save_user(record);
-  transaction.commit();
+  change.commit();
 }
 
 Settings SqliteStore::load_settings() const {
@@ -143,7 +146,7 @@ Settings SqliteStore::load_settings() const {
 }
 
 void SqliteStore::save_settings(const Settings& settings) {
-  sqlite::Transaction transaction(db_);
+  StoreChange change(*this);
   for (const SettingField& field : kSettingFields) {
     Use upsert(statements_->upsert_setting);
     upsert->bind(1, std::string_view(field.key));
@@ -155,7 +158,7 @@ void SqliteStore::save_settings(const Settings& settings) {
       upsert->bind(2, static_cast<std::int64_t>(settings.*field.u8));
     upsert->step();
   }
-  transaction.commit();
+  change.commit();
 }
 
 void SqliteStore::save_password_hash(std::uint32_t id, const std::string& hash) {
@@ -174,5 +177,39 @@ std::optional<std::string> SqliteStore::password_hash(std::uint32_t id) const {
 }
 
 int SqliteStore::schema_version() const { return store::schema_version(db_); }
+
+void SqliteStore::require_in_place(std::string_view what) const {
+  if (db_.path() == ":memory:") return;
+  int moved = 0;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0)
+    throw StoreError("database " + db_.path() + ": " + std::string(what) +
+                     ": the file was removed or replaced while in use");
+}
+
+void SqliteStore::begin_change() {
+  if (change_depth_ > 0) {
+    ++change_depth_;
+    return;
+  }
+  require_in_place("cannot start a change");
+  db_.exec("BEGIN IMMEDIATE", "cannot start a change");
+  change_depth_ = 1;
+}
+
+void SqliteStore::commit_change() {
+  if (change_depth_ == 0 || --change_depth_ > 0) return;
+  try {
+    require_in_place("cannot commit");
+    db_.exec("COMMIT", "cannot commit");
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteStore::abandon_change() noexcept {
+  if (change_depth_ == 0 || --change_depth_ > 0) return;
+  sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 }  // namespace ventarw

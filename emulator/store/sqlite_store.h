@@ -35,10 +35,21 @@ class SqliteStore : public Store {
 
   int schema_version() const;
 
+  // BEGIN IMMEDIATE: the write lock is taken now, so that a database that
+  // cannot be written (read-only, locked past the busy timeout, its file
+  // removed or replaced) fails here, before the host lets a module write.
+  void begin_change() override;
+  void commit_change() override;
+  void abandon_change() noexcept override;
+
  private:
+  // Fails when the database's name no longer leads to the open file.
+  void require_in_place(std::string_view what) const;
+
   struct Statements;
   mutable sqlite::Database db_;
   std::unique_ptr<Statements> statements_;
+  int change_depth_ = 0;
 };
 
 }  // namespace ventarw

@@ -66,7 +66,11 @@ Outcome CallerFlow::finish(Line& line, std::string error) {
     outcome.messages = take_messages(*line.slot);
     Slot* slot = line.slot;
     line = Line{};
-    runner_.close(*slot);
+    try {
+      runner_.close(*slot);
+    } catch (const std::exception& e) {
+      if (outcome.error.empty()) outcome.error = e.what();
+    }
   }
   return outcome;
 }
@@ -80,7 +84,11 @@ void CallerFlow::leave(Line& line) {
   }
   Slot* slot = line.slot;
   line = Line{};
-  runner_.close(*slot);
+  try {
+    runner_.close(*slot);
+  } catch (const std::exception&) {
+    // The caller is gone; the slot went with the failure.
+  }
 }
 
 }  // namespace ventarw::web

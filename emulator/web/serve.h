@@ -4,6 +4,7 @@
 #pragma once
 
 #include "emulator/core/host_date.h"
+#include "emulator/core/host_lock.h"
 #include "emulator/core/store.h"
 #include "emulator/web/listen_address.h"
 
@@ -29,6 +30,7 @@ struct ServeOptions {
   std::chrono::seconds idle_timeout{30 * 60}; // a session idle this long ends as if signed out
   std::size_t max_sessions = 1000;
   std::ostream* log = nullptr;                // one line per sign-in, session end, message box; null: none
+  HostLock* lock = nullptr;                   // shared with the other hosts over the same drives or database
 };
 
 // The password hash kept for a user, if any (the store's own call).

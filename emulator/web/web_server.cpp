@@ -39,7 +39,9 @@ struct HostParts {
       : host(store, fixed(clock, options)),
         modules(options.module_dirs),
         module(&load(modules, options.plugin)),
-        flow(host, modules, *module, options.argline) {}
+        flow(host, modules, *module, options.argline) {
+    host.set_lock(options.lock);
+  }
 
   static Clock& fixed(Clock& clock, const ServeOptions& options) {
     if (options.now) clock.fix(*options.now);

@@ -1,0 +1,32 @@
+#include "emulator/cli/board_lock.h"
+
+#include <filesystem>
+
+namespace ventarw::cli {
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::vector<std::string> database_folder(const std::string& db) {
+  if (db == ":memory:") return {};
+  const std::filesystem::path folder = std::filesystem::absolute(db).parent_path();
+  return {folder.string()};
+}
+
+// The mappings were checked when the drives were mapped: each is X=DIR.
+std::vector<std::string> board_folders(const Options& o) {
+  std::vector<std::string> folders = database_folder(o.db);
+  bool c_mapped = false;
+  for (const std::string& mapping : o.drives) {
+    if (mapping.size() < 3) continue;
+    c_mapped = c_mapped || upper(mapping[0]) == 'C';
+    folders.push_back(mapping.substr(2));
+  }
+  if (!c_mapped) folders.emplace_back(".");
+  return folders;
+}
+
+}  // namespace ventarw::cli
