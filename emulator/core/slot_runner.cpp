@@ -120,9 +120,12 @@ const Module* SlotRunner::next_module(Slot& slot) {
 
 void SlotRunner::close(Slot& slot) {
   require_host_thread();
+  // A slot whose start failed before its module was called needs no entry
+  // point and so no lock: it closes even while the store refuses changes.
+  const bool calls = slot.module != nullptr || (slot.present && host_.slots().size() > 1);
   std::optional<Host::EntryScope> scope;
   try {
-    scope.emplace(host_);
+    if (calls) scope.emplace(host_);
   } catch (...) {
     // No entry point runs without the lock; the slot goes all the same.
     host_.close_slot(slot);
@@ -134,7 +137,7 @@ void SlotRunner::close(Slot& slot) {
   host_.close_slot(slot);
   if (was_present)
     for (const auto& other : host_.slots()) broadcast(*other, leave_message(multi_id));
-  scope->commit();
+  if (scope) scope->commit();
 }
 
 std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string argline, const Module& module,

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace ventarw {
 namespace {
 
@@ -198,6 +201,75 @@ TEST_F(SqliteStoreFile, PasswordHashesBelongToExistingUsers) {
   EXPECT_EQ(store.password_hash(57), "$argon2id$second");
   EXPECT_THROW(store.save_password_hash(58, "$argon2id$x"), StoreError);
   EXPECT_FALSE(store.password_hash(58).has_value());
+}
+
+// A change is one write transaction: two stores over one file read, alter
+// and store one record in turn, and the change that began first is whole
+// before the other reads.
+TEST_F(SqliteStoreFile, ChangesOfTwoStoresOverOneFileTakeTurns) {
+  SqliteStore first(path);
+  first.save_user(full_record(57));
+  SqliteStore second(path);
+  const std::uint32_t start = first.find_user(57)->BALANCE;
+  first.begin_change();
+  first.update_user(57, [](UserRecord& r) {
+    r.BALANCE += 10;
+    return true;
+  });
+  std::thread other([&] {
+    second.update_user(57, [](UserRecord& r) {
+      r.BALANCE += 10;
+      return true;
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other waits for the write lock meanwhile
+  first.update_user(57, [](UserRecord& r) {
+    r.BALANCE += 10;
+    return true;
+  });
+  first.commit_change();
+  other.join();
+  EXPECT_EQ(first.find_user(57)->BALANCE, start + 30);
+}
+
+TEST_F(SqliteStoreFile, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce) {
+  SqliteStore store(path);
+  store.save_user(full_record(57));
+  {
+    StoreChange outer(store);
+    {
+      StoreChange inner(store);
+      store.save_user(full_record(58));
+      inner.commit();
+    }
+    EXPECT_TRUE(store.find_user(58).has_value());
+  }  // the outer change was not committed
+  EXPECT_FALSE(store.find_user(58).has_value());
+  EXPECT_FALSE(store.update_user(99, [](UserRecord&) { return true; }));
+}
+
+// A database whose file was removed (its folder deleted) while the store was
+// open would take changes into a file nobody will see again: the change is
+// refused before anything is written, and a change under way cannot commit.
+TEST_F(SqliteStoreFile, AChangeOfARemovedDatabaseFails) {
+  for (const bool mid_change : {false, true}) {
+    SCOPED_TRACE(mid_change ? "removed during the change" : "removed before the change");
+    const std::string file = folder.native(mid_change ? "b/users.db" : "a/users.db");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    SqliteStore store(file);
+    store.save_user(full_record(57));
+    if (mid_change) store.begin_change();
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+    try {
+      if (mid_change)
+        store.commit_change();
+      else
+        store.begin_change();
+      FAIL() << "a change of a removed database went through";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find("removed or replaced"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -18,12 +18,12 @@
 // --keep leaves the folder of each run (answers, database, server logs) and
 // names it.
 #include "emulator/store/sqlite_store.h"
+#include "emulator/web/tools/answer_sets.h"
 #include "emulator/web/tools/load_setup.h"
 #include "emulator/web/tools/serve_process.h"
 #include "emulator/web/tools/web_caller.h"
 
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -36,7 +36,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -155,49 +154,6 @@ Outcome attempt(int port, unsigned n, unsigned number, OkSignal& ok_signal) {
   return ok && ok->status == 303 ? Outcome::Accepted : Outcome::OkNotAccepted;
 }
 
-// An answer set as found in the answers: whole when it ends as the result
-// script ends it; the attempt number is -1 when the cut came before the
-// About line.
-struct AnswerSet {
-  long number = -1;
-  bool whole = false;
-  std::string where;
-};
-
-constexpr const char* kSetEnd = "-----, end of record ,-----\r\n\r\n";
-
-// Splits text at every "Caller:" that begins an answer set.
-void split_sets(const std::string& text, const std::string& where, std::vector<AnswerSet>& sets) {
-  static const std::regex marker("load caller (\\d+) was here");
-  std::size_t at = text.find("Caller:");
-  if (at != 0 && !text.empty()) sets.push_back({-1, false, where + " (bytes before the first set)"});
-  while (at != std::string::npos) {
-    const std::size_t next = text.find("Caller:", at + 1);
-    const std::string set = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-    AnswerSet found{-1, set.size() >= std::strlen(kSetEnd) && set.ends_with(kSetEnd), where};
-    std::smatch m;
-    if (std::regex_search(set, m, marker)) found.number = std::stol(m[1].str());
-    sets.push_back(found);
-    at = next;
-  }
-}
-
-std::string integrity_of(const fs::path& db) {
-  sqlite3* handle = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
-      result.clear();
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        result += (result.empty() ? "" : "; ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(handle);
-  return result;
-}
-
 struct Tally {
   std::mutex mutex;
   std::map<unsigned, Attempt> attempts;  // by attempt number
@@ -290,23 +246,14 @@ bool run_variant(const Settings& s, const Variant& variant) {
   if (!numbered(variant)) {
     split_sets(read_file(root / "c/ANSWERS.TXT"), "ANSWERS.TXT", sets);
   } else {
-    for (const auto& entry : fs::directory_iterator(root / "c/RESULTS")) {
-      const std::string name = entry.path().filename().string();
-      if (name == "recnum.dat" || name == ".keep") continue;
-      const std::size_t before = sets.size();
-      const std::string text = read_file(entry.path());
-      split_sets(text, name, sets);
-      if (text.empty()) sets.push_back({-1, false, name + " (empty)"});
-      if (sets.size() - before > 1) problems.push_back(name + " holds " + std::to_string(sets.size() - before) + " answer sets");
-      const std::string number = name.substr(name.find('.') + 1);
-      if (!numbers.insert(number).second) problems.push_back("number " + number + " drawn twice");
-      highest = std::max(highest, std::atol(number.c_str()));
-    }
+    // A number may be skipped: drawn, and the host killed before the file was made.
+    NumberedSets found = read_numbered(root / "c/RESULTS", false, problems);
+    sets = std::move(found.sets);
+    numbers = std::move(found.numbers);
+    highest = found.highest;
     // After 999 the numbers start again at 0 by design: a longer run would
     // find numbers drawn twice that were meant to be.
     if (tally.oks > 999) problems.push_back(std::to_string(tally.oks) + " OKs sent: the numbers wrapped; run fewer callers");
-    const long counter = std::atol(read_file(root / "c/RESULTS/recnum.dat").c_str());
-    if (counter <= highest) problems.push_back("recnum.dat holds " + std::to_string(counter) + ", not past " + std::to_string(highest));
   }
 
   std::map<long, unsigned> whole_of_attempt;

@@ -1,0 +1,79 @@
+// ventarw where a board differs from the bench: another process holding the
+// database, a file size limit, several processes creating one database. A
+// run must fail before the module writes when its records cannot be
+// changed, and a write that fails must not end the host.
+#include "tests/integration/ventarw_fixture.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class SharedBoard : public VentarwRun {
+ protected:
+  const std::string argline = "C:\\REGISTER.DLG,C:\\REGISTER.RES";
+  std::string answers() const { return drive_c + "/ANSWERS.TXT"; }
+};
+
+// The registration writes C:\ANSWERS.TXT, then stores the city and adds 10
+// to the balance. With the database held by another writer past the busy
+// timeout, the run fails with one line and writes no answers, so a rerun
+// does not write them twice.
+TEST_F(SharedBoard, ADatabaseThatCannotBeWrittenFailsTheRunBeforeTheAnswers) {
+  use_example("registration");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const Outcome held = run_slot({}, argline);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(held.exit_code, 1);
+  EXPECT_EQ(line_count(held.err), 1) << held.err;
+  EXPECT_NE(held.err.find("database is locked"), std::string::npos) << held.err;
+  EXPECT_FALSE(std::filesystem::exists(answers()));
+  EXPECT_EQ(user(57)["USERBALANCE"], 25);
+
+  const Outcome again = run_slot({}, argline);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(user(57)["USERBALANCE"], 35);
+}
+
+// A file size limit below the answers file's size: the append fails as on a
+// full disk, the host is not ended by SIGXFSZ, and the record commands after
+// the answers still run.
+TEST_F(SharedBoard, AFileSizeLimitFailsTheWriteNotTheHost) {
+  use_example("registration");
+  const std::string old_answers(3 << 20, 'x');
+  work.write("C/ANSWERS.TXT", old_answers);
+  std::string command = "ulimit -f 2048 && exec '" + std::string(VENTARW_PROGRAM) + "' run --db '" + db +
+                        "' --drive 'C=" + drive_c + "' 'C:\\REGISTER.DLG,C:\\REGISTER.RES'";
+  const Outcome limited = run_program("/bin/sh", {"-c", command}, work.path());
+  EXPECT_EQ(limited.exit_code, 0) << limited.err;
+  EXPECT_EQ(read_bytes(answers()), old_answers);
+  EXPECT_EQ(user(57)["USERBALANCE"], 35);
+}
+
+// Each round, four processes open a database that does not exist yet: each
+// creates it or waits for the one that does, and none fails.
+TEST_F(SharedBoard, FourProcessesCreatingOneDatabaseAllGetIt) {
+  std::vector<std::string> failures;
+  std::mutex mutex;
+  for (int round = 0; round < 25 && failures.empty(); ++round) {
+    const std::string file = work.native("new-" + std::to_string(round) + ".db");
+    std::vector<std::thread> processes;
+    for (int p = 0; p < 4; ++p)
+      processes.emplace_back([&] {
+        const Outcome shown = ventarw({"settings", "show", "--db", file});
+        if (shown.exit_code != 0) {
+          std::lock_guard lock(mutex);
+          failures.push_back(shown.err);
+        }
+      });
+    for (std::thread& t : processes) t.join();
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+}  // namespace
