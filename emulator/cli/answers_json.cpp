@@ -5,6 +5,7 @@
 
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/json_file.h"
+#include "emulator/core/shown_text.h"
 
 #include <charconv>
 
@@ -16,7 +17,7 @@ std::int32_t item_number(const std::string& key) {
   std::int32_t item = 0;
   const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), item);
   if (key.empty() || error != std::errc() || end != key.data() + key.size() || item < -32768 || item > 32767)
-    throw CliError("controls: \"" + key + "\" is not an item number");
+    throw CliError("controls: " + excerpt(key) + " is not an item number");
   return item;
 }
 
@@ -30,7 +31,9 @@ std::uint16_t end_code(const Json& close) {
   }
   if (close.is_number_integer() && close.get<std::int64_t>() >= 0 && close.get<std::int64_t>() <= 65535)
     return static_cast<std::uint16_t>(close.get<std::int64_t>());
-  throw CliError("close: wants \"OK\", \"Cancel\" or a number from 0 to 65535, not " + close.dump());
+  // A number is short enough to quote; anything else, of any size, is named by its type.
+  throw CliError("close: wants \"OK\", \"Cancel\" or a number from 0 to 65535, not " +
+                 (close.is_number() ? close.dump() : json_type_name(close)));
 }
 
 AnswerValue answer_value(std::int32_t item, const Json& value) {
@@ -61,7 +64,7 @@ DialogAnswers dialog_answers(const Json& object) {
         answers.controls.emplace_back(item, answer_value(item, item_value));
       }
     } else {
-      throw CliError("unknown key \"" + key + "\" (a dialog's answers have close and controls)");
+      throw CliError("unknown key " + excerpt(key) + " (a dialog's answers have close and controls)");
     }
   }
   return answers;
@@ -87,7 +90,7 @@ std::uint16_t fill_dialog(Dialog& dialog, const DialogAnswers& answers, unsigned
     try {
       apply_answer(dialog, item, value);
     } catch (const AnswerError& e) {
-      throw CliError(path + ": dialog " + std::to_string(number) + " (\"" + dialog.caption() + "\"): " + e.what());
+      throw CliError(path + ": dialog " + std::to_string(number) + " (" + excerpt(dialog.caption()) + "): " + e.what());
     }
   }
   return answers.close;

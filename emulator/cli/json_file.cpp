@@ -1,32 +1,75 @@
-// JSON files: read whole, parsed strictly, errors as CliError lines.
+// JSON files: read whole, parsed strictly and to a bounded depth, errors as
+// CliError lines that name the file.
 #include "emulator/cli/json_file.h"
 
 #include "emulator/cli/cli_error.h"
+#include "emulator/core/shown_text.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace ventarw::cli {
 
 namespace {
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the
-// reader wants the part after it.
-std::string without_exception_tag(const std::string& message) {
-  const std::size_t close = message.find("] ");
-  return message.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? message.substr(close + 2) : message;
+// No file of ours nests deeper than 4 levels; a deeper document is refused
+// while it is parsed, since copying, printing and comparing a JSON value
+// recurse over its depth and 100,000 levels overflow the stack.
+constexpr int kMaxDepth = 64;
+
+struct TooDeep {};
+
+// nlohmann's messages start with "[json.exception.parse_error.101] " and may
+// end with "; last read: '...'", which quotes the file's text: the reader
+// wants the part after the tag, with at most an excerpt of that text.
+std::string library_message(const std::string& message) {
+  std::string text = message;
+  const std::size_t close = text.find("] ");
+  if (text.rfind("[json.exception.", 0) == 0 && close != std::string::npos) text.erase(0, close + 2);
+  const std::string last_read = "; last read: '";
+  const std::size_t at = text.find(last_read);
+  if (at != std::string::npos && text.back() == '\'') {
+    const std::size_t from = at + last_read.size();
+    const std::string read = text.substr(from, text.size() - 1 - from);
+    text.replace(at + last_read.size() - 1, std::string::npos, excerpt(read, '\''));
+  }
+  return text;
+}
+
+std::string read_whole(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw CliError(path + ": is a folder, not a JSON file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CliError(path + ": cannot be read: " + std::strerror(errno));
+  std::string text;
+  char block[65536];
+  // read() turns a failed read into the stream's bad state instead of throwing.
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw CliError(path + ": cannot be read: " + std::strerror(errno));
+  return text;
 }
 
 }  // namespace
 
 Json read_json_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CliError(path + ": cannot be read");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_whole(path);
+  const Json::parser_callback_t bounded = [](int depth, Json::parse_event_t event, Json&) {
+    if (depth >= kMaxDepth && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
+      throw TooDeep{};
+    return true;
+  };
   try {
-    return Json::parse(text);
+    return Json::parse(text, bounded);
+  } catch (const TooDeep&) {
+    throw CliError(path + ": malformed JSON: arrays and objects nested more than " + std::to_string(kMaxDepth) +
+                   " levels deep");
   } catch (const Json::parse_error& e) {
-    throw CliError(path + ": malformed JSON: " + without_exception_tag(e.what()));
+    throw CliError(path + ": malformed JSON: " + library_message(e.what()));
+  } catch (const Json::exception& e) {
+    // Well-formed, but not to be read: a number too large for a double (1e400).
+    throw CliError(path + ": " + library_message(e.what()));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/json_file.h"
 #include "emulator/core/host_date.h"
+#include "emulator/core/shown_text.h"
 
 namespace ventarw::cli {
 
@@ -26,7 +27,7 @@ std::uint32_t date_value(const Json& value) {
   const std::string text = value.get<std::string>();
   if (text.empty()) return 0;
   const std::optional<DateTime> date = parse_iso_date(text);
-  if (!date) throw CliError("\"" + text + "\" is not a date YYYY-MM-DD");
+  if (!date) throw CliError(excerpt(text) + " is not a date YYYY-MM-DD");
   return encode_host_date(*date);
 }
 

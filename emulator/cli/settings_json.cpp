@@ -4,6 +4,7 @@
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/json_file.h"
 #include "emulator/cli/json_values.h"
+#include "emulator/core/shown_text.h"
 
 #include <limits>
 
@@ -13,7 +14,7 @@ Settings settings_from_json(const Json& document, const std::string& path, Setti
   if (!document.is_object()) throw CliError(path + ": settings are one object, not " + json_type_name(document));
   for (const auto& [key, value] : document.items()) {
     const SettingField* field = find_setting(key);
-    if (field == nullptr) throw CliError(path + ": unknown key " + key);
+    if (field == nullptr) throw CliError(path + ": unknown key " + excerpt(key));
     try {
       switch (field->kind) {
         case SettingKind::Text: set_setting_text(base, *field, text_value(value)); break;

@@ -5,6 +5,7 @@
 #include "emulator/cli/json_file.h"
 #include "emulator/cli/json_values.h"
 #include "emulator/core/host_date.h"
+#include "emulator/core/shown_text.h"
 
 #include <limits>
 #include <map>
@@ -27,7 +28,7 @@ void read_field(const UserField& field, const Json& value, UserRecord& record) {
 
 std::string unknown_key_message(const std::string& key) {
   if (key == "NAME") return "NAME is made of FIRST, MIDDLE and LAST: give those instead";
-  return "unknown key " + key;
+  return "unknown key " + excerpt(key);
 }
 
 }  // namespace

@@ -64,10 +64,15 @@ struct ImportErrorCase {
   const char* fragment;
 };
 
+// Files made here: nesting far past the bound, and a key of megabytes.
+const std::string kDeepUsers = R"([{"ID": 1}, {"ID": 2, "FIRST": )" + nested_arrays(100000) + "}]";
+const std::string kDeepSettings = R"({"SYSTEMNAME": )" + nested_arrays(100000) + "}";
+const std::string kLongKey = R"([{"ID": 1}, {"ID": 2, ")" + std::string(3'000'000, 'K') + R"(": 1}])";
+
 // Each file starts with a good record where it can, to show that a bad file
 // imports nothing at all.
 const ImportErrorCase kUserImportErrors[] = {
-    {"unknown_key",     R"([{"ID": 1}, {"ID": 2, "FIRSTNAME": "Ann"}])",  "import.json: record 2 (ID 2): unknown key FIRSTNAME"},
+    {"unknown_key",     R"([{"ID": 1}, {"ID": 2, "FIRSTNAME": "Ann"}])",  "import.json: record 2 (ID 2): unknown key \"FIRSTNAME\""},
     {"name_is_derived", R"([{"ID": 1}, {"ID": 2, "NAME": "Ann Lee"}])",   "record 2 (ID 2): NAME is made of FIRST, MIDDLE and LAST"},
     {"missing_id",      R"([{"ID": 1}, {"FIRST": "Ann"}])",               "record 2: ID is missing"},
     {"text_as_number",  R"([{"ID": 1}, {"ID": 2, "FIRST": 5}])",          "record 2 (ID 2): FIRST: wants a string, not a number"},
@@ -83,16 +88,26 @@ const ImportErrorCase kUserImportErrors[] = {
     {"not_an_object",   R"([{"ID": 1}, 5])",                              "entry 2 is a number, not an object"},
     {"not_records",     R"("ID")",                                        "an array of objects or one object, not a string"},
     {"malformed",       R"([{"ID": 1},])",                                "import.json: malformed JSON"},
+    {"nested_deep",     kDeepUsers.c_str(),                               "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
+    {"number_too_large", R"([{"ID": 1}, {"ID": 2, "USERBALANCE": 1e400}])", "import.json: number overflow parsing '1e400'"},
+    {"long_key",        kLongKey.c_str(),                                 "unknown key \"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...\" (3000000 bytes)"},
 };
+
+// Every error line is short and free of the JSON library's own tags.
+void expect_one_clear_line(const std::string& err) {
+  EXPECT_EQ(line_count(err), 1) << err.substr(0, 400);
+  EXPECT_EQ(err.rfind("ventarw: error: ", 0), 0u) << err.substr(0, 400);
+  EXPECT_LT(err.size(), 400u) << err.substr(0, 400);
+  EXPECT_EQ(err.find("json.exception"), std::string::npos) << err;
+}
 
 class UserImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
 
 TEST_P(UserImportErrors, NameTheRecordAndKeyAndImportNothing) {
   const Outcome imported = import_users(GetParam().json);
   EXPECT_EQ(imported.exit_code, 1);
-  EXPECT_EQ(line_count(imported.err), 1) << imported.err;
-  EXPECT_EQ(imported.err.rfind("ventarw: error: ", 0), 0u) << imported.err;
-  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
+  expect_one_clear_line(imported.err);
+  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err.substr(0, 400);
   EXPECT_FALSE(has_user(1));
 }
 
@@ -113,11 +128,13 @@ TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
 }
 
 const ImportErrorCase kSettingsImportErrors[] = {
-    {"unknown_key",    R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})", "import.json: unknown key SYSNAME"},
+    {"unknown_key",    R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})", "import.json: unknown key \"SYSNAME\""},
     {"age_too_large",  R"({"SYSTEMNAME": "Board", "ADULTAGE": 256})", "ADULTAGE: 256 is out of range: wants a whole number from 0 to 255"},
     {"time_as_text",   R"({"SYSTEMNAME": "Board", "PAGEFROM": "9:00"})", "PAGEFROM: wants a whole number from 0 to 65535, not a string"},
     {"format_number",  R"({"SYSTEMNAME": "Board", "TIMEFORMAT": 24})", "TIMEFORMAT: wants a string"},
     {"array",          R"([{"SYSTEMNAME": "Board"}])",               "settings are one object, not an array"},
+    {"nested_deep",    kDeepSettings.c_str(),                        "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
+    {"number_too_large", R"({"SYSTEMNAME": "Board", "ADULTAGE": 1e400})", "import.json: number overflow parsing '1e400'"},
 };
 
 class SettingsImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
@@ -125,13 +142,24 @@ class SettingsImportErrors : public Records, public ::testing::WithParamInterfac
 TEST_P(SettingsImportErrors, NameTheKeyAndChangeNothing) {
   const Outcome imported = import_settings(GetParam().json);
   EXPECT_EQ(imported.exit_code, 1);
-  EXPECT_EQ(line_count(imported.err), 1) << imported.err;
+  expect_one_clear_line(imported.err);
   EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
   EXPECT_EQ(settings()["SYSTEMNAME"], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsImportErrors, ::testing::ValuesIn(kSettingsImportErrors),
                          case_id<ImportErrorCase>);
+
+TEST_F(Records, ImportingAFolderSaysItIsAFolder) {
+  const std::string folder = work.native("import");
+  std::filesystem::create_directories(folder);
+  for (const char* group : {"users", "settings"}) {
+    const Outcome imported = with_db({group, "import"}, {folder});
+    EXPECT_EQ(imported.exit_code, 1) << group;
+    expect_one_clear_line(imported.err);
+    EXPECT_EQ(imported.err, "ventarw: error: " + folder + ": is a folder, not a JSON file\n") << group;
+  }
+}
 
 // The stored hash, read from the file outside ventarw.
 std::string stored_hash(const std::string& db, int id) {

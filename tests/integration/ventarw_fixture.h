@@ -69,6 +69,9 @@ inline int line_count(const std::string& text) {
   return lines;
 }
 
+// JSON of `depth` arrays, one inside the other.
+inline std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 // The readable id of a row of a case table, as the test's name.
 template <class Case>
 std::string case_id(const ::testing::TestParamInfo<Case>& row) {

@@ -95,9 +95,11 @@ TEST(Answers, RefusesWhatDoesNotFit) {
     const char* id;
     std::int32_t item;
     AnswerValue value;
-    const char* message;
+    std::string message;
   };
   using Texts = std::vector<std::string>;
+  std::string e_acute_30;  // 60 bytes of UTF-8: the 40th byte is half of a character
+  for (int i = 0; i < 30; ++i) e_acute_30 += "\xc3\xa9";
   const Case cases[] = {
       {"missing item", 42, std::string("x"), "the dialog has no item 42"},
       {"text for a check box", 2, std::string("x"), "item 2 is a check box: it takes true or false, not a text"},
@@ -108,6 +110,11 @@ TEST(Answers, RefusesWhatDoesNotFit) {
       {"entry not held", 6, std::string("red"), "item 6 holds no entry \"red\""},
       {"one of several not held", 7, Texts{"Red", "Pink"}, "item 7 holds no entry \"Pink\""},
       {"static text", 9, std::string("x"), "item 9 is a static text and takes no answer"},
+      // A long value is quoted in part, and a UTF-8 character is not cut in two.
+      {"long entry", 6, std::string(3'000'000, 'x'),
+       "item 6 holds no entry \"" + std::string(40, 'x') + "...\" (3000000 bytes)"},
+      {"long entry cut between characters", 7, Texts{"a" + e_acute_30},
+       "item 7 holds no entry \"a" + e_acute_30.substr(0, 38) + "...\" (61 bytes)"},
   };
   for (const Case& c : cases) {
     Dialog d = survey();
@@ -116,7 +123,7 @@ TEST(Answers, RefusesWhatDoesNotFit) {
       apply_answer(d, c.item, c.value);
       ADD_FAILURE() << c.id << ": accepted";
     } catch (const AnswerError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.id;
+      EXPECT_EQ(e.what(), c.message) << c.id;
     }
     EXPECT_EQ(d.find(1007)->selected, before.find(1007)->selected) << c.id << ": changed the dialog";
   }
