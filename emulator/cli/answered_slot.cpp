@@ -1,7 +1,9 @@
+// The run of one slot for the command line, and what it shows on standard error.
 #include "emulator/cli/answered_slot.h"
 
 #include "emulator/cli/cli_error.h"
 #include "emulator/core/host.h"
+#include "emulator/core/shown_text.h"
 #include "emulator/core/slot_runner.h"
 
 #include <fstream>
@@ -24,14 +26,16 @@ std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstrea
 
 }  // namespace
 
+void show_message_box(const ShownMessage& message) {
+  std::cerr << "ventarw: message box \"" << escaped(message.caption) << "\": " << escaped(message.text) << '\n';
+}
+
 void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
   Host host(store, clock);
   host.set_lock(run.lock);
   std::unique_ptr<std::ofstream> trace_file;
   host.set_trace(open_trace(run.trace, trace_file));
-  host.set_message_sink([](const ShownMessage& message) {
-    std::cerr << "ventarw: message box \"" << message.caption << "\": " << message.text << '\n';
-  });
+  host.set_message_sink(show_message_box);
 
   unsigned shown = 0;
   const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
@@ -42,7 +46,7 @@ void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Mod
   SlotRunner runner(host, modules);
   runner.run(run.user, run.argline, module, fill);
   if (run.answers.size() > shown)
-    std::cerr << "ventarw: warning: " << run.answers_path << " holds answers for " << run.answers.size()
+    std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << run.answers.size()
               << " dialogs, " << shown << " shown\n";
 }
 

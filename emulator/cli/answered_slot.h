@@ -8,6 +8,7 @@
 #include "emulator/core/clock.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/module_set.h"
+#include "emulator/core/slot.h"
 #include "emulator/core/store.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ struct AnsweredSlot {
   std::vector<DialogAnswers> answers;
   HostLock* lock = nullptr;  // shared with the other hosts over the same drives or database
 };
+
+// A message box as the command line shows it: one line on standard error,
+// with the script's control characters escaped.
+void show_message_box(const ShownMessage& message);
 
 void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
 

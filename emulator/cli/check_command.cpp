@@ -3,6 +3,7 @@
 #include "emulator/check/check.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/core/shown_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,11 @@ int check_scripts(const Options& o) {
                      {"severity", f.severity == check::Severity::Error ? "error" : "warning"},
                      {"message", f.message},
                      {"code", f.code}});
-    std::cout << out.dump(2) << '\n';
+    // The scripts' bytes are code-page text, not UTF-8: such a byte becomes U+FFFD
+    // instead of stopping the dump.
+    std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
-    for (const check::Finding& f : findings) std::cout << check::format_finding(f) << '\n';
+    for (const check::Finding& f : findings) std::cout << escaped(check::format_finding(f)) << '\n';
   }
   return check::has_errors(findings) ? 1 : 0;
 }

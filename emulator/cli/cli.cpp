@@ -5,6 +5,7 @@
 #include "emulator/cli/commands.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/serve_command.h"
+#include "emulator/core/shown_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -138,7 +139,8 @@ int run_cli(int argc, char** argv) {
   try {
     return command(options);
   } catch (const std::exception& e) {
-    std::cerr << "ventarw: error: " << e.what() << '\n';
+    // Errors quote scripts, answers and records: nothing of them may drive the terminal.
+    std::cerr << "ventarw: error: " << escaped(e.what()) << '\n';
     return kExitHostError;
   }
 }

@@ -1,12 +1,14 @@
 // `ventarw preview DIALOG`: the module builds the dialog for a user, as in a
 // run, and the dialog is shown as the web front end shows it: its layout
 // problems listed, and with --png a picture taken by a headless browser.
+#include "emulator/cli/answered_slot.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/host.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/module_set.h"
+#include "emulator/core/shown_text.h"
 #include "emulator/core/slot_runner.h"
 #include "emulator/store/sqlite_store.h"
 #include "emulator/web/preview.h"
@@ -53,9 +55,7 @@ Dialog build_dialog(const Options& o, Store& store) {
   const Module& module =
       modules.load(o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin);
   Host host(store, clock);
-  host.set_message_sink([](const ShownMessage& m) {
-    std::cerr << "ventarw: message box \"" << m.caption << "\": " << m.text << '\n';
-  });
+  host.set_message_sink(show_message_box);
   SlotRunner runner(host, modules);
   Slot& slot = runner.open(caller(o, store), o.dialog_script + ",");
   const ModuleRun run = runner.start(slot, module);
@@ -108,7 +108,7 @@ int preview_dialog(const Options& o) {
   SqliteStore store(o.db);
   const Dialog dialog = build_dialog(o, store);
   const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog);
-  for (const web::LayoutProblem& p : problems) std::cout << o.dialog_script << ": warning: " << p.message << '\n';
+  for (const web::LayoutProblem& p : problems) std::cout << escaped(o.dialog_script + ": warning: " + p.message) << '\n';
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");

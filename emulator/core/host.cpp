@@ -2,6 +2,7 @@
 // point runs, trace lines and notes, and the messages modules show.
 #include "emulator/core/host.h"
 
+#include "emulator/core/shown_text.h"
 #include "emulator/core/trace.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ void Host::write_line(std::string_view line) {
 
 void Host::note(std::string_view text) {
   if (trace_ == nullptr) return;
-  std::string line = "# " + std::string(text);
+  // Notes quote script text, as the calls' own lines do: escaped alike.
+  std::string line = "# " + escaped(text);
   if (call_depth_ > 0) {
     pending_notes_.push_back(std::move(line));
   } else {

@@ -1,27 +1,14 @@
 // Formatting of trace lines by value kind.
 #include "emulator/core/trace.h"
 
+#include "emulator/core/shown_text.h"
+
 #include <cstdio>
+#include <cstring>
 
 namespace ventarw::trace {
 
 namespace {
-
-// Columns: character, its escape in a C string literal.
-struct Escape {
-  char c;
-  const char* text;
-};
-constexpr Escape kEscapes[] = {
-    {'\\', "\\\\"}, {'"', "\\\""}, {'\a', "\\a"}, {'\b', "\\b"}, {'\t', "\\t"},
-    {'\n', "\\n"},  {'\v', "\\v"}, {'\f', "\\f"}, {'\r', "\\r"},
-};
-
-const char* find_escape(char c) {
-  for (const Escape& e : kEscapes)
-    if (e.c == c) return e.text;
-  return nullptr;
-}
 
 void append_pointer(std::string& out, const void* p) {
   if (p == nullptr) {
@@ -41,18 +28,16 @@ void append_quoted(std::string& out, const char* text, std::size_t limit) {
     return;
   }
   out += '"';
-  for (const char* p = text; static_cast<std::size_t>(p - text) < limit && *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (const char* escape = find_escape(*p)) {
-      out += escape;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char octal[8];
-      std::snprintf(octal, sizeof octal, "\\%03o", unsigned{byte});
-      out += octal;
-    } else {
-      out += *p;
-    }
+  // Within quotes a backslash and a quote are escaped too, so that the text
+  // reads back as a C string literal.
+  const std::string_view all(text, strnlen(text, limit));
+  std::size_t start = 0;
+  for (std::size_t at; (at = all.find_first_of("\\\"", start)) != std::string_view::npos; start = at + 1) {
+    append_escaped(out, all.substr(start, at - start));
+    out += '\\';
+    out += all[at];
   }
+  append_escaped(out, all.substr(start));
   out += '"';
 }
 

@@ -3,6 +3,7 @@
 // and then finds its dialog token spent: the answers are written once.
 #include "emulator/web/web_app.h"
 
+#include "emulator/core/shown_text.h"
 #include "emulator/web/assets.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/dialog_page.h"
@@ -112,7 +113,9 @@ WebApp::WebApp(AppContext context) : context_(std::move(context)), sessions_(con
 void WebApp::log(const std::string& line) const {
   if (context_.options.log == nullptr) return;
   std::lock_guard lock(log_mutex_);
-  *context_.options.log << "ventarw: " << line << std::endl;
+  // Lines quote scripts and what callers sent: escaped, no text can end a
+  // line early or drive the operator's terminal.
+  *context_.options.log << "ventarw: " << escaped(line) << std::endl;
 }
 
 void WebApp::install(httplib::Server& server) {

@@ -4,6 +4,7 @@
 #include "emulator/web/web_server.h"
 
 #include "emulator/core/module_set.h"
+#include "emulator/core/shown_text.h"
 #include "emulator/web/web_app.h"
 
 #include <httplib.h>
@@ -109,7 +110,7 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      if (options_.log != nullptr) *options_.log << "ventarw: error serving " << req.path << ": " << e.what() << std::endl;
+      if (options_.log != nullptr) *options_.log << "ventarw: error serving " << escaped(req.path + ": " + e.what()) << std::endl;
     } catch (...) {
     }
     res.status = 500;

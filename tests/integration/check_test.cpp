@@ -65,4 +65,25 @@ TEST_F(Check, WarningsAloneExitZero) {
   EXPECT_EQ(checked.out, "C:\\D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]\n");
 }
 
+// Findings quote script text: on a terminal its control characters show
+// escaped, in --json the library escapes them; a byte of the code page
+// stays as it is on the terminal and keeps the JSON valid.
+TEST_F(Check, ScriptTextInFindingsCannotDriveTheTerminal) {
+  work.write("C/D.DLG", "DS,1,10,10,200,100,T\r\nXB\x1b[2J,1\r\nX\xe9,1\r\nBS,10,80,OK,OK\r\n");
+  work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\n");
+  const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  EXPECT_EQ(checked.out,
+            "C:\\D.DLG:2: warning: unknown command code \"XB\\033[2J\": the line is skipped [unknown-code]\n"
+            "C:\\D.DLG:3: warning: unknown command code \"X\xe9\": the line is skipped [unknown-code]\n");
+
+  const Outcome json = check("C:\\D.DLG", "C:\\D.RES", {"--json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  const nlohmann::json findings = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_TRUE(findings.is_array()) << json.out << json.err;
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0]["message"], "unknown command code \"XB\x1b[2J\": the line is skipped");
+  EXPECT_EQ(findings[1]["message"], "unknown command code \"X\xef\xbf\xbd\": the line is skipped");  // U+FFFD
+}
+
 }  // namespace

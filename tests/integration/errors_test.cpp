@@ -13,6 +13,13 @@ struct RunErrorCase {
   const char* fragment;           // a part of the error line
 };
 
+// Answers files made here: nesting just within the bound (the two objects
+// and 62 arrays) and far past it, and values of megabytes.
+const std::string kWithinDepth = R"({"controls": {"1": )" + nested_arrays(62) + "}}";
+const std::string kPastDepth = R"({"controls": {"1": )" + nested_arrays(100000) + "}}";
+const std::string kLongEntry = R"({"controls": {"10": ")" + std::string(3'000'000, 'x') + "\"}}";
+const std::string kLongToken = R"({"close": ")" + std::string(3'000'000, 'x');
+
 const RunErrorCase kRunErrors[] = {
     {"missing_module",         {"--plugin", "{work}/nowhere.so"},          nullptr,                                  1, "nowhere.so: no such file"},
     {"not_a_module",           {"--plugin", "{work}/C/REGISTER.DLG"},      nullptr,                                  1, "REGISTER.DLG cannot be loaded"},
@@ -28,6 +35,12 @@ const RunErrorCase kRunErrors[] = {
     {"list_for_edit_box",      {},                                          R"({"controls": {"1": ["Ann"]}})",        1, "edit box: it takes a text, not a list of texts"},
     {"number_as_answer",       {},                                          R"({"controls": {"1": 7}})",              1, "item 1: a number is no answer"},
     {"bad_close",              {},                                          R"({"close": "Maybe"})",                  1, "close"},
+    {"nested_within_bound",    {},                                          kWithinDepth.c_str(),                     1, "dialog 1: item 1: the entries of a list are strings, not an array"},
+    {"nested_100000_deep",     {},                                          kPastDepth.c_str(),                       1, "answers.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
+    {"number_too_large",       {},                                          R"({"close": 1e400})",                    1, "answers.json: number overflow parsing '1e400'"},
+    {"long_entry",             {},                                          kLongEntry.c_str(),                       1, "item 10 holds no entry \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (3000000 bytes)"},
+    {"long_malformed_text",    {},                                          kLongToken.c_str(),                       1, "last read: '\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (3000001 bytes)"},
+    {"answers_folder",         {"--answers", "{work}"},                     nullptr,                                  1, ": is a folder, not a JSON file"},
     {"unknown_user",           {"--user", "99"},                            nullptr,                                  1, "no user 99"},
     {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  1, "--now"},
     {"missing_drive_folder",   {"--drive", "D={work}/nowhere"},             nullptr,                                  1, "--drive"},
@@ -66,11 +79,46 @@ TEST_P(RunErrors, GiveOneClearLineAndWriteNoAnswers) {
   EXPECT_EQ(line_count(ran.err), 1) << ran.err;
   EXPECT_EQ(ran.err.rfind("ventarw: error: ", 0), 0u) << ran.err;
   EXPECT_NE(ran.err.find(c.fragment), std::string::npos) << "wanted \"" << c.fragment << "\" in: " << ran.err;
+  // Outside values are quoted in part, and the JSON library's own tags stay out.
+  EXPECT_LT(ran.err.size(), 400u) << ran.err.substr(0, 400);
+  EXPECT_EQ(ran.err.find("json.exception"), std::string::npos) << ran.err;
   EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT"));
   EXPECT_EQ(user(57)["USERBALANCE"], 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunErrors, ::testing::ValuesIn(kRunErrors),
                          case_id<RunErrorCase>);
+
+// What the scripts and the answers file hold reaches standard error with its
+// control characters escaped, so that none can drive the operator's
+// terminal; a byte of the code page (0xE9) stays as it is.
+TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEscaped) {
+  ASSERT_EQ(with_db({"users", "import"}, {work.write("users.json", R"({"ID": 57})")}).exit_code, 0);
+  work.write("C/M.DLG", "DS,1,10,10,200,100,T\x1b]0;x\x07\r\nBS,10,80,OK,OK\r\n");
+  work.write("C/M.RES", "R,TU,C:\\NO\x1b[2J\xe9\r\n");  // TU into a missing folder: a message box
+  struct Case {
+    const char* id;
+    const char* answers;  // null: no --answers
+    int exit_code;
+    std::string err;      // after "ventarw: "; {file} stands for the answers file
+  };
+  const Case cases[] = {
+      {"message_box",      nullptr,                         0, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1"},
+      {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
+      {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    std::string err = "ventarw: " + c.err + "\n";
+    if (c.answers != nullptr) {
+      const std::string file = work.write("answers.json", c.answers);
+      args = {"--answers", file};
+      err.replace(err.find("{file}"), 6, file);
+    }
+    const Outcome ran = run_slot(args, "C:\\M.DLG,C:\\M.RES");
+    EXPECT_EQ(ran.exit_code, c.exit_code) << c.id;
+    EXPECT_EQ(ran.err, err) << c.id;
+  }
+}
 
 }  // namespace

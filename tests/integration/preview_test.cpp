@@ -52,6 +52,15 @@ TEST_F(Preview, ListsOverlappingAndOffDialogItems) {
             "C:\\D.DLG: warning: button \"OK\" at 80,50 40x15 reaches past the dialog's 100x60\n");
 }
 
+TEST_F(Preview, ItemTextsInWarningsShowTheirControlCharactersEscaped) {
+  work.write("users.json", R"({"ID": 5})");
+  ASSERT_EQ(with_db({"users", "import"}, {work.native("users.json")}).exit_code, 0);
+  work.write("C/D.DLG", "DS,1,10,10,100,60,T\r\nCB,2,80,50,30,1,O\x1b[2Jv\xe9r\r\nBS,10,30,OK,OK\r\n");
+  const Outcome shown = preview("C:\\D.DLG");
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "C:\\D.DLG: warning: check box 2 \"O\\033[2Jv\xe9r\" at 80,50 30x8 reaches past the dialog's 100x60\n");
+}
+
 TEST_F(Preview, ScriptThatBuildsNoDialogIsAnError) {
   work.write("users.json", R"({"ID": 5})");
   ASSERT_EQ(with_db({"users", "import"}, {work.native("users.json")}).exit_code, 0);

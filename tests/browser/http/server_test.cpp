@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -88,6 +89,7 @@ class Served : public ::testing::Test {
     options.module_dirs = {fs::path(BRENVIK_MODULE_FILE).parent_path()};
     options.now = ventarw::parse_iso_date_time("2026-12-22T14:05:00");
     options.argline = argline;
+    options.log = &log_;
     auto server = std::make_unique<WebServer>(options, store_, [](std::uint32_t id) -> std::optional<std::string> {
       if (id == 57 || id == 102) return password_hash();
       return std::nullopt;
@@ -111,6 +113,7 @@ class Served : public ::testing::Test {
   bool answers_written() const { return fs::exists(work_.native("c/ANSWERS.TXT")); }
 
   TempFolder work_;
+  std::ostringstream log_;  // read once the server has stopped
   ventarw::MemoryStore store_;
   std::unique_ptr<WebServer> server_;
   std::thread runner_;
@@ -344,6 +347,22 @@ TEST_F(Served, AMessageBoxIsShownToTheCaller) {
   EXPECT_NE(shown.body.find("RESULTS\\57.1"), std::string::npos) << shown.body;
   const WebClient::Reply after = ann.post_and_follow("/message", {{"token", WebClient::value_of(page, "token")}});
   EXPECT_NE(after.body.find("The questionnaire is over"), std::string::npos) << after.body;
+}
+
+TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
+  work_.write("c/M.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,OK,OK\r\n");
+  work_.write("c/M.RES", "R,TU,C:\\NO\x1b[2J\xe9\r\n");  // TU into a missing folder: a message box
+  serve("registration", "C:\\M.DLG,C:\\M.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
+                                  {"dialog", WebClient::value_of(page, "dialog")},
+                                  {"close", "1"}});
+  server_->stop();
+  runner_.join();
+  EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xe9\\57.1\n"),
+            std::string::npos)
+      << log_.str();
 }
 
 TEST_F(Served, OpenServesTheLowestUserWithoutSignIn) {

@@ -61,6 +61,9 @@ TEST_F(Trace, FormatsEachKind) {
        {"MessageBox(\"C:\\\\A\\\\57.1\", \"Can't Open File\", 0)"}},
       {"note after its call", [](LPSLOT s) { VNCORVEXEXECUTE(s, "[go]"); },
        {"VNCORVEXEXECUTE(\"[go]\") -> -1", "# Corvex refused \"[go]\": unknown command"}},
+      {"note quoting script text", [](LPSLOT s) { VNCORVEXEXECUTE(s, "[set(user,5\x1b[2J,\"BALANCE+1\")]"); },
+       {"VNCORVEXEXECUTE(\"[set(user,5\\033[2J,\\\"BALANCE+1\\\")]\") -> -2",
+        "# Corvex refused \"[set(user,5\\033[2J,\\\"BALANCE+1\\\")]\": bad user number \"5\\033[2J\""}},
       {"unknown slot", [](LPSLOT) { VNSLOT(nullptr); }, {"VNSLOT() -> 0", "# unknown slot handle in VNSLOT"}},
   };
   trace_on();

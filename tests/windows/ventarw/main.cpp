@@ -1,6 +1,7 @@
 // VENTARW.EXE: `run` starts one slot of a module file, as ventarw's run does,
 // with users and settings read from JSON files instead of a database. Drive
 // letters are the system's own: there is no --drive here.
+#include "emulator/core/shown_text.h"
 #include "tests/windows/ventarw/run_options.h"
 
 #include <CLI/CLI.hpp>
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   try {
     return ventarw::win::run_slot(options);
   } catch (const std::exception& e) {
-    std::cerr << "ventarw: error: " << e.what() << '\n';
+    std::cerr << "ventarw: error: " << ventarw::escaped(e.what()) << '\n';
     return kExitHostError;
   }
 }
