@@ -38,6 +38,7 @@ NumberedSets read_numbered(const fs::path& folder, bool exact, std::vector<std::
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (name == "recnum.dat" || name == ".keep") continue;
+    ++found.files;
     const std::size_t before = found.sets.size();
     const std::string text = read_file(entry.path());
     split_sets(text, name, found.sets);

@@ -29,6 +29,7 @@ void split_sets(const std::string& text, const std::string& where, std::vector<A
 struct NumberedSets {
   std::vector<AnswerSet> sets;
   std::set<std::string> numbers;
+  unsigned files = 0;  // more than numbers when a number was drawn twice
   long highest = 0;
   long counter = 0;
 };

@@ -61,6 +61,8 @@ constexpr Scenario kScenarios[] = {
     {"serve beside run",    1, 2},
 };
 
+// Problems listed per scenario; the rest are counted.
+constexpr std::size_t kProblemsShown = 200;
 // Callers of one server answering at once.
 constexpr unsigned kCallersAtOnce = 4;
 // Markers of served callers start here; those of runs count from 0.
@@ -183,8 +185,10 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
     split_sets(read_file(root / "c/ANSWERS.TXT"), "ANSWERS.TXT", sets);
   }
   std::map<long, unsigned> written;
+  unsigned broken = 0;
   for (const AnswerSet& set : sets) {
     if (!set.whole || set.number < 0) {
+      ++broken;
       problems.push_back("an answer set cut short or mixed with another in " + set.where);
       continue;
     }
@@ -197,12 +201,14 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
     ++runs_of_user[user];
     if (written[marker] != 1) problems.push_back("accepted marker " + std::to_string(marker) + " not written whole");
   }
+  long credits_lost = 0;
   {
     ventarw::SqliteStore store((root / "load.db").string());
     for (unsigned n = 0; n < s.users; ++n) {
       const std::uint32_t id = kFirstId + n;
       const auto record = store.find_user(id);
       const unsigned runs = runs_of_user[id];
+      credits_lost += static_cast<long>(runs) - (record ? static_cast<long>(record->BALANCE / 10) : 0);
       if (!record || record->BALANCE != 10 * runs || (runs > 0 && record->CITY != "Loadtown"))
         problems.push_back("user " + std::to_string(id) + ": balance " + (record ? std::to_string(record->BALANCE) : "-") +
                            " after " + std::to_string(runs) + " runs of AV,BALANCE,10");
@@ -216,10 +222,12 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
             << "accepted: " << tally.accepted.size() << " of " << sent << " (" << scenario.run_processes << " x "
             << s.runs << " runs, " << scenario.servers << " x " << s.callers << " callers) over " << s.users
             << " users, wall time: " << wall << " s\n"
-            << "answer sets: " << sets.size() << ", integrity_check: " << integrity << "\n";
+            << "answer sets: " << sets.size() << " (" << broken << " cut short or mixed with another), credits lost: "
+            << credits_lost << " of " << tally.accepted.size() << ", integrity_check: " << integrity << "\n";
   if (numbered(variant))
-    std::cout << "numbered files: " << numbered_sets.numbers.size() << ", recnum.dat: " << numbered_sets.counter << "\n";
-  const std::size_t shown = std::min<std::size_t>(problems.size(), 20);
+    std::cout << "numbered files: " << numbered_sets.files << " (" << numbered_sets.files - numbered_sets.numbers.size()
+              << " numbers drawn twice), recnum.dat: " << numbered_sets.counter << "\n";
+  const std::size_t shown = std::min<std::size_t>(problems.size(), kProblemsShown);
   for (std::size_t i = 0; i < shown; ++i) std::cout << "PROBLEM: " << problems[i] << "\n";
   if (problems.size() > shown) std::cout << "PROBLEM: ... and " << problems.size() - shown << " more\n";
   if (problems.empty()) std::cout << "every answer set once and whole, every credit kept, no number drawn twice\n";

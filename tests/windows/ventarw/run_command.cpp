@@ -1,6 +1,8 @@
 // VENTARW.EXE's run: the users and settings files go into a store in memory,
 // then one slot runs as ventarw runs it: the module and its chain, dialogs
 // filled from the answers file, message boxes reported on standard error.
+// Its drives are the system's, so its host lock is one for the machine's
+// user: VENTARW.LCK in the temporary folder, which every VENTARW.EXE takes.
 #include "emulator/cli/answered_slot.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/host_setup.h"
@@ -12,6 +14,7 @@
 #include "tests/windows/ventarw/run_options.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ventarw::win {
 
@@ -53,6 +56,8 @@ int run_slot(const RunOptions& o) {
   run.argline = o.argline;
   run.trace = o.trace;
   run.answers_path = o.answers;
+  HostLock lock({std::filesystem::temp_directory_path().string()});
+  run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
   cli::run_answered_slot(store, clock, modules, modules.load(plugin), run);
