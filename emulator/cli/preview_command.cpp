@@ -2,6 +2,7 @@
 // run, and the dialog is shown as the web front end shows it: its layout
 // problems listed, and with --png a picture taken by a headless browser.
 #include "emulator/cli/answered_slot.h"
+#include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
@@ -56,6 +57,8 @@ Dialog build_dialog(const Options& o, Store& store) {
       modules.load(o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink(show_message_box);
+  HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
+  host.set_lock(&lock);
   SlotRunner runner(host, modules);
   Slot& slot = runner.open(caller(o, store), o.dialog_script + ",");
   const ModuleRun run = runner.start(slot, module);
