@@ -192,6 +192,10 @@ void SqliteStore::begin_change() {
     return;
   }
   require_in_place("cannot start a change");
+  // SQLite opens a file it may not write read-only, and BEGIN IMMEDIATE then
+  // succeeds all the same: the first write would be the first to fail.
+  if (sqlite3_db_readonly(db_.get(), "main") == 1)
+    throw StoreError("database " + db_.path() + ": cannot start a change: the file is read-only");
   db_.exec("BEGIN IMMEDIATE", "cannot start a change");
   change_depth_ = 1;
 }

@@ -5,6 +5,7 @@
 #include "tests/integration/ventarw_fixture.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -38,6 +39,29 @@ TEST_F(SharedBoard, ADatabaseThatCannotBeWrittenFailsTheRunBeforeTheAnswers) {
   const Outcome again = run_slot({}, argline);
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(user(57)["USERBALANCE"], 35);
+}
+
+// A database file the run may not write (as root: the run is made another
+// user's): SQLite opens it read-only and would refuse only the first write,
+// after the answers.
+TEST_F(SharedBoard, AReadOnlyDatabaseFailsTheRunBeforeTheAnswers) {
+  use_example("registration");
+  namespace fs = std::filesystem;
+  fs::permissions(work.path(), fs::perms::all);  // another user may make the -wal and -shm files
+  fs::permissions(drive_c, fs::perms::all);
+  fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> args{"run", "--db", db, "--drive", "C=" + drive_c, argline};
+  std::string program = VENTARW_PROGRAM;
+  if (geteuid() == 0) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  const Outcome refused = run_program(program, args, work.path());
+  if (refused.exit_code == 127) GTEST_SKIP() << "the program cannot be run as another user here: " << refused.err;
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(line_count(refused.err), 1) << refused.err;
+  EXPECT_NE(refused.err.find("read-only"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(answers()));
 }
 
 // A file size limit below the answers file's size: the append fails as on a
