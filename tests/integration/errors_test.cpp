@@ -14,8 +14,9 @@ struct RunErrorCase {
 };
 
 // Answers files made here: nesting just within the bound (the two objects
-// and 62 arrays) and far past it, and values of megabytes.
+// and 62 arrays), one level past it and far past it, and values of megabytes.
 const std::string kWithinDepth = R"({"controls": {"1": )" + nested_arrays(62) + "}}";
+const std::string kPastBound = R"({"controls": {"1": )" + nested_arrays(63) + "}}";
 const std::string kPastDepth = R"({"controls": {"1": )" + nested_arrays(100000) + "}}";
 const std::string kLongEntry = R"({"controls": {"10": ")" + std::string(3'000'000, 'x') + "\"}}";
 const std::string kLongToken = R"({"close": ")" + std::string(3'000'000, 'x');
@@ -36,6 +37,7 @@ const RunErrorCase kRunErrors[] = {
     {"number_as_answer",       {},                                          R"({"controls": {"1": 7}})",              1, "item 1: a number is no answer"},
     {"bad_close",              {},                                          R"({"close": "Maybe"})",                  1, "close"},
     {"nested_within_bound",    {},                                          kWithinDepth.c_str(),                     1, "dialog 1: item 1: the entries of a list are strings, not an array"},
+    {"nested_past_bound",      {},                                          kPastBound.c_str(),                       1, "answers.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
     {"nested_100000_deep",     {},                                          kPastDepth.c_str(),                       1, "answers.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
     {"number_too_large",       {},                                          R"({"close": 1e400})",                    1, "answers.json: number overflow parsing '1e400'"},
     {"long_entry",             {},                                          kLongEntry.c_str(),                       1, "item 10 holds no entry \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (3000000 bytes)"},
