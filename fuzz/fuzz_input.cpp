@@ -70,7 +70,10 @@ Scratch::Scratch() {
   std::string pattern = (base / "brenvik-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make the scratch folder");
   path_ = pattern;
-  if (chdir(path_.c_str()) != 0) fail("cannot enter the scratch folder");
+  // The only drive: names without one are taken on C: too, so no name a
+  // script holds reaches the process's own folder or a drive the
+  // environment carried in.
+  dos_clear_drives();
   dos_map_drive('C', path_);
 }
 

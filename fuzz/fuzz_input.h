@@ -28,8 +28,8 @@ std::string_view find_file(const std::vector<InputFile>& files, std::string_view
 inline constexpr std::string_view kHostAnswers = "HOST";
 
 // A folder for the module's files, made once per process in a memory file
-// system when there is one. It becomes the current folder and drive C:, so
-// that no name a script holds can reach a file outside it.
+// system when there is one. It becomes drive C:, the only drive, so that no
+// name a script holds can reach a file outside it.
 class Scratch {
  public:
   static Scratch& instance();

@@ -1,28 +1,57 @@
-// DOS file names to native paths: the drive map, the folder walk that clamps
-// ".." at the drive's root, and the lookup that finds an existing file or
-// folder whatever the case of its name on a case-sensitive file system.
+// DOS file names beneath their drives: the drive map, the current drive and
+// directories, the folder walk that clamps ".." at the drive's root, and the
+// lookup of an existing name whatever its case, every step of it made through
+// descriptors beneath the drive's root so that no link can lead out of it.
 #include "platform/dos_path.h"
 
 #if defined(_WIN32)
 
-// Windows reads DOS names itself and keeps its own drives.
+// Windows reads DOS names itself and keeps its own drives and current folders.
 void dos_map_drive(char /*letter*/, const std::string& /*folder*/) {}
+void dos_set_current_drive(char /*letter*/) {}
+void dos_set_current_directory(char /*letter*/, const std::string& /*dos_folder*/) {}
+void dos_clear_drives() {}
 std::string dos_native_path(const char* dos_name) { return dos_name != nullptr ? dos_name : ""; }
 
 #else
 
+#include "platform/dos_resolve.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define BRENVIK_HAVE_OPENAT2 1
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 constexpr std::string_view kDrivePrefix = "VENTARW_DRIVE_";
+constexpr std::string_view kCurrentDirPrefix = "VENTARW_CURRENT_DIR_";
+constexpr const char* kCurrentDrive = "VENTARW_CURRENT_DRIVE";
+
+// The variables of the process-wide drive state, by the start of their name.
+constexpr std::string_view kStatePrefixes[] = {kDrivePrefix, kCurrentDirPrefix, kCurrentDrive};
+
+// openat2 may answer EAGAIN when a rename elsewhere races with its walk.
+constexpr int kBeneathAttempts = 8;
+
+// Set for good once the kernel has said it lacks openat2, or by a test.
+std::atomic<bool> g_walk{false};
 
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -40,58 +69,40 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string drive_variable(char letter) {
-  std::string name(kDrivePrefix);
+std::string variable(std::string_view prefix, char letter) {
+  std::string name(prefix);
   name += upper_ascii(letter);
   return name;
+}
+
+void set_or_unset(const std::string& name, const std::string& value) {
+  if (value.empty())
+    unsetenv(name.c_str());
+  else
+    setenv(name.c_str(), value.c_str(), 1);
 }
 
 // The folder a drive stands for; "" for a drive that is not mapped. C: is the
 // current folder unless it has been mapped.
 std::string drive_root(char letter) {
-  const std::string variable = drive_variable(letter);
-  if (const char* folder = std::getenv(variable.c_str()); folder != nullptr && folder[0] != '\0') return folder;
+  if (const char* folder = std::getenv(variable(kDrivePrefix, letter).c_str()); folder != nullptr && folder[0] != '\0')
+    return folder;
   return upper_ascii(letter) == 'C' ? "." : "";
 }
 
-bool exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+char current_drive() {
+  const char* letter = std::getenv(kCurrentDrive);
+  return letter != nullptr && is_drive_letter(letter[0]) && letter[1] == '\0' ? upper_ascii(letter[0]) : 'C';
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// The entry of `folder` named `name` in some case: the exact name if it is
-// there, otherwise the first case-insensitive match in name order, so that the
-// choice does not depend on the order the file system lists entries in.
-// Empty when there is none.
-std::string find_entry(const std::string& folder, std::string_view name) {
-  if (exists(join(folder, name))) return std::string(name);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  std::vector<std::string> matches;
-  while (const dirent* entry = readdir(dir)) {
-    if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  closedir(dir);
-  if (matches.empty()) return {};
-  return *std::min_element(matches.begin(), matches.end());
-}
-
-// The folder names of a DOS path after "." and ".." are applied; ".." at the
-// root stays at the root.
-std::vector<std::string_view> components(std::string_view rest) {
-  std::vector<std::string_view> names;
+// Applies the names of a DOS path to `names`: "." stays, ".." goes up and
+// stays at the root.
+void walk_names(std::string_view path, std::vector<std::string_view>& names) {
   std::size_t start = 0;
-  while (start <= rest.size()) {
+  while (start <= path.size()) {
     std::size_t end = start;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    const std::string_view name = rest.substr(start, end - start);
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view name = path.substr(start, end - start);
     if (name == "..") {
       if (!names.empty()) names.pop_back();
     } else if (!name.empty() && name != ".") {
@@ -99,45 +110,214 @@ std::vector<std::string_view> components(std::string_view rest) {
     }
     start = end + 1;
   }
-  return names;
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Keeps errno across the close of a descriptor on a failure path.
+void close_keeping_errno(int fd) {
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+}
+
+#if defined(BRENVIK_HAVE_OPENAT2)
+// The kernel resolves the whole path and refuses any step out of the root
+// (a "..", an absolute or a /proc link); -1 with ENOSYS where it cannot.
+int open_by_kernel(int root, const char* path, int flags, mode_t mode) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  // openat2 takes a mode only for a new file (O_TMPFILE includes O_DIRECTORY).
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  how.mode = creates ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = -1;
+  for (int attempt = 0; attempt < kBeneathAttempts; ++attempt) {
+    fd = syscall(SYS_openat2, root, path, &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) break;
+  }
+  return static_cast<int>(fd);
+}
+#else
+int open_by_kernel(int, const char*, int, mode_t) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
+// One name at a time from the root, no link followed: a folder of the path
+// or the file itself that is a link makes the name unopenable. `below`
+// holds no "." or ".." (walk_names took them out).
+int open_by_walk(int root, const std::string& below, int flags, mode_t mode) {
+  if (below.empty()) return openat(root, ".", flags | O_CLOEXEC, mode);
+  int folder = root;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = below.find('/', start);
+    const std::string name = below.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const int next = slash == std::string::npos
+                         ? openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                         : openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder != root) close_keeping_errno(folder);
+    if (next < 0 || slash == std::string::npos) return next;
+    folder = next;
+    start = slash + 1;
+  }
+}
+
+// The entry of the folder `folder_below` named `name` in some case: the
+// exact name if it is there, otherwise the first case-insensitive match in
+// name order, so that the choice does not depend on the order the file
+// system lists entries in. Empty when there is none, or when the folder
+// cannot be reached beneath the root.
+std::string find_entry(int root, const std::string& folder_below, std::string_view name) {
+  const std::string exact(name);
+  const int folder = folder_below.empty() ? root : dos_open_below(root, folder_below, O_PATH | O_DIRECTORY, 0);
+  if (folder < 0) return {};
+  std::string found;
+  struct stat info;
+  if (fstatat(folder, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    found = exact;
+  } else if (const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listing >= 0) {
+    if (DIR* dir = fdopendir(listing)) {
+      std::vector<std::string> matches;
+      while (const dirent* entry = readdir(dir))
+        if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+      closedir(dir);
+      if (!matches.empty()) found = *std::min_element(matches.begin(), matches.end());
+    } else {
+      close(listing);
+    }
+  }
+  if (folder != root) close(folder);
+  return found;
 }
 
 }  // namespace
 
-void dos_map_drive(char letter, const std::string& folder) {
-  if (!is_drive_letter(letter)) return;
-  const std::string variable = drive_variable(letter);
-  if (folder.empty())
-    unsetenv(variable.c_str());
-  else
-    setenv(variable.c_str(), folder.c_str(), 1);
+DosLocation::~DosLocation() {
+  if (root >= 0) close(root);
 }
 
-std::string dos_native_path(const char* dos_name) {
-  if (dos_name == nullptr) return {};
-  std::string_view rest(dos_name);
-  // A relative name without a drive starts in the current folder, which is
-  // then the top it may not climb above; everything else starts at a drive.
-  std::string path = ".";
-  const bool has_drive = rest.size() >= 2 && rest[1] == ':' && is_drive_letter(rest[0]);
-  if (has_drive) {
-    path = drive_root(rest[0]);
-    rest.remove_prefix(2);
-  } else if (!rest.empty() && is_separator(rest[0])) {
-    path = drive_root('C');
+bool dos_locate(const char* dos_name, DosLocation& where) {
+  if (dos_name == nullptr) {
+    errno = ENOENT;
+    return false;
   }
-  if (path.empty()) return {};
+  std::string_view rest(dos_name);
+  char drive = 0;
+  if (rest.size() >= 2 && rest[1] == ':' && is_drive_letter(rest[0])) {
+    drive = upper_ascii(rest[0]);
+    rest.remove_prefix(2);
+  } else {
+    drive = current_drive();
+  }
+  // A name without a leading backslash starts in the drive's current
+  // directory; the copy keeps its names alive while they are used.
+  std::vector<std::string_view> names;
+  std::string current;
+  if (rest.empty() || !is_separator(rest[0])) {
+    if (const char* folder = std::getenv(variable(kCurrentDirPrefix, drive).c_str())) current = folder;
+    walk_names(current, names);
+  }
+  walk_names(rest, names);
 
-  bool found = true;  // while every folder so far exists, look names up
-  for (const std::string_view name : components(rest)) {
-    std::string entry = found ? find_entry(path, name) : std::string();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const DosDevice device = dos_device_name(names[i]);
+    if (device == DosDevice::None) continue;
+    if (device == DosDevice::Other || i + 1 < names.size()) {
+      errno = EACCES;  // a device, or a device taken for a folder: no file to open
+      return false;
+    }
+    where.device = DosDevice::Null;
+    return true;
+  }
+
+  where.root_path = drive_root(drive);
+  if (where.root_path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  where.root = open(where.root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int error = errno;
+
+  bool found = where.root >= 0;  // while every folder so far exists, look names up
+  for (const std::string_view name : names) {
+    std::string entry = found ? find_entry(where.root, where.below, name) : std::string();
     if (entry.empty()) {
       found = false;
       entry = std::string(name);
     }
-    path = join(path, entry);
+    where.below = join(where.below, entry);
   }
-  return path;
+  errno = error;
+  return where.root >= 0;
+}
+
+int dos_open_below(int root, const std::string& below, int flags, mode_t mode) {
+  if (!g_walk.load(std::memory_order_relaxed)) {
+    const int fd = open_by_kernel(root, below.empty() ? "." : below.c_str(), flags, mode);
+    if (fd >= 0 || errno != ENOSYS) return fd;
+    g_walk.store(true, std::memory_order_relaxed);
+  }
+  return open_by_walk(root, below, flags, mode);
+}
+
+void dos_set_resolver(DosResolver resolver) { g_walk.store(resolver == DosResolver::Walk); }
+
+DosResolver dos_resolver() {
+  if (!g_walk.load(std::memory_order_relaxed)) {
+    const int fd = open_by_kernel(AT_FDCWD, ".", O_PATH | O_DIRECTORY, 0);
+    if (fd >= 0)
+      close(fd);
+    else if (errno == ENOSYS)
+      g_walk.store(true, std::memory_order_relaxed);
+  }
+  return g_walk.load(std::memory_order_relaxed) ? DosResolver::Walk : DosResolver::Kernel;
+}
+
+void dos_map_drive(char letter, const std::string& folder) {
+  if (is_drive_letter(letter)) set_or_unset(variable(kDrivePrefix, letter), folder);
+}
+
+void dos_set_current_drive(char letter) {
+  if (is_drive_letter(letter)) setenv(kCurrentDrive, std::string(1, upper_ascii(letter)).c_str(), 1);
+}
+
+void dos_set_current_directory(char letter, const std::string& dos_folder) {
+  if (!is_drive_letter(letter)) return;
+  std::vector<std::string_view> names;
+  walk_names(dos_folder, names);
+  std::string folder;
+  for (const std::string_view name : names) {
+    if (!folder.empty()) folder += '\\';
+    folder += name;
+  }
+  set_or_unset(variable(kCurrentDirPrefix, letter), folder);
+}
+
+void dos_clear_drives() {
+  // Names first: unsetting changes the environment being read.
+  std::vector<std::string> names;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    for (const std::string_view prefix : kStatePrefixes)
+      if (text.substr(0, prefix.size()) == prefix) names.emplace_back(text.substr(0, text.find('=')));
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+}
+
+std::string dos_native_path(const char* dos_name) {
+  DosLocation where;
+  // A drive whose folder is missing still shows where the name would be.
+  if (!dos_locate(dos_name, where) && where.root_path.empty()) return {};
+  if (where.device == DosDevice::Null) return "/dev/null";
+  return where.below.empty() ? where.root_path : join(where.root_path, where.below);
 }
 
 #endif

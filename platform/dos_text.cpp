@@ -4,8 +4,7 @@
 // is seen at once and nothing written after it can reach the file.
 #include "platform/dos_text.h"
 
-#include "platform/dos_path.h"
-
+#include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
@@ -53,17 +52,42 @@ bool cut_here(std::FILE* file) {
 #endif
 }
 
-// Opens the native file of a DOS name; folders are refused, as DOS refuses them.
-std::FILE* open_native(const char* dos_name, const char* mode) {
-  if (dos_name == nullptr) return nullptr;
-  const std::string path = dos_native_path(dos_name);
-  if (path.empty()) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file != nullptr && is_folder(file)) {
+// fopen's modes as open(2) flags. Columns: fopen mode, open flags.
+constexpr struct {
+  const char* mode;
+  int flags;
+} kOpenModes[] = {
+    {"rb", O_RDONLY},
+    {"ab", O_WRONLY | O_CREAT | O_APPEND},
+    {"wb", O_WRONLY | O_CREAT | O_TRUNC},
+    {"r+b", O_RDWR},
+};
+
+int open_flags(const char* mode) {
+  for (const auto& row : kOpenModes)
+    if (std::strcmp(row.mode, mode) == 0) return row.flags;
+  return -1;
+}
+
+// A stream over a descriptor; folders are refused, as DOS refuses them.
+std::FILE* stream_of(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  if (is_folder(file)) {
     std::fclose(file);
     return nullptr;
   }
   return file;
+}
+
+// Opens the file of a DOS name (dos_open resolves and opens in one step).
+std::FILE* open_native(const char* dos_name, const char* mode) {
+  if (dos_name == nullptr) return nullptr;
+  return stream_of(dos_open(dos_name, open_flags(mode)), mode);
 }
 
 }  // namespace
@@ -144,20 +168,34 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
 
 bool DosTextWriter::open(const char* dos_name, Mode mode) {
   close();
+  replace_at_close_ = false;
+  bool in_place = mode == Mode::Overwrite;
   switch (mode) {
     case Mode::Append: file_ = open_native(dos_name, "ab"); break;
     case Mode::Truncate: file_ = open_native(dos_name, "wb"); break;
-    case Mode::Overwrite:
-      // An existing file is opened as it is; only a missing one is created.
-      file_ = open_native(dos_name, "r+b");
-      if (file_ == nullptr) file_ = open_native(dos_name, "wb");
+    case Mode::Overwrite: break;
+    case Mode::Replace:
+      switch (replacement_.begin(dos_name)) {
+        case DosReplacement::Way::Refused: return false;
+        case DosReplacement::Way::Sibling:
+          file_ = stream_of(replacement_.fd(), "wb");
+          if (file_ == nullptr) replacement_.discard();
+          replace_at_close_ = file_ != nullptr;
+          break;
+        case DosReplacement::Way::InPlace: in_place = true; break;
+      }
       break;
+  }
+  if (in_place) {
+    // An existing file is opened as it is; only a missing one is created.
+    file_ = open_native(dos_name, "r+b");
+    if (file_ == nullptr) file_ = open_native(dos_name, "wb");
   }
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
   used_ = 0;
-  cut_at_close_ = mode == Mode::Overwrite;
+  cut_at_close_ = in_place;
   return true;
 }
 
@@ -166,9 +204,17 @@ bool DosTextWriter::close() {
   push();
   if (cut_at_close_ && !failed_ && !cut_here(file_)) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
+  // No fsync before the rename: the fault guarded against is a process
+  // stopped mid-write, which leaves the old file whole, not a power cut,
+  // which could leave the renamed file without its bytes.
+  if (replace_at_close_ && (failed_ || !replacement_.commit())) {
+    replacement_.discard();
+    failed_ = true;
+  }
   file_ = nullptr;
   used_ = 0;
   cut_at_close_ = false;
+  replace_at_close_ = false;
   return !failed_;
 }
 

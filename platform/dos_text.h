@@ -4,6 +4,8 @@
 // writing stores each line feed as carriage return and line feed.
 #pragma once
 
+#include "platform/dos_path.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -46,10 +48,13 @@ class DosTextWriter {
  public:
   // Append writes at the end; Truncate empties the file first; Overwrite
   // writes from the start over the old bytes and cuts the file at the end of
-  // the new ones when it closes after no failed write, so that a process
-  // stopped in between, or a write that fails, leaves the old contents (a
-  // value rewritten in place) instead of an empty file.
-  enum class Mode { Append, Truncate, Overwrite };
+  // the new ones when it closes after no failed write, so that a write that
+  // fails leaves the old contents instead of an empty file. Replace writes a
+  // sibling that takes the file's place when it closes after no failed write
+  // (DosReplacement): a process stopped at any moment leaves the old
+  // contents or the new ones, where Overwrite could leave the new bytes over
+  // the end of the old.
+  enum class Mode { Append, Truncate, Overwrite, Replace };
 
   DosTextWriter() = default;
   ~DosTextWriter() { close(); }
@@ -79,4 +84,6 @@ class DosTextWriter {
   std::size_t used_ = 0;
   bool failed_ = false;
   bool cut_at_close_ = false;
+  bool replace_at_close_ = false;
+  DosReplacement replacement_;
 };

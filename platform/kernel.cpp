@@ -59,11 +59,12 @@ unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? stati
 
 extern "C" {
 
-// The OFSTRUCT's name is the native path that was opened, as Windows gives the
-// full path of the file it found.
+// The OFSTRUCT's name is the native path of the file, as Windows gives the
+// full path of the file it found; the file itself is opened by its DOS name,
+// beneath its drive.
 HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
-  const std::string path = name != nullptr ? dos_native_path(name) : std::string();
   if (info != nullptr) {
+    const std::string path = name != nullptr ? dos_native_path(name) : std::string();
     std::memset(info, 0, sizeof *info);
     info->cBytes = static_cast<BYTE>(sizeof *info);
     info->fFixedDisk = 1;
@@ -74,8 +75,8 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
   const int flags = access_flags(style);
   int error = ENOENT;
   int fd = -1;
-  if (flags >= 0 && !path.empty()) {
-    fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (flags >= 0 && name != nullptr) {
+    fd = dos_open(name, flags);
     error = errno;
     struct stat status;
     if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {

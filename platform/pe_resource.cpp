@@ -51,15 +51,12 @@ struct Section {
   std::uint32_t raw_at;    // PointerToRawData
 };
 
+// A module file open as a descriptor its caller owns.
 class ModuleFile {
  public:
-  explicit ModuleFile(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  explicit ModuleFile(int fd) : fd_(fd) {
     struct stat info;
     if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
-  }
-  ~ModuleFile() {
-    if (fd_ >= 0) close(fd_);
   }
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
@@ -263,9 +260,9 @@ std::vector<std::uint8_t> ne_version_block(const ModuleFile& file, std::uint64_t
 
 }  // namespace
 
-std::vector<std::uint8_t> module_version_block(const std::string& native_path) {
-  if (native_path.empty()) return {};
-  const ModuleFile file(native_path);
+std::vector<std::uint8_t> module_version_block(int fd) {
+  if (fd < 0) return {};
+  const ModuleFile file(fd);
   std::uint8_t dos[64];
   if (!file.read(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return {};
   std::uint8_t signature[2];

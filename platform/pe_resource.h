@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-// The VS_VERSIONINFO block of the module at native_path (the RT_VERSION
+// The VS_VERSIONINFO block of the module open as `fd` (the RT_VERSION
 // resource: its first name, and of its languages neutral, US English or the
 // first; for an NE module its first version resource, a block of 8-bit keys
 // and texts), exactly as long as the block's own length says; empty when the
 // file is missing, is no module, has no version resource or is damaged where
-// the block is found.
-std::vector<std::uint8_t> module_version_block(const std::string& native_path);
+// the block is found. The descriptor stays open.
+std::vector<std::uint8_t> module_version_block(int fd);

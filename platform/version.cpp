@@ -16,6 +16,9 @@
 #include "platform/pe_resource.h"
 #include "platform/winapi.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -145,7 +148,11 @@ void convert_all(std::uint8_t* buffer, std::size_t limit, const VersionTree& tre
 
 std::vector<std::uint8_t> read_block(LPCSTR name) {
   if (name == nullptr) return {};
-  return module_version_block(dos_native_path(name));
+  const int fd = dos_open(name, O_RDONLY);
+  if (fd < 0) return {};
+  std::vector<std::uint8_t> block = module_version_block(fd);
+  close(fd);
+  return block;
 }
 
 }  // namespace

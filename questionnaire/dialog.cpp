@@ -36,9 +36,12 @@ Output find_output(const char* code) {
 
 // Draws the next counter text from result_file\recnum.dat and opens the
 // numbered answers file result_file\<ID>.<counter> for appending. The counter
-// advances before the answers file is tried. It is rewritten in place, not
-// emptied first: a counter that cannot be written (a full disk, a host
-// stopped mid-call) keeps its value rather than restarting the numbers.
+// advances before the answers file is tried. It is replaced whole, never
+// emptied first nor rewritten over its old digits: a counter that cannot be
+// written (a full disk, a file that may not be written) keeps its value, and
+// a host stopped mid-call leaves the old value or the new one, rather than
+// restarting the numbers. A counter that is a link staying inside the drive
+// is still rewritten in place, through the link.
 bool open_numbered(Questionnaire& q, WriterStore& s, DosTextWriter& out) {
   format_cut(s.fld_t, sizeof s.fld_t, "%s\\recnum.dat", s.result_file);
   s.fld_t2[0] = '\0';
@@ -52,7 +55,7 @@ bool open_numbered(Questionnaire& q, WriterStore& s, DosTextWriter& out) {
   if (field_number(s.fld_t2) > 999) std::strcpy(s.fld_t2, "0");
   {
     DosTextWriter counter;
-    if (counter.open(s.fld_t, DosTextWriter::Mode::Overwrite)) {
+    if (counter.open(s.fld_t, DosTextWriter::Mode::Replace)) {
       char next[8];
       std::snprintf(next, sizeof next, "%d", static_cast<std::int16_t>(field_number(s.fld_t2) + 1));
       counter.write(next);

@@ -2,6 +2,7 @@
 // numeric fields, field capacities and variable names.
 #include "emulator/check/context.h"
 #include "emulator/check/nearest.h"
+#include "platform/dos_device.h"
 #include "questionnaire/command_codes.h"
 
 #include <algorithm>
@@ -50,6 +51,32 @@ bool check_code(Context& context, const std::string& file, const ScriptLine& lin
                      (hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)"),
                  "unknown-code");
   return false;
+}
+
+bool check_file_name(Context& context, const std::string& file, const ScriptLine& line, const std::string& name,
+                     const char* what) {
+  const std::string quoted = std::string(what) + " \"" + name + "\"";
+  switch (dos_device(name)) {
+    case DosDevice::Null:
+      context.report(file, line.number, Severity::Warning,
+                     quoted + " is the null device NUL: what is written there is lost, and it reads as empty",
+                     "device-name");
+      return false;
+    case DosDevice::Other:
+      context.report(file, line.number, Severity::Warning,
+                     quoted + " names a DOS device (CON, AUX, PRN, COMn, LPTn), in any folder and with any extension: "
+                              "no file can be opened",
+                     "device-name");
+      return false;
+    case DosDevice::None: break;
+  }
+  const bool drive = name.size() >= 2 && name[1] == ':';
+  if (!drive)
+    context.report(file, line.number, Severity::Warning,
+                   quoted + " has no drive letter: it is taken from the host's current drive and folder (C:\\ at start), "
+                            "not from the script's folder",
+                   "no-drive");
+  return true;
 }
 
 std::int16_t check_number(Context& context, const std::string& file, const ScriptLine& line, int field,

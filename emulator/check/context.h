@@ -52,6 +52,10 @@ std::int16_t check_number(Context& context, const std::string& file, const Scrip
 // A field longer than the buffer that receives it.
 void check_capacity(Context& context, const std::string& file, const ScriptLine& line, int field,
                     std::size_t capacity, const char* what);
+// A file name a script gives: a device name, or a name without a drive
+// letter. False for a device name, where there is no file to check further.
+bool check_file_name(Context& context, const std::string& file, const ScriptLine& line, const std::string& name,
+                     const char* what);
 // A user or system variable name; hints at the other table and at case.
 void check_variable(Context& context, const std::string& file, const ScriptLine& line, const std::string& name,
                     bool system);

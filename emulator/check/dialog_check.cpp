@@ -71,6 +71,7 @@ std::optional<ItemKind> item_kind(Makes makes) {
 
 void check_list_file(Context& context, const std::string& file, const ScriptLine& line, const std::string& list,
                      bool sorted) {
+  if (!check_file_name(context, file, line, list, "list file")) return;
   const auto entries = read_script(list);
   if (!entries) {
     context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: the list stays empty",

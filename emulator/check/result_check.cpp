@@ -8,7 +8,6 @@
 #include "questionnaire/command_codes.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace ventarw::check {
 
@@ -117,14 +116,13 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
     return;
   }
   check_capacity(context, file, header, 3, 80, "the answers file name");
-  if (output == "TU") {
-    const std::string folder = header.field(3, 80);
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(dos_native_path(folder.c_str()), ignored))
-      context.report(file, header.number, Severity::Error,
-                     "folder \"" + folder + "\" for the numbered answers files does not exist: the caller sees \"Can't Open File\"",
-                     "tu-folder");
-  }
+  const std::string name = header.field(3, 80);
+  const bool numbered = output == "TU";
+  if (!check_file_name(context, file, header, name, numbered ? "folder" : "answers file")) return;
+  if (numbered && !dos_is_folder(name.c_str()))
+    context.report(file, header.number, Severity::Error,
+                   "folder \"" + name + "\" for the numbered answers files does not exist: the caller sees \"Can't Open File\"",
+                   "tu-folder");
 }
 
 }  // namespace
@@ -218,7 +216,7 @@ void check_result_script(Context& context, const std::string& file) {
         if (command->reads == Reads::Edit) record.answers.push_back({line.number, n, record.quote_open});
         if (command->reads == Reads::List || command->reads == Reads::MultiList) {
           const std::string list = line.field(3);
-          if (!read_script(list))
+          if (check_file_name(context, file, line, list, "list file") && !read_script(list))
             context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: nothing is written",
                            "list-file");
           const auto item = context.items.find(n);

@@ -34,6 +34,9 @@ std::uint32_t caller(const Options& o, const Store& store) {
 }
 
 void map_drives(const std::vector<std::string>& mappings) {
+  // Only the drives given here exist: a VENTARW_DRIVE_E (or a current
+  // directory) inherited from the parent's environment maps nothing.
+  dos_clear_drives();
   for (const std::string& mapping : mappings) map_drive(mapping);
 }
 

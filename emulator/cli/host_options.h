@@ -13,7 +13,9 @@
 
 namespace ventarw::cli {
 
-// Maps each X=DIR; a bad mapping or a missing folder is an error.
+// Maps each X=DIR, and no other drive: every mapping and current directory
+// the process inherited is forgotten first. A bad mapping or a missing
+// folder is an error.
 void map_drives(const std::vector<std::string>& mappings);
 // The caller of a slot: --user when it names a user of the store, else the
 // lowest user id; an error when there is none.

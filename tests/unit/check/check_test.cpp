@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -75,8 +76,23 @@ const CheckCase kCases[] = {
   {"td_missing",        with(kDialog, 2, "EB,2,1,20,100,60,3,TD,"), {}, {"D:3:missing-field"}},
   {"label_is_mark",     with(kDialog, 3, "CB,3,1,40,50,1,Default"), {}, {"D:4:missing-field"}},
   {"result_var",        {}, with(kResult, 12, "SI,SYSTEMNAM"), {"R:13:unknown-variable"}},
+  {"answers_no_drive",  {}, with(kResult, 0, "R,T,OUT.TXT"), {"R:1:no-drive"}},
+  {"answers_rooted",    {}, with(kResult, 0, "R,TO,\\OUT.TXT"), {"R:1:no-drive"}},
+  {"answers_climbing",  {}, with(kResult, 0, "R,E,..\\..\\OUT.TXT"), {"R:1:no-drive"}},
+  {"answers_con",       {}, with(kResult, 0, "R,T,C:\\CON"), {"R:1:device-name"}},
+  {"answers_nul",       {}, with(kResult, 0, "R,T,nul.txt"), {"R:1:device-name"}},
+  {"answers_in_lpt1",   {}, with(kResult, 0, "R,T,C:\\LPT1\\OUT.TXT"), {"R:1:device-name"}},
+  {"answers_com10",     {}, with(kResult, 0, "R,T,C:\\COM10"), {}},
+  {"tu_no_drive",       {}, with(kResult, 0, "R,TU,..\\.."), {"R:1:no-drive"}},
+  {"tu_device",         {}, with(kResult, 0, "R,TU,C:\\AUX"), {"R:1:device-name"}},
+  {"list_no_drive",     with(kDialog, 10, "CL,8,1,90,50,40,U.LST"), {}, {"D:11:no-drive"}},
+  {"list_device",       with(kDialog, 10, "CL,8,1,90,50,40,C:\\PRN.LST"), {}, {"D:11:device-name"}},
+  {"result_list_device", {}, with(kResult, 9, "LM,7,C:\\con"), {"R:10:device-name", "R:10:list-mismatch"}},
 };
 // clang-format on
+
+// Names the row in test names and failure messages.
+void PrintTo(const CheckCase& row, std::ostream* out) { *out << row.id; }
 
 class CheckTest : public ::testing::TestWithParam<CheckCase> {
  protected:

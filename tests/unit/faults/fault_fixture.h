@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <streambuf>
 
@@ -103,6 +104,25 @@ class FaultTest : public EngineTest {
     std::filesystem::create_directories((folder.path() / name).parent_path());
     std::filesystem::create_symlink(target, folder.path() / name);
   }
+  // A link in drive C: that leads to an absolute path by a relative way,
+  // as a link inside a drive mapped at the file system's root does.
+  void relative_link(const std::string& name, const std::filesystem::path& target) {
+    const std::filesystem::path from = std::filesystem::canonical(folder.path()) / name;
+    std::filesystem::create_directories(from.parent_path());
+    std::filesystem::create_symlink(std::filesystem::relative(target, from.parent_path()), from);
+  }
+  // The DOS name of a file of drive C: on drive R:, which stands for the
+  // file system's root: there a link from C: to /dev/full stays inside.
+  std::string on_root_drive(const std::string& name) {
+    dos_map_drive('R', "/");
+    std::string dos = "R:" + (std::filesystem::canonical(folder.path()) / name).string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    return dos;
+  }
+  ~FaultTest() override { dos_map_drive('R', ""); }
+  // Links that stay inside their drive are followed where the kernel
+  // resolves names beneath a root.
+  static bool links_followed() { return dos_resolver() == DosResolver::Kernel; }
   void make_folder(const std::string& name) { std::filesystem::create_directories(folder.path() / name); }
 
   bool traced_call(const std::string& prefix) const {

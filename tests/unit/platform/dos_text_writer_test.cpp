@@ -1,5 +1,5 @@
-// DosTextWriter: line feeds stored as CR LF, append and truncate, and a
-// stream that stays failed once a write has failed.
+// DosTextWriter: line feeds stored as CR LF, append, truncate, overwrite and
+// replace, and a stream that stays failed once a write has failed.
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "tests/support/file_size_limit.h"
@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,13 +71,16 @@ TEST(DosTextWriter, AppendKeepsTruncateAndOverwriteReplace) {
   folder.write("a.txt", "old\r\n");
   folder.write("t.txt", "old\r\n");
   folder.write("o.txt", "older and longer\r\n");
+  folder.write("r.txt", "older and longer\r\n");
   for (const auto& [name, mode, stored] : {
            std::tuple{"T:\\a.txt", DosTextWriter::Mode::Append, "old\r\nnew\r\n"},
            std::tuple{"T:\\t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
            std::tuple{"T:\\o.txt", DosTextWriter::Mode::Overwrite, "new\r\n"},
+           std::tuple{"T:\\r.txt", DosTextWriter::Mode::Replace, "new\r\n"},
            std::tuple{"T:\\created_a.txt", DosTextWriter::Mode::Append, "new\r\n"},
            std::tuple{"T:\\created_t.txt", DosTextWriter::Mode::Truncate, "new\r\n"},
            std::tuple{"T:\\created_o.txt", DosTextWriter::Mode::Overwrite, "new\r\n"},
+           std::tuple{"T:\\created_r.txt", DosTextWriter::Mode::Replace, "new\r\n"},
        }) {
     DosTextWriter writer;
     ASSERT_TRUE(writer.open(name, mode)) << name;
@@ -82,6 +89,89 @@ TEST(DosTextWriter, AppendKeepsTruncateAndOverwriteReplace) {
     const std::string file = folder.native(std::string(name).substr(3));
     EXPECT_EQ(read_bytes(file), stored) << name;
   }
+}
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat status_of(const std::string& native) {
+  struct stat info {};
+  stat(native.c_str(), &info);
+  return info;
+}
+
+// A counter rewritten from 0042 to 43, looked at after the new bytes have
+// been handed to the system and before the writer closes: where a process
+// stopped at that moment leaves the file.
+struct RewriteCase {
+  const char* id;
+  DosTextWriter::Mode mode;
+  const char* before_close;
+  bool same_file;  // the file keeps its inode, and a reader of the old one sees the new bytes
+};
+
+// clang-format off
+const std::vector<RewriteCase> kRewriteCases = {
+  {"overwrite_mixes",  DosTextWriter::Mode::Overwrite, "4342", true},
+  {"replace_keeps_old", DosTextWriter::Mode::Replace,  "0042", false},
+};
+// clang-format on
+
+void PrintTo(const RewriteCase& row, std::ostream* out) { *out << row.id; }
+
+class RewriteCases : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(RewriteCases, StoppedBeforeCloseLeaves) {
+  const RewriteCase& c = GetParam();
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  const std::string native = folder.write("count.dat", "0042");
+  chmod(native.c_str(), 0640);
+  const ino_t inode = status_of(native).st_ino;
+  std::ifstream opened_before(native, std::ios::binary);
+
+  DosTextWriter writer;
+  ASSERT_TRUE(writer.open("T:\\COUNT.DAT", c.mode));
+  writer.write("43");
+  writer.flush();
+  EXPECT_EQ(read_bytes(native), c.before_close);
+  ASSERT_TRUE(writer.close());
+
+  EXPECT_EQ(read_bytes(native), "43");
+  EXPECT_EQ(status_of(native).st_ino == inode, c.same_file);
+  EXPECT_EQ(status_of(native).st_mode & 07777, 0640u) << "the permission bits are kept";
+  std::string seen;
+  opened_before >> seen;
+  EXPECT_EQ(seen, c.same_file ? "43" : "0042");
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"count.dat"}) << "no sibling is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, RewriteCases, ::testing::ValuesIn(kRewriteCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+// A replacement that cannot be written (a file size limit, a folder of the
+// name) leaves the file as it was, and no sibling.
+TEST(DosTextWriter, FailedReplaceLeavesTheFileAndNoSibling) {
+  TempFolder folder;
+  dos_map_drive('T', folder.path().string());
+  const std::string native = folder.write("count.dat", "41");
+  std::filesystem::create_directory(folder.path() / "folder.dat");
+  {
+    FileSizeLimit limit(0);
+    DosTextWriter writer;
+    ASSERT_TRUE(writer.open("T:\\count.dat", DosTextWriter::Mode::Replace));
+    writer.write("42");
+    EXPECT_FALSE(writer.close());
+  }
+  EXPECT_EQ(read_bytes(native), "41");
+  DosTextWriter writer;
+  EXPECT_FALSE(writer.open("T:\\folder.dat", DosTextWriter::Mode::Replace));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.dat"));
+  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"count.dat", "folder.dat"}));
 }
 
 TEST(DosTextWriter, LongTextCrossesItsBufferIntact) {

@@ -3,7 +3,8 @@
 // names to the system; a test cannot move the system's C:. So the Windows
 // unit test programs link this double of the DOS path layer instead: a drive
 // a test mapped stands for its folder, every other name goes to the system
-// as it stands, and the files are the system's, through the C runtime. The
+// as it stands, and the files are the system's, opened by the file layer
+// (dos_file.cpp) through the native path this double gives. The
 // system's own services (OpenFile, the version library) see only real drives:
 // the Wine prefix has the fixture modules' M: as one (wine_prefix).
 #include "platform/dos_path.h"
@@ -24,6 +25,10 @@ char drive_key(char letter) { return static_cast<char>(std::toupper(static_cast<
 }  // namespace
 
 void dos_map_drive(char letter, const std::string& folder) { drives()[drive_key(letter)] = folder; }
+void dos_clear_drives() { drives().clear(); }
+// The system's current drive and folders stay as they are, as on Windows.
+void dos_set_current_drive(char /*letter*/) {}
+void dos_set_current_directory(char /*letter*/, const std::string& /*dos_folder*/) {}
 
 std::string dos_native_path(const char* dos_name) {
   if (dos_name == nullptr) return "";

@@ -1,0 +1,34 @@
+// How a DOS name is found beneath its drive's root on systems that are not
+// Windows: the part of the path layer that the file layer (dos_file.cpp)
+// opens, renames and removes through.
+#pragma once
+
+#include "platform/dos_device.h"
+
+#include <sys/types.h>
+
+#include <string>
+
+// Where a DOS name lies: its drive's root folder, open, and the native path
+// below it (names found in their case, the rest as written; "" is the root).
+struct DosLocation {
+  DosDevice device = DosDevice::None;  // Null: the name is NUL, there is no root
+  int root = -1;
+  std::string root_path;
+  std::string below;
+
+  DosLocation() = default;
+  ~DosLocation();
+  DosLocation(const DosLocation&) = delete;
+  DosLocation& operator=(const DosLocation&) = delete;
+};
+
+// False, with errno set, for a name that reaches no file: an unmapped drive
+// or one whose folder cannot be opened (root_path and below are then set all
+// the same, to show), a device name other than NUL, or a device name used as
+// a folder.
+bool dos_locate(const char* dos_name, DosLocation& where);
+
+// Opens `below` beneath the folder `root` as openat(2) would, without ever
+// leaving it (DosResolver says how).
+int dos_open_below(int root, const std::string& below, int flags, mode_t mode);
