@@ -103,8 +103,17 @@ void DosReplacement::discard() {
 
 int dos_open(const char* dos_name, int flags, mode_t mode) {
   DosLocation where;
-  if (!dos_locate(dos_name, where)) return -1;
+  if (!dos_locate(dos_name, where, DosLookup::AsWritten)) return -1;
   if (where.device == DosDevice::Null) return open("/dev/null", (flags & ~(O_CREAT | O_EXCL)) | O_CLOEXEC);
+  // Scripts mostly name files in their own case: a name that opens as
+  // written is what the lookup would find (the exact name comes first), so
+  // the lookup runs only when it does not. A file is created only once the
+  // lookup has found no other case of its name.
+  if ((flags & O_EXCL) == 0) {
+    const int fd = dos_open_below(where.root, where.below, flags & ~O_CREAT, mode);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  dos_look_up_case(where);
   return dos_open_below(where.root, where.below, flags, mode);
 }
 
@@ -118,7 +127,7 @@ bool dos_is_folder(const char* dos_name) {
 DosReplacement::Way DosReplacement::begin(const char* dos_name) {
   discard();
   DosLocation where;
-  if (!dos_locate(dos_name, where)) return Way::Refused;
+  if (!dos_locate(dos_name, where, DosLookup::AnyCase)) return Way::Refused;
   if (where.device == DosDevice::Null) return Way::InPlace;
   if (where.below.empty()) return Way::Refused;  // the drive's root itself
   const std::size_t slash = where.below.rfind('/');

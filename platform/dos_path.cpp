@@ -204,7 +204,7 @@ DosLocation::~DosLocation() {
   if (root >= 0) close(root);
 }
 
-bool dos_locate(const char* dos_name, DosLocation& where) {
+bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup) {
   if (dos_name == nullptr) {
     errno = ENOENT;
     return false;
@@ -243,20 +243,28 @@ bool dos_locate(const char* dos_name, DosLocation& where) {
     errno = ENOENT;
     return false;
   }
+  where.names.assign(names.begin(), names.end());
   where.root = open(where.root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   const int error = errno;
-
-  bool found = where.root >= 0;  // while every folder so far exists, look names up
-  for (const std::string_view name : names) {
-    std::string entry = found ? find_entry(where.root, where.below, name) : std::string();
-    if (entry.empty()) {
-      found = false;
-      entry = std::string(name);
-    }
-    where.below = join(where.below, entry);
-  }
+  where.below.clear();
+  for (const std::string& name : where.names) where.below = join(where.below, name);
+  if (lookup == DosLookup::AnyCase && where.root >= 0) dos_look_up_case(where);
   errno = error;
   return where.root >= 0;
+}
+
+void dos_look_up_case(DosLocation& where) {
+  std::string below;
+  bool found = true;  // while every folder so far exists, look names up
+  for (const std::string& name : where.names) {
+    std::string entry = found ? find_entry(where.root, below, name) : std::string();
+    if (entry.empty()) {
+      found = false;
+      entry = name;
+    }
+    below = join(below, entry);
+  }
+  where.below = below;
 }
 
 int dos_open_below(int root, const std::string& below, int flags, mode_t mode) {
@@ -315,7 +323,7 @@ void dos_clear_drives() {
 std::string dos_native_path(const char* dos_name) {
   DosLocation where;
   // A drive whose folder is missing still shows where the name would be.
-  if (!dos_locate(dos_name, where) && where.root_path.empty()) return {};
+  if (!dos_locate(dos_name, where, DosLookup::AnyCase) && where.root_path.empty()) return {};
   if (where.device == DosDevice::Null) return "/dev/null";
   return where.below.empty() ? where.root_path : join(where.root_path, where.below);
 }

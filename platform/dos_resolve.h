@@ -8,13 +8,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Where a DOS name lies: its drive's root folder, open, and the native path
-// below it (names found in their case, the rest as written; "" is the root).
+// below it ('/' between names; "" is the root).
 struct DosLocation {
   DosDevice device = DosDevice::None;  // Null: the name is NUL, there is no root
   int root = -1;
   std::string root_path;
+  std::vector<std::string> names;  // the path's names from the root, "." and ".." applied
   std::string below;
 
   DosLocation() = default;
@@ -23,11 +25,18 @@ struct DosLocation {
   DosLocation& operator=(const DosLocation&) = delete;
 };
 
+// How `below` is made of the names: as written, or with each existing file
+// or folder found whatever its case (the exact name first, then the first
+// case-insensitive match in name order) and the rest as written.
+enum class DosLookup { AsWritten, AnyCase };
+
 // False, with errno set, for a name that reaches no file: an unmapped drive
 // or one whose folder cannot be opened (root_path and below are then set all
 // the same, to show), a device name other than NUL, or a device name used as
 // a folder.
-bool dos_locate(const char* dos_name, DosLocation& where);
+bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup);
+// Makes `below` of a location found AsWritten as AnyCase makes it.
+void dos_look_up_case(DosLocation& where);
 
 // Opens `below` beneath the folder `root` as openat(2) would, without ever
 // leaving it (DosResolver says how).

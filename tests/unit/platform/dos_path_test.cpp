@@ -89,7 +89,22 @@ TEST_P(PathCases, ResolvesBelowTheDrive) {
   folder.write("Mix", "upper");
   folder.write("mix", "lower");
   dos_map_drive('T', folder.path().string());
-  EXPECT_EQ(dos_native_path(c.dos_name), folder.native(c.native)) << c.dos_name;
+  const std::string native = folder.native(c.native);
+  EXPECT_EQ(dos_native_path(c.dos_name), native) << c.dos_name;
+  // Opening finds that same file, or creates it there when its folder exists.
+  if (std::filesystem::exists(native)) {
+    DosTextReader reader;
+    ASSERT_TRUE(reader.open(c.dos_name)) << c.dos_name;
+    char line[16];
+    ASSERT_TRUE(reader.read_line(line, sizeof line));
+    EXPECT_EQ(line, read_bytes(native)) << c.dos_name;
+  } else if (std::filesystem::exists(std::filesystem::path(native).parent_path())) {
+    DosTextWriter writer;
+    ASSERT_TRUE(writer.open(c.dos_name, DosTextWriter::Mode::Append)) << c.dos_name;
+    writer.write("new");
+    ASSERT_TRUE(writer.close());
+    EXPECT_EQ(read_bytes(native), "new") << c.dos_name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, PathCases, ::testing::ValuesIn(kPathCases),
