@@ -53,25 +53,14 @@ constexpr int kBeneathAttempts = 8;
 // Set for good once the kernel has said it lacks openat2, or by a test.
 std::atomic<bool> g_walk{false};
 
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_drive_letter(char c) {
-  const char u = upper_ascii(c);
+  const char u = dos_upper(c);
   return u >= 'A' && u <= 'Z';
-}
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-  return true;
 }
 
 std::string variable(std::string_view prefix, char letter) {
   std::string name(prefix);
-  name += upper_ascii(letter);
+  name += dos_upper(letter);
   return name;
 }
 
@@ -87,12 +76,12 @@ void set_or_unset(const std::string& name, const std::string& value) {
 std::string drive_root(char letter) {
   if (const char* folder = std::getenv(variable(kDrivePrefix, letter).c_str()); folder != nullptr && folder[0] != '\0')
     return folder;
-  return upper_ascii(letter) == 'C' ? "." : "";
+  return dos_upper(letter) == 'C' ? "." : "";
 }
 
 char current_drive() {
   const char* letter = std::getenv(kCurrentDrive);
-  return letter != nullptr && is_drive_letter(letter[0]) && letter[1] == '\0' ? upper_ascii(letter[0]) : 'C';
+  return letter != nullptr && is_drive_letter(letter[0]) && letter[1] == '\0' ? dos_upper(letter[0]) : 'C';
 }
 
 // Applies the names of a DOS path to `names`: "." stays, ".." goes up and
@@ -101,7 +90,7 @@ void walk_names(std::string_view path, std::vector<std::string_view>& names) {
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !is_separator(path[end])) ++end;
+    while (end < path.size() && !dos_is_separator(path[end])) ++end;
     const std::string_view name = path.substr(start, end - start);
     if (name == "..") {
       if (!names.empty()) names.pop_back();
@@ -187,7 +176,7 @@ std::string find_entry(int root, const std::string& folder_below, std::string_vi
     if (DIR* dir = fdopendir(listing)) {
       std::vector<std::string> matches;
       while (const dirent* entry = readdir(dir))
-        if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+        if (dos_same_name(entry->d_name, name)) matches.emplace_back(entry->d_name);
       closedir(dir);
       if (!matches.empty()) found = *std::min_element(matches.begin(), matches.end());
     } else {
@@ -212,7 +201,7 @@ bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup) {
   std::string_view rest(dos_name);
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':' && is_drive_letter(rest[0])) {
-    drive = upper_ascii(rest[0]);
+    drive = dos_upper(rest[0]);
     rest.remove_prefix(2);
   } else {
     drive = current_drive();
@@ -221,7 +210,7 @@ bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup) {
   // directory; the copy keeps its names alive while they are used.
   std::vector<std::string_view> names;
   std::string current;
-  if (rest.empty() || !is_separator(rest[0])) {
+  if (rest.empty() || !dos_is_separator(rest[0])) {
     if (const char* folder = std::getenv(variable(kCurrentDirPrefix, drive).c_str())) current = folder;
     walk_names(current, names);
   }
@@ -294,7 +283,7 @@ void dos_map_drive(char letter, const std::string& folder) {
 }
 
 void dos_set_current_drive(char letter) {
-  if (is_drive_letter(letter)) setenv(kCurrentDrive, std::string(1, upper_ascii(letter)).c_str(), 1);
+  if (is_drive_letter(letter)) setenv(kCurrentDrive, std::string(1, dos_upper(letter)).c_str(), 1);
 }
 
 void dos_set_current_directory(char letter, const std::string& dos_folder) {

@@ -5,7 +5,7 @@
 // found whatever the case of its name, and nothing resolves outside its drive.
 #pragma once
 
-#include "platform/dos_device.h"
+#include "platform/dos_name.h"
 
 #include <sys/types.h>
 

@@ -3,7 +3,7 @@
 // opens, renames and removes through.
 #pragma once
 
-#include "platform/dos_device.h"
+#include "platform/dos_name.h"
 
 #include <sys/types.h>
 

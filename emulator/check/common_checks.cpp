@@ -2,7 +2,7 @@
 // numeric fields, field capacities and variable names.
 #include "emulator/check/context.h"
 #include "emulator/check/nearest.h"
-#include "platform/dos_device.h"
+#include "platform/dos_name.h"
 #include "questionnaire/command_codes.h"
 
 #include <algorithm>

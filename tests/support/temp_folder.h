@@ -3,11 +3,13 @@
 // folder (an example) in.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 class TempFolder {
  public:
@@ -32,6 +34,15 @@ class TempFolder {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file.string();
+  }
+
+  // The names of the entries of the folder `relative`, in name order.
+  std::vector<std::string> names(const std::string& relative = "") const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_ / relative))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
   }
 
   // Copies a folder's contents into `relative` (created), recursively.

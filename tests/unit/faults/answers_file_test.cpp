@@ -145,7 +145,7 @@ TEST_F(AnswersFileTest, CounterThatCannotBeRewrittenKeepsItsValue) {
   EXPECT_EQ(bytes_of("ANS/recnum.dat"), "41");
   EXPECT_EQ(bytes_of("ANS/57.41"), "");
   EXPECT_EQ(record().CITY, "Bergen");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "ANS"), {}), 2)
+  EXPECT_EQ(folder.names("ANS"), (std::vector<std::string>{"57.41", "recnum.dat"}))
       << "the counter's unwritten replacement is removed";
 
   EXPECT_EQ(dialog_closing(), 2);
@@ -224,7 +224,7 @@ TEST_P(RefusedTest, NoCommandRuns) {
   }
   // Nothing reached the file outside the drive, nor the process's folder.
   EXPECT_EQ(read_bytes(outside.native("target.txt")), "outside\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
+  EXPECT_EQ(outside.names(), std::vector<std::string>{"target.txt"});
   EXPECT_TRUE(std::filesystem::is_empty(process_folder.path()));
 }
 
@@ -279,7 +279,7 @@ TEST_P(LandsTest, AnswersStayOnTheDrive) {
     EXPECT_EQ(bytes_of(c.lands).rfind("first", 0), 0u) << c.header << ": " << bytes_of(c.lands);
   } else {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "ANS"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << "D.DLG, D.RES and ANS";
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"ANS", "D.DLG", "D.RES"}));
   }
 }
 

@@ -58,15 +58,7 @@ const RecnumCase kRecnumCases[] = {
 // Names the row in test names and failure messages.
 void PrintTo(const RecnumCase& row, std::ostream* out) { *out << row.id; }
 
-class RecnumTest : public FaultTest, public ::testing::WithParamInterface<RecnumCase> {
- protected:
-  std::set<std::string> entries_of(const std::string& name) const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / name))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-};
+class RecnumTest : public FaultTest, public ::testing::WithParamInterface<RecnumCase> {};
 
 TEST_P(RecnumTest, AnswersGoToTheNumberedFile) {
   const RecnumCase& c = GetParam();
@@ -107,7 +99,8 @@ TEST_P(RecnumTest, AnswersGoToTheNumberedFile) {
     EXPECT_EQ(bytes_of("ANS/recnum.dat"), *c.after);
   }
   // Nothing but the counter and the answers: no sibling is left behind.
-  EXPECT_EQ(entries_of("ANS"), (std::set<std::string>{"recnum.dat", c.answers}));
+  const std::vector<std::string> names = folder.names("ANS");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"recnum.dat", c.answers}));
   // The counter file that could not be written is as it was; a link stays a link.
   if (c.counter == Counter::Folder) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "ANS/recnum.dat"));

@@ -302,7 +302,7 @@ TEST_P(LinkCases, StayInsideTheDrive) {
   writer.close();
   EXPECT_EQ(read_bytes(outside.native("target.txt")), "outside\r\n") << c.dos_name;
   EXPECT_EQ(read_bytes(outside.native("x")), "outside\r\n") << c.dos_name;
-  EXPECT_EQ(entries(outside.path()), (std::vector<std::string>{"target.txt", "x"})) << c.dos_name;
+  EXPECT_EQ(outside.names(), (std::vector<std::string>{"target.txt", "x"})) << c.dos_name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, LinkCases,

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -91,13 +90,6 @@ TEST(DosTextWriter, AppendKeepsTruncateAndOverwriteReplace) {
   }
 }
 
-std::vector<std::string> entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat status_of(const std::string& native) {
   struct stat info {};
   stat(native.c_str(), &info);
@@ -147,7 +139,7 @@ TEST_P(RewriteCases, StoppedBeforeCloseLeaves) {
   std::string seen;
   opened_before >> seen;
   EXPECT_EQ(seen, c.same_file ? "43" : "0042");
-  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"count.dat"}) << "no sibling is left";
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"count.dat"}) << "no sibling is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, RewriteCases, ::testing::ValuesIn(kRewriteCases),
@@ -171,7 +163,7 @@ TEST(DosTextWriter, FailedReplaceLeavesTheFileAndNoSibling) {
   DosTextWriter writer;
   EXPECT_FALSE(writer.open("T:\\folder.dat", DosTextWriter::Mode::Replace));
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.dat"));
-  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"count.dat", "folder.dat"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"count.dat", "folder.dat"}));
 }
 
 TEST(DosTextWriter, LongTextCrossesItsBufferIntact) {

@@ -1,6 +1,7 @@
-// The table of DOS device names and the lookups over a name and a path,
-// shared by every build and by the script checker.
-#include "platform/dos_device.h"
+// Names compared without case, the table of DOS device names and the
+// lookups over a name and a path, shared by every build and by the script
+// checker.
+#include "platform/dos_name.h"
 
 namespace {
 
@@ -18,24 +19,24 @@ constexpr struct {
     {"LPT", true, DosDevice::Other},
 };
 
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+char dos_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
+bool dos_is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool dos_same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    if (dos_upper(a[i]) != dos_upper(b[i])) return false;
   return true;
 }
-
-}  // namespace
 
 DosDevice dos_device_name(std::string_view name) {
   const std::string_view base = name.substr(0, name.find('.'));
   for (const auto& row : kDevices) {
     const std::size_t length = row.base.size() + (row.numbered ? 1 : 0);
-    if (base.size() != length || !same_ignoring_case(base.substr(0, row.base.size()), row.base)) continue;
+    if (base.size() != length || !dos_same_name(base.substr(0, row.base.size()), row.base)) continue;
     if (!row.numbered || (base.back() >= '1' && base.back() <= '9')) return row.device;
   }
   return DosDevice::None;
@@ -47,7 +48,7 @@ DosDevice dos_device(std::string_view dos_name) {
   std::size_t start = 0;
   while (start <= dos_name.size()) {
     std::size_t end = start;
-    while (end < dos_name.size() && !is_separator(dos_name[end])) ++end;
+    while (end < dos_name.size() && !dos_is_separator(dos_name[end])) ++end;
     const std::string_view name = dos_name.substr(start, end - start);
     // A device as a folder: the path leads nowhere.
     if (last != DosDevice::None && !name.empty()) return DosDevice::Other;
