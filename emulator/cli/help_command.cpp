@@ -78,13 +78,12 @@ int show_help(const Options& o) {
   // The usage line names the command as it is typed: "ventarw users import".
   const CLI::App* command = &program;
   std::string path;
-  std::string typed;
   for (const std::string& word : o.help_topic) {
     path = path.empty() ? command->get_name() : path + " " + command->get_name();
-    typed += (typed.empty() ? "" : " ") + word;
     command = child_named(*command, word);
     if (command == nullptr) {
-      std::string topics;
+      std::string typed, topics;
+      for (const std::string& each : o.help_topic) typed += (typed.empty() ? "" : " ") + each;
       list_topics(program, "", topics);
       std::cerr << "ventarw: error: no help on \"" << escaped(typed) << "\"; the topics are " << topics.substr(2)
                 << ", " << kScriptsTopic << '\n';
