@@ -1,5 +1,6 @@
 # Writes OUTPUT, a C++ file holding the bytes of INPUT (docs/scripts.md) as
 # kScriptsReference, for `ventarw help scripts`.
+cmake_minimum_required(VERSION 3.25)
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")

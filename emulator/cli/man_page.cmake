@@ -2,6 +2,8 @@
 # the same text, its headings as sections, its code blocks and tables kept
 # as written, its inline code in bold. VERSION goes into the page's footer.
 #
+cmake_minimum_required(VERSION 3.25)
+
 # The text is walked as a CMake list of lines, so the characters that a list
 # treats specially (";" and the square brackets) stand in placeholders until
 # each line is written out.
@@ -37,6 +39,28 @@ function(running_text line result)
   set(${result} "${line}" PARENT_SCOPE)
 endfunction()
 
+# A row of a table, kept in its columns: each cell loses its backticks and
+# gets as many blanks at its end, so that the next column stays where it was.
+# The outer bars go: the columns stand apart without them.
+function(table_row line result)
+  string(REGEX REPLACE "^\\| ?(.*[^ ]) ?\\|$" "\\1" line "${line}")
+  string(REPLACE "|" ";" cells "${line}")
+  set(row "")
+  foreach(cell IN LISTS cells)
+    string(REPLACE "`" "" bare "${cell}")
+    string(LENGTH "${cell}" before)
+    string(LENGTH "${bare}" after)
+    while(after LESS before)
+      string(APPEND bare " ")
+      math(EXPR after "${after} + 1")
+    endwhile()
+    list(APPEND row "${bare}")
+  endforeach()
+  list(JOIN row "|" line)
+  roff_escape("${line}" line)
+  set(${result} "${line}" PARENT_SCOPE)
+endfunction()
+
 set(out ".\\\" Generated from docs/scripts.md; do not edit.\n")
 string(APPEND out ".TH VENTARW\\-SCRIPTS 7 \"\" \"ventarw ${VERSION}\" \"ventarw\"\n")
 # Left-aligned and unhyphenated: names and codes stay whole.
@@ -62,7 +86,7 @@ foreach(line IN LISTS lines)
     set(emit "${line}\n")
   elseif(block STREQUAL "table" AND line MATCHES "^\\|")
     if(NOT line MATCHES "^\\| *-")
-      roff_escape("${line}" line)
+      table_row("${line}" line)
       set(emit "${line}\n")
     endif()
   else()
@@ -86,7 +110,7 @@ foreach(line IN LISTS lines)
       string(APPEND emit "${opening}${line}\n")
     elseif(line MATCHES "^\\|")
       set(block table)
-      roff_escape("${line}" line)
+      table_row("${line}" line)
       string(APPEND emit "${opening}${line}\n")
     elseif(line MATCHES "^# ")
       # The title: the NAME section says it.
