@@ -4,6 +4,7 @@
 
 #include "emulator/cli/commands.h"
 #include "emulator/cli/common_options.h"
+#include "emulator/cli/help_command.h"
 #include "emulator/cli/serve_command.h"
 #include "emulator/core/shown_text.h"
 
@@ -74,6 +75,7 @@ constexpr Subcommand kSubcommands[] = {
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},
     {"settings", "import", "import system settings from a JSON object",                              define_file,    import_settings},
     {"settings", "show",   "print the system settings as JSON",                                      define_nothing, show_settings},
+    {"",         "help",   "help on a command (help run, help users import), or help scripts",       define_help,    show_help},
 };
 
 // The groups of subcommands. Columns: name, summary.
