@@ -40,10 +40,10 @@ TEST_F(Check, PlantedTrapsAreReportedOnTheirLines) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\nEB,2\r\nSV,USERBALANCE,LT,5\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 1);
-  for (const char* line : {"C:\\D.DLG:2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
-                           "C:\\D.DLG:3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
-                           "C:\\D.DLG: error: the dialog has no OK button",
-                           "C:\\D.RES:2: error: EB reads item 2, which the dialog script does not make [missing-item]",
+  for (const char* line : {"C:\\D.DLG (C/D.DLG):2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
+                           "C:\\D.DLG (C/D.DLG):3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
+                           "C:\\D.DLG (C/D.DLG): error: the dialog has no OK button",
+                           "C:\\D.RES (C/D.RES):2: error: EB reads item 2, which the dialog script does not make [missing-item]",
                            "(SV takes BALANCE where UI takes USERBALANCE) [unknown-variable]"})
     EXPECT_NE(checked.out.find(line), std::string::npos) << line << "\nin:\n" << checked.out;
 
@@ -62,7 +62,7 @@ TEST_F(Check, WarningsAloneExitZero) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 0);
-  EXPECT_EQ(checked.out, "C:\\D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]\n");
+  EXPECT_EQ(checked.out, "C:\\D.DLG (C/D.DLG):2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]\n");
 }
 
 // Findings quote script text: on a terminal its control characters show
@@ -74,8 +74,8 @@ TEST_F(Check, ScriptTextInFindingsCannotDriveTheTerminal) {
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
   EXPECT_EQ(checked.out,
-            "C:\\D.DLG:2: warning: unknown command code \"XB\\033[2J\": the line is skipped [unknown-code]\n"
-            "C:\\D.DLG:3: warning: unknown command code \"X\xe9\": the line is skipped [unknown-code]\n");
+            "C:\\D.DLG (C/D.DLG):2: warning: unknown command code \"XB\\033[2J\": the line is skipped [unknown-code]\n"
+            "C:\\D.DLG (C/D.DLG):3: warning: unknown command code \"X\xe9\": the line is skipped [unknown-code]\n");
 
   const Outcome json = check("C:\\D.DLG", "C:\\D.RES", {"--json"});
   EXPECT_EQ(json.exit_code, 0) << json.err;

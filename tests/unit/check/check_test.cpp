@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Traps, CheckTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.id); });
 
 TEST(CheckFormat, ReadsLikeACompilerMessage) {
-  const Finding f{"C:\\D.DLG", 3, ventarw::check::Severity::Error, "no good", "zero-field"};
+  const Finding f{"C:\\D.DLG", "", 3, ventarw::check::Severity::Error, "no good", "zero-field"};
   EXPECT_EQ(ventarw::check::format_finding(f), "C:\\D.DLG:3: error: no good [zero-field]");
 }
 
