@@ -103,7 +103,7 @@ void check_bytes(Context& context, const std::string& file, bool code_first) {
     const std::string first = bytes.substr(kByteOrderMark.size(), bytes.find_first_of(",\r\n") - kByteOrderMark.size());
     context.report(file, 1, Severity::Error,
                    "the file starts with a UTF-8 byte-order mark (bytes EF BB BF): the module reads them as part of "
-                   "the first field, so \"" + first + "\" matches nothing; save the file without the mark",
+                   "the first field, so its command code \"" + first + "\" matches nothing; save the file without the mark",
                    "byte-order-mark");
   }
   unsigned line = 1, lone = 0, first_line = 0;
@@ -153,7 +153,8 @@ FieldsRead check_fields(Context& context, const std::string& file, const ScriptL
     if (!given && spec.need != FieldNeed::Optional) read.missing.push_back(n);
     if (is_number(spec.kind)) {
       const std::string kept = line.field(n, spec.capacity);
-      if (line.full_field(n).size() > spec.capacity)
+      // A cut that leaves the number as it was (blanks, letters) is no news.
+      if (line.full_field(n).size() > spec.capacity && number_of(line.full_field(n)) != number_of(kept))
         context.report(file, line.number, Severity::Error,
                        field_name(fields, n) + " \"" + line.full_field(n) + "\" is longer than " +
                            std::to_string(spec.capacity) + " characters and reads as \"" + kept + "\"",
@@ -175,8 +176,8 @@ FieldsRead check_fields(Context& context, const std::string& file, const ScriptL
   }
   if (!quiet_zero)
     for (int n : read.zero) {
-      const std::string text = line.field(n, field_of(fields, n).capacity);
-      const std::int16_t value = number_of(text);
+      const std::int16_t value = number_of(line.field(n, field_of(fields, n).capacity));
+      const std::string text = line.full_field(n);
       std::string why = value < 0 ? "reads as " + std::to_string(value) : "reads as 0";
       if (!trim(text).empty() && value == 0 && (trim(text)[0] < '0' || trim(text)[0] > '9'))
         why += " (\"" + text + "\" is no number" + (read.given < expected ? "; is a field left out?)" : ")");
@@ -187,19 +188,21 @@ FieldsRead check_fields(Context& context, const std::string& file, const ScriptL
 }
 
 void report_missing(Context& context, const std::string& file, const ScriptLine& line, const FieldsRead& read,
-                    std::span<const ScriptField> fields, const std::string& subject, const std::string& consequence) {
+                    std::span<const ScriptField> fields, Severity severity, const std::string& subject,
+                    const std::string& consequence, const FieldNamer& name_of) {
   if (read.missing.empty()) return;
+  const auto name = [&](int n) { return name_of ? name_of(n) : field_name(fields, n); };
   std::string names;
   for (std::size_t i = 0; i < read.missing.size(); ++i) {
     if (i) names += i + 1 == read.missing.size() ? " and " : ", ";
-    names += field_name(fields, read.missing[i]);
+    names += name(read.missing[i]);
   }
   const bool one = read.missing.size() == 1;
   const std::string last = line.field(read.expected + 1);
-  context.report(file, line.number, Severity::Error,
+  context.report(file, line.number, severity,
                  subject + " gives " + std::to_string(read.given) + " of the " + std::to_string(read.expected) +
-                     " fields it reads: " + names + (one ? " is" : " are") + " left off and read" + (one ? "s" : "") +
-                     " as \"" + last + "\", the text of " + field_name(fields, read.given) +
+                     " fields it reads: " + names + (one ? " is" : " are") + " left off and repeat" + (one ? "s" : "") +
+                     " " + name(read.given) + ", \"" + last + "\"" +
                      (consequence.empty() ? "" : ": " + consequence),
                  "missing-field");
 }
@@ -249,7 +252,9 @@ bool check_target(Context& context, const std::string& file, const ScriptLine& l
   std::string where = name;
   if (!folder) {
     const std::size_t cut = name.find_last_of("\\/");
-    where = cut == std::string::npos ? (drive ? name.substr(0, 2) : std::string()) : name.substr(0, cut + 1);
+    // The folder without its last backslash, unless that is the root's.
+    const bool root = cut == 0 || (drive && cut == 2);
+    where = cut == std::string::npos ? (drive ? name.substr(0, 2) : std::string()) : name.substr(0, root ? cut + 1 : cut);
     if (dos_is_folder(name.c_str())) {
       context.report(file, line.number, Severity::Error, "\"" + name + "\" is a folder, not a file: " + consequence,
                      "answers-folder");

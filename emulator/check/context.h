@@ -8,6 +8,7 @@
 #include "questionnaire/command_fields.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -94,9 +95,12 @@ FieldsRead check_fields(Context& context, const std::string& file, const ScriptL
                         std::span<const ScriptField> fields, bool positive, int expected, bool quiet_zero,
                         const std::string& keyword_missed);
 // The fields a line leaves off, and what they read as: `subject` names the
-// line ("EB"), `consequence` says what that does.
+// line ("EB"), `consequence` says what that does; `name_of` names a field
+// where field_name would not.
+using FieldNamer = std::function<std::string(int)>;
 void report_missing(Context& context, const std::string& file, const ScriptLine& line, const FieldsRead& read,
-                    std::span<const ScriptField> fields, const std::string& subject, const std::string& consequence);
+                    std::span<const ScriptField> fields, Severity severity, const std::string& subject,
+                    const std::string& consequence, const FieldNamer& name_of = {});
 // The name of field n of a line, "the command code" for field 1.
 std::string field_name(std::span<const ScriptField> fields, int n);
 

@@ -154,7 +154,11 @@ void check_dialog_script(Context& context, const std::string& file) {
       break;
     }
     if (!read.zero.empty()) continue;
-    report_missing(context, file, line, read, command->fields, line.code(), missing_consequence(*command, line, read));
+    // A text left off only shows wrong; any other field changes what the item is.
+    const bool texts_only = std::all_of(read.missing.begin(), read.missing.end(),
+                                        [&](int n) { return field_of(command->fields, n).kind == FieldKind::Text; });
+    report_missing(context, file, line, read, command->fields, texts_only ? Severity::Warning : Severity::Error,
+                   line.code(), missing_consequence(*command, line, read));
     const auto given = [&](int n) { return n != 0 && n <= read.given; };
     const int text_field = field_with(*command, FieldKind::Text);
     const int keyword_field = field_with(*command, FieldKind::Keyword);
@@ -179,11 +183,17 @@ void check_dialog_script(Context& context, const std::string& file) {
         const bool chosen = given(keyword_field) &&
                             std::find(kind_spec.keywords.begin(), kind_spec.keywords.end(), kind) != kind_spec.keywords.end();
         const int value_field = field_with(*command, FieldKind::DefaultValue);
-        if (chosen && !given(value_field))
+        if (chosen && !given(value_field)) {
+          const std::string repeated = line.field(value_field);
           context.report(file, line.number, Severity::Warning,
-                         field_name(command->fields, value_field) + " is left off: it reads as \"" +
-                             line.field(value_field) + "\", the text written last; write \"\" for an empty one",
+                         field_name(command->fields, value_field) + " is left off and repeats " +
+                             field_name(command->fields, read.given) + ", \"" + repeated + "\": " +
+                             (kind == kind_spec.keywords.front() ? "the box starts with the text \"" + repeated + "\""
+                                                                 : "it names the variable \"" + repeated +
+                                                                       "\", which gives the empty text") +
+                             "; write \"\" for an empty one",
                          "missing-field");
+        }
         // The default kinds after the first name a variable: user, then system.
         else if (chosen && kind != kind_spec.keywords.front())
           check_variable(context, file, line, line.field(value_field), kind == kind_spec.keywords.back());
@@ -196,9 +206,9 @@ void check_dialog_script(Context& context, const std::string& file) {
         if (!given(keyword_field) && given(text_field) &&
             std::find(mark.keywords.begin(), mark.keywords.end(), read_as) != mark.keywords.end())
           context.report(file, line.number, Severity::Warning,
-                         field_name(command->fields, keyword_field) + " is left off: " +
-                             field_name(command->fields, text_field) + " \"" + line.field(text_field) +
-                             "\" reads as the " + std::string(mark.name) + " too and the button starts on",
+                         field_name(command->fields, keyword_field) + " is left off and repeats " +
+                             field_name(command->fields, read.given) + ", \"" + line.field(keyword_field) +
+                             "\": the button starts checked",
                          "missing-field");
         break;
       }

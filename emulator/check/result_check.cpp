@@ -87,25 +87,39 @@ void close_record(Context& context, const std::string& file, Record& record) {
   record = Record{};
 }
 
+// The item whose text field n is, for a field repeated once per item (RB's
+// texts: field 4 for item n, field 5 for n + 1, ...); 0 for other fields.
+int repeated_item(const ResultCommand& command, const ScriptLine& line, int n) {
+  const int first = static_cast<int>(command.fields.size()) + 1;
+  if (!command.repeat_by || n < first) return 0;
+  return number_of(line.field(2, command.fields[0].capacity)) + n - first;
+}
+
 // What the fields a line leaves off make it do, as the writer reads them.
 std::string missing_consequence(const ResultCommand& command, const ScriptLine& line, const FieldsRead& read) {
   std::vector<std::string> parts;
   for (int n : read.missing) {
     const ScriptField& spec = field_of(command.fields, n);
     const std::string text = line.field(n, spec.capacity);
-    if (command.repeat_by && n >= static_cast<int>(command.fields.size()) + 1) {
-      const int item = number_of(line.field(2, command.fields[0].capacity)) + n - static_cast<int>(command.fields.size()) - 1;
+    if (const int item = repeated_item(command, line, n)) {
       parts.push_back("item " + std::to_string(item) + " writes \"" + text + "\" when it is checked");
       continue;
     }
     switch (spec.kind) {
-      case FieldKind::Text: parts.push_back("the " + std::string(spec.name) + " written is \"" + text + "\""); break;
+      case FieldKind::Text:
+        if (command.reads == ResultReads::Literal)
+          parts.push_back("the line writes \"" + text + "\"");
+        else if (command.reads == ResultReads::Check && read.given == n - 1)
+          parts.push_back("\"" + text + "\" is written whether the box is checked or not");
+        else
+          parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
       case FieldKind::Value: {
         const int source = field_with(command, FieldKind::Keyword);
         const ScriptField& source_spec = field_of(command.fields, source);
         const bool edit = upper(line.field(source, source_spec.capacity)) == source_spec.keywords.front();
         parts.push_back(edit ? "the item number reads as " + std::to_string(number_of(text)) +
-                                   ", so the text stored is that of no edit box: the empty text"
+                                   ", an edit box no dialog has, so the empty text is stored"
                              : "the value stored is \"" + text + "\"");
         break;
       }
@@ -201,7 +215,7 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
   const bool numbered = row->opens == AnswersFile::Numbered;
   const std::string name = header.field(3, fields[2].capacity);
   if (!read.missing.empty()) {
-    report_missing(context, file, header, read, after_first, "the header",
+    report_missing(context, file, header, read, after_first, Severity::Error, "the header",
                    std::string(numbered ? "the answers go into the folder \"" : "the answers go into the file \"") +
                        name + "\"");
     return;
@@ -262,7 +276,13 @@ void check_result_script(Context& context, const std::string& file) {
       continue;
     }
     if (!read.zero.empty()) continue;
-    report_missing(context, file, line, read, command->fields, line.code(), missing_consequence(*command, line, read));
+    report_missing(context, file, line, read, command->fields, Severity::Error, line.code(),
+                   missing_consequence(*command, line, read),
+                   [&](int n) {
+                     const int item = repeated_item(*command, line, n);
+                     return item ? "the text for item " + std::to_string(item) + " (field " + std::to_string(n) + ")"
+                                 : field_name(command->fields, n);
+                   });
     const auto given = [&](int n) { return n != 0 && n <= read.given; };
     switch (command->reads) {
       case ResultReads::Literal:
