@@ -154,7 +154,7 @@ const CheckCase kCases[] = {
 // Names the row in test names and failure messages.
 void PrintTo(const CheckCase& row, std::ostream* out) { *out << row.id; }
 
-class CheckTest : public ::testing::TestWithParam<CheckCase> {
+class CheckTest : public ::testing::Test {
  protected:
   CheckTest() {
     dos_map_drive('C', folder.path().string());
@@ -197,15 +197,82 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {
   std::vector<std::string> lines;
 };
 
-TEST_P(CheckTest, ReportsThePlantedTrap) {
+class TrapTest : public CheckTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(TrapTest, ReportsThePlantedTrap) {
   const CheckCase& c = GetParam();
   EXPECT_EQ(run(c.dialog.empty() ? kDialog : c.dialog, c.result.empty() ? kResult : c.result), c.expected)
       << ::testing::PrintToString(lines);
   EXPECT_TRUE(says(c.says)) << "no finding says: " << c.says << "\n" << ::testing::PrintToString(lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Traps, CheckTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Traps, TrapTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.id); });
+
+// The argument-line form reads the scripts as the module gets them from the
+// host: cut to what it asks for, split by the same extractor.
+struct ArglineCase {
+  const char* id;
+  std::string argline;
+  std::vector<std::string> expected;
+};
+
+// clang-format off
+const ArglineCase kArglineCases[] = {
+  {"clean",      "C:\\D.DLG,C:\\D.RES", {}},
+  {"quoted",     "\"C:\\D.DLG\",C:\\D.RES", {}},
+  {"no_result",  "C:\\D.DLG,", {"A:0:no-result"}},
+  {"long",       "C:\\D.DLG,C:\\D.RES," + std::string(70, 'x'), {"A:0:argline-long"}},
+  // 85 characters reach the module: the result script's name is cut to "C:\D.".
+  {"cut_result", "C:\\" + std::string(76, 'F') + ",C:\\D.RES", {"A:0:argline-long", "C:\\D.:0:no-script"}},
+  {"name_cut",   "C:\\" + std::string(80, 'F') + ",C:\\D.RES",
+   {"A:0:argline-long", "A:0:field-cut", "C:\\" + std::string(77, 'F') + ":0:no-script", "C:0:no-script"}},
+};
+// clang-format on
+
+void PrintTo(const ArglineCase& row, std::ostream* out) { *out << row.id; }
+
+class ArglineTest : public CheckTest, public ::testing::WithParamInterface<ArglineCase> {};
+
+TEST_P(ArglineTest, ReadsTheScriptsAsTheModuleDoes) {
+  const ArglineCase& c = GetParam();
+  write("D.DLG", kDialog);
+  write(std::string(76, 'F'), kDialog);
+  write("D.RES", kResult);
+  EXPECT_EQ(labels(ventarw::check::check_argument_line(c.argline, options)), c.expected) << ::testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arglines, ArglineTest, ::testing::ValuesIn(kArglineCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+// Each item the builder would make, by the line that makes it: SB makes
+// two, DS and a BS of an unknown kind none, a line with a 0 none, and the
+// rest of a long line is a line of its own, on the same physical line.
+TEST_F(CheckTest, ItemsByTheLineThatMakesThem) {
+  write("D.DLG", {"DS,1,10,10,200,200,T", "SB,1,1,50,50", "BS,1,1,ok,OK", "LT,1,1,0,1,zero", "GS",
+                  "LT,1,1,9,1," + std::string(488, 'a') + "CB,1,1,1,50,1,Box", "BS,1,1,CANCEL,Cancel"});
+  EXPECT_EQ(ventarw::check::dialog_item_lines("C:\\D.DLG"), (std::vector<unsigned>{2, 2, 5, 6, 6, 7}));
+  EXPECT_TRUE(ventarw::check::dialog_item_lines("C:\\NONE.DLG").empty());
+}
+
+// A finding names its file by the DOS name and by the path an editor opens:
+// relative to the current folder beneath it, absolute elsewhere.
+TEST_F(CheckTest, FindingsNameTheFileOnThisMachine) {
+  write("D.DLG", with(kDialog, 13, "XB,1"));
+  write("D.RES", kResult);
+  const auto findings = ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].path, (folder.path() / "D.DLG").string());
+  {
+    CurrentFolder here(folder.path().parent_path());
+    EXPECT_EQ(ventarw::check::shown_path("C:\\D.DLG"), (folder.path().filename() / "D.DLG").string());
+    EXPECT_EQ(ventarw::check::format_finding(ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options)[0]),
+              "C:\\D.DLG (" + (folder.path().filename() / "D.DLG").string() +
+                  "):14: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]");
+  }
+  EXPECT_EQ(ventarw::check::shown_path("Q:\\D.DLG"), "");  // an unmapped drive reaches no file
+  EXPECT_EQ(ventarw::check::shown_path("C:\\NUL"), "");
+}
 
 TEST(CheckFormat, ReadsLikeACompilerMessage) {
   const Finding f{"C:\\D.DLG", "", 3, ventarw::check::Severity::Error, "no good", "zero-field"};
