@@ -16,6 +16,7 @@ std::string key(std::string name) { return upper(std::move(name)); }
 
 }  // namespace
 
+
 void check_pending(Context& context) {
   while (!context.pending.empty()) {
     const ScriptPair pair = context.pending.front();
@@ -51,10 +52,36 @@ void check_pending(Context& context) {
   context.current = nullptr;
 }
 
+std::string as_module_reads(const std::string& argline) {
+  std::string kept(argument_line_capacity() + 1, '\0');
+  copy_text_out(kept.data(), static_cast<std::uint16_t>(kept.size() - 1), argline);
+  kept.resize(std::char_traits<char>::length(kept.c_str()));
+  return kept;
+}
+
 std::vector<Finding> check_scripts(const std::string& dialog_script, const std::string& result_script,
                                    const Options& options) {
   std::vector<Finding> findings;
   Context context(options, findings);
+  // The two names reach the module as one argument line, and each is kept
+  // within its buffer.
+  const std::string argline = dialog_script + "," + result_script;
+  if (const std::string kept = as_module_reads(argline); kept.size() < argline.size())
+    context.report("", 0, Severity::Error,
+                   "the argument line run takes for these scripts, \"" + argline + "\", is " +
+                       std::to_string(argline.size()) + " characters long: the module reads only its first " +
+                       std::to_string(kept.size()),
+                   "argline-long");
+  const auto fields = argument_line_fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string& name = i == 0 ? dialog_script : result_script;
+    if (name.size() > fields[i].capacity)
+      context.report("", 0, Severity::Error,
+                     "the " + std::string(fields[i].name) + " \"" + name + "\" is longer than " +
+                         std::to_string(fields[i].capacity) + " characters: the module opens \"" +
+                         name.substr(0, fields[i].capacity) + "\"",
+                     "field-cut");
+  }
   context.pending.push_back({dialog_script, result_script, "", 0});
   check_pending(context);
   return findings;
@@ -63,10 +90,7 @@ std::vector<Finding> check_scripts(const std::string& dialog_script, const std::
 std::vector<Finding> check_argument_line(const std::string& argline, const Options& options) {
   std::vector<Finding> findings;
   Context context(options, findings);
-  // The host copies the argument line into the module's buffer of this size.
-  std::string kept(argument_line_capacity() + 1, '\0');
-  copy_text_out(kept.data(), static_cast<std::uint16_t>(kept.size() - 1), argline);
-  kept.resize(std::char_traits<char>::length(kept.c_str()));
+  const std::string kept = as_module_reads(argline);
   if (kept.size() < argline.size())
     context.report("", 0, Severity::Error,
                    "the argument line is " + std::to_string(argline.size()) + " characters long: the module reads only its first " +

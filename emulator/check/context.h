@@ -122,6 +122,9 @@ bool check_target(Context& context, const std::string& file, const ScriptLine& l
                   bool folder, const std::string& consequence);
 
 std::string trim(const std::string& text);
+// An argument line as the host hands it to the module: cut to the buffer the
+// module gives, by the host's own copy.
+std::string as_module_reads(const std::string& argline);
 
 void check_dialog_script(Context& context, const std::string& file);
 void check_result_script(Context& context, const std::string& file);

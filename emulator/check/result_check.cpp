@@ -6,7 +6,6 @@
 // would break.
 #include "emulator/check/context.h"
 #include "emulator/core/module_lookup.h"
-#include "emulator/core/text_copy.h"
 #include "platform/dos_name.h"
 #include "platform/dos_path.h"
 #include "questionnaire/command_codes.h"
@@ -167,11 +166,7 @@ void check_chain(Context& context, const std::string& file, const ScriptLine& li
                        param + extra + "\"",
                    "chain-unquoted");
   }
-  // The host hands the module its argument line within the module's limit.
-  const std::size_t capacity = argument_line_capacity();
-  std::string kept(capacity + 1, '\0');
-  copy_text_out(kept.data(), static_cast<std::uint16_t>(kept.size() - 1), param);
-  kept.resize(std::char_traits<char>::length(kept.c_str()));
+  const std::string kept = as_module_reads(param);
   if (kept.size() < param.size())
     context.report(file, line.number, Severity::Error,
                    "the argument line is " + std::to_string(param.size()) + " characters long: the module reads only its first " +

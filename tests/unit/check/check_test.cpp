@@ -242,6 +242,20 @@ TEST_P(ArglineTest, ReadsTheScriptsAsTheModuleDoes) {
   EXPECT_EQ(labels(ventarw::check::check_argument_line(c.argline, options)), c.expected) << ::testing::PrintToString(lines);
 }
 
+// The two names become one argument line for run: it too is read within
+// the module's limit, and each name within its buffer.
+TEST_F(CheckTest, TwoNamesAreHeldToTheArgumentLinesLimits) {
+  write(std::string(76, 'F'), kDialog);
+  write("D.RES", kResult);
+  EXPECT_EQ(labels(ventarw::check::check_scripts("C:\\" + std::string(76, 'F'), "C:\\D.RES", options)),
+            (std::vector<std::string>{"A:0:argline-long"}))
+      << ::testing::PrintToString(lines);
+  lines.clear();
+  EXPECT_EQ(labels(ventarw::check::check_scripts("C:\\" + std::string(78, 'F'), "C:\\D.RES", options)),
+            (std::vector<std::string>{"A:0:argline-long", "A:0:field-cut", "C:\\" + std::string(78, 'F') + ":0:no-script"}))
+      << ::testing::PrintToString(lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Arglines, ArglineTest, ::testing::ValuesIn(kArglineCases),
                          [](const auto& row) { return std::string(row.param.id); });
 
