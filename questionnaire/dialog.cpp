@@ -133,12 +133,15 @@ std::vector<OutputCode> output_code_rows() {
 
 namespace {
 
-// Columns: name, kind, need, characters kept (the buffer's capacity).
+// Columns: name, kind, need, characters kept (the buffer's capacity). The
+// output code's words are the rows of kOutputs (output_code_rows).
+// clang-format off
 constexpr ScriptField kHeaderFields[] = {
-  {"line type",   FieldKind::Ignored,  FieldNeed::Optional, sizeof WriterStore::line_type - 1},
-  {"output code", FieldKind::Keyword,  FieldNeed::Expected, sizeof WriterStore::output_type - 1},
+  {"line type",    FieldKind::Ignored,  FieldNeed::Optional, sizeof WriterStore::line_type - 1},
+  {"output code",  FieldKind::Keyword,  FieldNeed::Expected, sizeof WriterStore::output_type - 1},
   {"answers file", FieldKind::FileName, FieldNeed::Expected, sizeof WriterStore::result_file - 1},
 };
+// clang-format on
 
 }  // namespace
 

@@ -146,7 +146,7 @@ void check_dialog_script(Context& context, const std::string& file) {
     if (!read.zero.empty() && dialog) {
       context.report(file, line.number, Severity::Error,
                      field_name(command->fields, read.zero.front()) +
-                         " reads as 0: a DS line with a field that reads as 0 ends the dialog here: nothing after it "
+                         " reads as 0, and a DS line with a field of 0 ends the dialog here: nothing after it "
                          "is read and no dialog is shown",
                      "ds-zero");
       ended = true;

@@ -30,6 +30,9 @@ void take_check_scripts(const std::vector<std::string>& given, Options& o) {
   } else if (given.size() == 2 && !is_argline(given[0]) && !is_argline(given[1])) {
     o.dialog_script = given[0];
     o.result_script = given[1];
+  } else if (given.size() > 2) {
+    throw CLI::ValidationError("check takes two scripts ('DIALOG' 'RESULT') or one argument line ('DIALOG,RESULT'), not " +
+                               std::to_string(given.size()) + " names");
   } else if (given.size() == 1) {
     throw CLI::ValidationError("check needs the result script too: two names ('" + given[0] +
                                "' 'RESULT'), or the argument line run takes ('" + given[0] + ",RESULT')");

@@ -39,7 +39,7 @@ void define_check(CLI::App& app, Options& o) {
          "the dialog and result scripts as two DOS names ('C:\\A.DLG' 'C:\\A.RES'), or as the argument line "
          "run takes ('C:\\A.DLG,C:\\A.RES'); see --drive")
       ->required()
-      ->expected(1, 2);
+      ->expected(1, -1);  // how many is take_check_scripts's to say
   add_drive_option(app, o);
   add_module_dir_option(app, o);
   app.add_flag("--json", o.json, "print the findings as a JSON array");
