@@ -1,12 +1,12 @@
 // The checker's entry: the questionnaire the command line names and every
 // one its CN lines start, each script once; the argument line as the module
 // gets it from the host; and the compiler-style line of each finding.
+#include <algorithm>
+#include <system_error>
+
 #include "emulator/check/context.h"
 #include "emulator/core/text_copy.h"
 #include "platform/dos_path.h"
-
-#include <algorithm>
-#include <system_error>
 
 namespace ventarw::check {
 
@@ -16,14 +16,14 @@ std::string key(std::string name) { return upper(std::move(name)); }
 
 }  // namespace
 
-
 void check_pending(Context& context) {
   while (!context.pending.empty()) {
     const ScriptPair pair = context.pending.front();
     context.pending.pop_front();
     context.current = &pair;
     const bool dialog_done = !context.checked_dialogs.insert(key(pair.dialog_script)).second;
-    const bool result_done = pair.result_script.empty() || !context.checked_results.insert(key(pair.result_script)).second;
+    const bool result_done =
+        pair.result_script.empty() || !context.checked_results.insert(key(pair.result_script)).second;
     if (dialog_done && result_done) continue;
     const bool chained = !pair.origin_file.empty();
     if (chained && !read_script(pair.dialog_script)) {
@@ -93,8 +93,9 @@ std::vector<Finding> check_argument_line(const std::string& argline, const Optio
   const std::string kept = as_module_reads(argline);
   if (kept.size() < argline.size())
     context.report("", 0, Severity::Error,
-                   "the argument line is " + std::to_string(argline.size()) + " characters long: the module reads only its first " +
-                       std::to_string(kept.size()) + ", \"" + kept + "\"",
+                   "the argument line is " + std::to_string(argline.size()) +
+                       " characters long: the module reads only its first " + std::to_string(kept.size()) + ", \"" +
+                       kept + "\"",
                    "argline-long");
   ScriptLine line;
   line.text = kept;
@@ -104,15 +105,15 @@ std::vector<Finding> check_argument_line(const std::string& argline, const Optio
     if (line.full_field(n).size() > spec.capacity)
       context.report("", 0, Severity::Error,
                      "the " + std::string(spec.name) + " \"" + line.full_field(n) + "\" is longer than " +
-                         std::to_string(spec.capacity) + " characters: the module opens \"" + line.field(n, spec.capacity) +
-                         "\"",
+                         std::to_string(spec.capacity) + " characters: the module opens \"" +
+                         line.field(n, spec.capacity) + "\"",
                      "field-cut");
   }
   ScriptPair pair{line.field(1, fields[0].capacity), line.field(2, fields[1].capacity), "", 0};
   if (line.field_count() < 2) {
     context.report("", 0, Severity::Error,
-                   "the argument line \"" + kept + "\" names no result script: the module takes \"" + pair.dialog_script +
-                       "\" as its result script too",
+                   "the argument line \"" + kept + "\" names no result script: the module takes \"" +
+                       pair.dialog_script + "\" as its result script too",
                    "no-result");
     pair.result_script.clear();
   }

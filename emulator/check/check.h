@@ -13,9 +13,9 @@ namespace ventarw::check {
 enum class Severity { Warning, Error };
 
 struct Finding {
-  std::string file;  // the DOS name the scripts use; "" for the argument line
-  std::string path;  // where it lies on this machine, as an editor opens it; "" when it reaches no file
-  unsigned line = 0; // 0: the script as a whole
+  std::string file;   // the DOS name the scripts use; "" for the argument line
+  std::string path;   // where it lies on this machine, as an editor opens it; "" when it reaches no file
+  unsigned line = 0;  // 0: the script as a whole
   Severity severity = Severity::Warning;
   std::string message;
   std::string code;  // a short name of the check, e.g. "unknown-code"

@@ -2,15 +2,15 @@
 // rows: line length, command codes, the file's bytes, fields left off,
 // numeric fields, field capacities, blanks around words, variable names and
 // the files a script names.
-#include "emulator/check/context.h"
-#include "emulator/check/nearest.h"
-#include "platform/dos_path.h"
-#include "questionnaire/command_codes.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "emulator/check/context.h"
+#include "emulator/check/nearest.h"
+#include "platform/dos_path.h"
+#include "questionnaire/command_codes.h"
 
 namespace ventarw::check {
 
@@ -47,8 +47,8 @@ const char* article(std::string_view word) {
 }
 
 const char* kind_name(ItemKind kind) {
-  constexpr const char* kNames[] = {"edit box", "check box", "radio button", "list box", "multiple-selection list box",
-                                    "drop-down list"};
+  constexpr const char* kNames[] = {
+      "edit box", "check box", "radio button", "list box", "multiple-selection list box", "drop-down list"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -76,9 +76,10 @@ bool check_code(Context& context, const std::string& file, const ScriptLine& lin
   if (line.number == 1 && written.rfind(kByteOrderMark, 0) == 0) return false;
   const std::string trimmed = trim(code);
   if (contains(codes, trimmed)) {
-    context.report(file, line.number, Severity::Error,
-                   "command code \"" + written + "\" has blanks around it and matches nothing; write \"" + trimmed + "\"",
-                   "code-blank");
+    context.report(
+        file, line.number, Severity::Error,
+        "command code \"" + written + "\" has blanks around it and matches nothing; write \"" + trimmed + "\"",
+        "code-blank");
     return false;
   }
   const std::string hint = nearest(trimmed, codes);
@@ -103,7 +104,8 @@ void check_bytes(Context& context, const std::string& file, bool code_first) {
     const std::string first = bytes.substr(kByteOrderMark.size(), bytes.find_first_of(",\r\n") - kByteOrderMark.size());
     context.report(file, 1, Severity::Error,
                    "the file starts with a UTF-8 byte-order mark (bytes EF BB BF): the module reads them as part of "
-                   "the first field, so its command code \"" + first + "\" matches nothing; save the file without the mark",
+                   "the first field, so its command code \"" +
+                       first + "\" matches nothing; save the file without the mark",
                    "byte-order-mark");
   }
   unsigned line = 1, lone = 0, first_line = 0;
@@ -202,8 +204,7 @@ void report_missing(Context& context, const std::string& file, const ScriptLine&
   context.report(file, line.number, severity,
                  subject + " gives " + std::to_string(read.given) + " of the " + std::to_string(read.expected) +
                      " fields it reads: " + names + (one ? " is" : " are") + " left off and repeat" + (one ? "s" : "") +
-                     " " + name(read.given) + ", \"" + last + "\"" +
-                     (consequence.empty() ? "" : ": " + consequence),
+                     " " + name(read.given) + ", \"" + last + "\"" + (consequence.empty() ? "" : ": " + consequence),
                  "missing-field");
 }
 
@@ -211,10 +212,10 @@ bool check_file_name(Context& context, const std::string& file, const ScriptLine
                      const char* what) {
   const std::string quoted_name = std::string(what) + " \"" + name + "\"";
   if (name != trim(name))
-    context.report(file, line.number, Severity::Error,
-                   quoted_name + " has blanks around it: they are part of the name the module opens; write \"" +
-                       trim(name) + "\"",
-                   "field-blank");
+    context.report(
+        file, line.number, Severity::Error,
+        quoted_name + " has blanks around it: they are part of the name the module opens; write \"" + trim(name) + "\"",
+        "field-blank");
   switch (dos_device(name)) {
     case DosDevice::Null:
       context.report(file, line.number, Severity::Warning,
@@ -223,17 +224,20 @@ bool check_file_name(Context& context, const std::string& file, const ScriptLine
       return false;
     case DosDevice::Other:
       context.report(file, line.number, Severity::Warning,
-                     quoted_name + " names a DOS device (CON, AUX, PRN, COMn, LPTn), in any folder and with any extension: "
-                                   "no file can be opened",
+                     quoted_name +
+                         " names a DOS device (CON, AUX, PRN, COMn, LPTn), in any folder and with any extension: "
+                         "no file can be opened",
                      "device-name");
       return false;
-    case DosDevice::None: break;
+    case DosDevice::None:
+      break;
   }
   const bool drive = name.size() >= 2 && name[1] == ':';
   if (!drive)
     context.report(file, line.number, Severity::Warning,
-                   quoted_name + " has no drive letter: it is taken from the host's current drive and folder (C:\\ at start), "
-                                 "not from the script's folder",
+                   quoted_name +
+                       " has no drive letter: it is taken from the host's current drive and folder (C:\\ at start), "
+                       "not from the script's folder",
                    "no-drive");
   return true;
 }
@@ -254,7 +258,8 @@ bool check_target(Context& context, const std::string& file, const ScriptLine& l
     const std::size_t cut = name.find_last_of("\\/");
     // The folder without its last backslash, unless that is the root's.
     const bool root = cut == 0 || (drive && cut == 2);
-    where = cut == std::string::npos ? (drive ? name.substr(0, 2) : std::string()) : name.substr(0, root ? cut + 1 : cut);
+    where =
+        cut == std::string::npos ? (drive ? name.substr(0, 2) : std::string()) : name.substr(0, root ? cut + 1 : cut);
     if (dos_is_folder(name.c_str())) {
       context.report(file, line.number, Severity::Error, "\"" + name + "\" is a folder, not a file: " + consequence,
                      "answers-folder");
@@ -262,9 +267,10 @@ bool check_target(Context& context, const std::string& file, const ScriptLine& l
     }
   }
   if (!where.empty() && !dos_is_folder(where.c_str())) {
-    context.report(file, line.number, Severity::Error,
-                   "folder \"" + where + "\"" + (folder ? "" : " of \"" + name + "\"") + " does not exist: " + consequence,
-                   folder ? "tu-folder" : "answers-folder");
+    context.report(
+        file, line.number, Severity::Error,
+        "folder \"" + where + "\"" + (folder ? "" : " of \"" + name + "\"") + " does not exist: " + consequence,
+        folder ? "tu-folder" : "answers-folder");
     return false;
   }
   return true;

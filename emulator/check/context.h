@@ -3,10 +3,6 @@
 // questionnaires the result scripts chain to, and the findings so far.
 #pragma once
 
-#include "emulator/check/check.h"
-#include "emulator/check/script_text.h"
-#include "questionnaire/command_fields.h"
-
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,6 +10,10 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "emulator/check/check.h"
+#include "emulator/check/script_text.h"
+#include "questionnaire/command_fields.h"
 
 namespace ventarw::check {
 
@@ -79,10 +79,10 @@ void check_bytes(Context& context, const std::string& file, bool code_first);
 
 // How a line's fields read against its command's fields.
 struct FieldsRead {
-  int given = 0;            // fields the line delimits, the code included
-  int expected = 0;         // fields the command reads, the code included
-  std::vector<int> zero;    // required numbers that read as 0 (not positive in a result script)
-  std::vector<int> missing; // fields the command reads that the line leaves off (not the optional ones)
+  int given = 0;             // fields the line delimits, the code included
+  int expected = 0;          // fields the command reads, the code included
+  std::vector<int> zero;     // required numbers that read as 0 (not positive in a result script)
+  std::vector<int> missing;  // fields the command reads that the line leaves off (not the optional ones)
 };
 // Field n (from 2) of a command's field list; a repeated last field stands
 // for every field past the list.

@@ -1,13 +1,12 @@
 // Checks of a dialog script, line by line, as the dialog builder will read
 // it, with each command's fields taken from the builder's own rows; also
 // records the answerable items for the result script's checks.
-#include "emulator/check/context.h"
-#include "questionnaire/command_codes.h"
-
-#include "platform/winapi.h"
-
 #include <algorithm>
 #include <optional>
+
+#include "emulator/check/context.h"
+#include "platform/winapi.h"
+#include "questionnaire/command_codes.h"
 
 namespace ventarw::check {
 
@@ -21,13 +20,20 @@ const DialogCommand* find(const std::vector<DialogCommand>& commands, const std:
 
 std::optional<ItemKind> item_kind(DialogMakes makes) {
   switch (makes) {
-    case DialogMakes::Edit: return ItemKind::Edit;
-    case DialogMakes::Check: return ItemKind::Check;
-    case DialogMakes::Radio: return ItemKind::Radio;
-    case DialogMakes::List: return ItemKind::List;
-    case DialogMakes::MultiList: return ItemKind::MultiList;
-    case DialogMakes::Combo: return ItemKind::Combo;
-    default: return std::nullopt;
+    case DialogMakes::Edit:
+      return ItemKind::Edit;
+    case DialogMakes::Check:
+      return ItemKind::Check;
+    case DialogMakes::Radio:
+      return ItemKind::Radio;
+    case DialogMakes::List:
+      return ItemKind::List;
+    case DialogMakes::MultiList:
+      return ItemKind::MultiList;
+    case DialogMakes::Combo:
+      return ItemKind::Combo;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -83,9 +89,15 @@ std::string missing_consequence(const DialogCommand& command, const ScriptLine& 
           break;
         }
         [[fallthrough]];
-      case FieldKind::Number: parts.push_back("the " + std::string(spec.name) + " is " + std::to_string(value)); break;
-      case FieldKind::Text: parts.push_back(std::string(m.item) + " " + m.text_shows + " \"" + text + "\""); break;
-      default: parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\""); break;
+      case FieldKind::Number:
+        parts.push_back("the " + std::string(spec.name) + " is " + std::to_string(value));
+        break;
+      case FieldKind::Text:
+        parts.push_back(std::string(m.item) + " " + m.text_shows + " \"" + text + "\"");
+        break;
+      default:
+        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
     }
   }
   std::string out;
@@ -98,8 +110,8 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
   if (!check_file_name(context, file, line, list, "list file")) return;
   const auto entries = read_script(list);
   if (!entries) {
-    context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: the list stays empty",
-                   "list-file");
+    context.report(file, line.number, Severity::Error,
+                   "list file \"" + list + "\" cannot be opened: the list stays empty", "list-file");
     return;
   }
   if (!sorted) return;
@@ -107,9 +119,10 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
     return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;
   });
   if (!in_order)
-    context.report(file, line.number, Severity::Warning,
-                   "list file \"" + list + "\" is not in sorted order: the list box shows its items sorted, not in file order",
-                   "list-order");
+    context.report(
+        file, line.number, Severity::Warning,
+        "list file \"" + list + "\" is not in sorted order: the list box shows its items sorted, not in file order",
+        "list-order");
 }
 
 std::string words(std::span<const std::string_view> keywords, const char* last) {
@@ -163,7 +176,9 @@ void check_dialog_script(Context& context, const std::string& file) {
     const int text_field = field_with(*command, FieldKind::Text);
     const int keyword_field = field_with(*command, FieldKind::Keyword);
     switch (command->makes) {
-      case DialogMakes::Dialog: has_ds = true; break;
+      case DialogMakes::Dialog:
+        has_ds = true;
+        break;
       case DialogMakes::Button: {
         const ScriptField& spec = field_of(command->fields, keyword_field);
         const std::string kind = line.field(keyword_field, spec.capacity);
@@ -171,26 +186,26 @@ void check_dialog_script(Context& context, const std::string& file) {
         if (known && kind == spec.keywords.front()) has_ok = true;
         const bool blank = std::find(spec.keywords.begin(), spec.keywords.end(), trim(kind)) != spec.keywords.end();
         if (!known && !blank && given(keyword_field))
-          context.report(file, line.number, Severity::Error,
-                         "button kind \"" + kind + "\" creates nothing: write " + words(spec.keywords, " or ") +
-                             " in capitals",
-                         "button-kind");
+          context.report(
+              file, line.number, Severity::Error,
+              "button kind \"" + kind + "\" creates nothing: write " + words(spec.keywords, " or ") + " in capitals",
+              "button-kind");
         break;
       }
       case DialogMakes::Edit: {
         const ScriptField& kind_spec = field_of(command->fields, keyword_field);
         const std::string kind = upper(line.field(keyword_field, kind_spec.capacity));
-        const bool chosen = given(keyword_field) &&
-                            std::find(kind_spec.keywords.begin(), kind_spec.keywords.end(), kind) != kind_spec.keywords.end();
+        const bool chosen = given(keyword_field) && std::find(kind_spec.keywords.begin(), kind_spec.keywords.end(),
+                                                              kind) != kind_spec.keywords.end();
         const int value_field = field_with(*command, FieldKind::DefaultValue);
         if (chosen && !given(value_field)) {
           const std::string repeated = line.field(value_field);
           context.report(file, line.number, Severity::Warning,
                          field_name(command->fields, value_field) + " is left off and repeats " +
                              field_name(command->fields, read.given) + ", \"" + repeated + "\": " +
-                             (kind == kind_spec.keywords.front() ? "the box starts with the text \"" + repeated + "\""
-                                                                 : "it names the variable \"" + repeated +
-                                                                       "\", which gives the empty text") +
+                             (kind == kind_spec.keywords.front()
+                                  ? "the box starts with the text \"" + repeated + "\""
+                                  : "it names the variable \"" + repeated + "\", which gives the empty text") +
                              "; write \"\" for an empty one",
                          "missing-field");
         }
@@ -214,8 +229,8 @@ void check_dialog_script(Context& context, const std::string& file) {
       }
       case DialogMakes::UserText:
       case DialogMakes::SystemText: {
-        const int name = field_with(*command, command->makes == DialogMakes::UserText ? FieldKind::UserVariable
-                                                                                       : FieldKind::SystemVariable);
+        const int name = field_with(
+            *command, command->makes == DialogMakes::UserText ? FieldKind::UserVariable : FieldKind::SystemVariable);
         if (given(name))
           check_variable(context, file, line, line.field(name), command->makes == DialogMakes::SystemText);
         break;
@@ -227,13 +242,17 @@ void check_dialog_script(Context& context, const std::string& file) {
         if (given(list)) check_list_file(context, file, line, line.field(list), command->makes != DialogMakes::Combo);
         break;
       }
-      case DialogMakes::Group: ++group; break;
-      default: break;
+      case DialogMakes::Group:
+        ++group;
+        break;
+      default:
+        break;
     }
     if (const auto kind = item_kind(command->makes)) {
       const int n = number_of(line.field(2, field_of(command->fields, 2).capacity));
       const int lines_field = field_with(*command, FieldKind::LineCount);
-      const int line_count = lines_field ? number_of(line.field(lines_field, field_of(command->fields, lines_field).capacity)) : 1;
+      const int line_count =
+          lines_field ? number_of(line.field(lines_field, field_of(command->fields, lines_field).capacity)) : 1;
       const int list = field_with(*command, FieldKind::FileName);
       if (auto found = context.items.find(n); found != context.items.end())
         context.report(file, line.number, Severity::Error,
@@ -242,7 +261,8 @@ void check_dialog_script(Context& context, const std::string& file) {
                            std::to_string(1000 + n),
                        "duplicate-item");
       else
-        context.items.emplace(n, DialogItem{*kind, line.number, group, line_count, list ? line.field(list) : std::string()});
+        context.items.emplace(
+            n, DialogItem{*kind, line.number, group, line_count, list ? line.field(list) : std::string()});
     }
   }
   if (ended) return;
@@ -250,7 +270,8 @@ void check_dialog_script(Context& context, const std::string& file) {
     context.report(file, 0, Severity::Warning, "the dialog script has no DS line: the dialog gets no caption or size",
                    "no-ds");
   if (!has_ok)
-    context.report(file, 0, Severity::Error, "the dialog has no OK button: the caller cannot send the answers", "no-ok");
+    context.report(file, 0, Severity::Error, "the dialog has no OK button: the caller cannot send the answers",
+                   "no-ok");
 }
 
 }  // namespace ventarw::check

@@ -1,11 +1,11 @@
 // Which script line made each item of a built dialog: the builder's rows
 // replayed over the script, so that what is found in the dialog (preview's
 // layout problems) can be shown on the line an author edits.
+#include <algorithm>
+
 #include "emulator/check/check.h"
 #include "emulator/check/script_text.h"
 #include "questionnaire/command_fields.h"
-
-#include <algorithm>
 
 namespace ventarw::check {
 
@@ -15,8 +15,10 @@ namespace {
 // and the shade over it, BS one of the kinds it knows, DS none (the dialog).
 unsigned items_made(const DialogCommand& command, const ScriptLine& line) {
   switch (command.makes) {
-    case DialogMakes::Dialog: return 0;
-    case DialogMakes::Shade: return 2;
+    case DialogMakes::Dialog:
+      return 0;
+    case DialogMakes::Shade:
+      return 2;
     case DialogMakes::Button:
       for (std::size_t i = 0; i < command.fields.size(); ++i) {
         const ScriptField& spec = command.fields[i];
@@ -25,7 +27,8 @@ unsigned items_made(const DialogCommand& command, const ScriptLine& line) {
         return std::find(spec.keywords.begin(), spec.keywords.end(), kind) != spec.keywords.end() ? 1 : 0;
       }
       return 0;
-    default: return 1;
+    default:
+      return 1;
   }
 }
 
@@ -39,7 +42,8 @@ std::vector<unsigned> dialog_item_lines(const std::string& dialog_script) {
   // Every piece the reader gives is a line to the builder, a continued one too.
   for (const ScriptLine& line : *lines) {
     const std::string code = line.code();
-    const auto command = std::find_if(commands.begin(), commands.end(), [&](const DialogCommand& c) { return c.code == code; });
+    const auto command =
+        std::find_if(commands.begin(), commands.end(), [&](const DialogCommand& c) { return c.code == code; });
     if (command == commands.end() || line.text.empty()) continue;
     bool zero = false;
     for (std::size_t i = 0; i < command->fields.size(); ++i) {

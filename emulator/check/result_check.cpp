@@ -4,13 +4,13 @@
 // names, counts, fields left off, chained modules and the questionnaires
 // they start, and layouts that an answer's own commas, quotes or line breaks
 // would break.
+#include <algorithm>
+
 #include "emulator/check/context.h"
 #include "emulator/core/module_lookup.h"
 #include "platform/dos_name.h"
 #include "platform/dos_path.h"
 #include "questionnaire/command_codes.h"
-
-#include <algorithm>
 
 namespace ventarw::check {
 
@@ -25,13 +25,20 @@ const ResultCommand* find(const std::vector<ResultCommand>& commands, const std:
 // The kind each reading command needs of its item.
 std::optional<ItemKind> needed_kind(ResultReads reads) {
   switch (reads) {
-    case ResultReads::Edit: return ItemKind::Edit;
-    case ResultReads::Check: return ItemKind::Check;
-    case ResultReads::Combo: return ItemKind::Combo;
-    case ResultReads::List: return ItemKind::List;
-    case ResultReads::MultiList: return ItemKind::MultiList;
-    case ResultReads::Radio: return ItemKind::Radio;
-    default: return std::nullopt;
+    case ResultReads::Edit:
+      return ItemKind::Edit;
+    case ResultReads::Check:
+      return ItemKind::Check;
+    case ResultReads::Combo:
+      return ItemKind::Combo;
+    case ResultReads::List:
+      return ItemKind::List;
+    case ResultReads::MultiList:
+      return ItemKind::MultiList;
+    case ResultReads::Radio:
+      return ItemKind::Radio;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -122,8 +129,12 @@ std::string missing_consequence(const ResultCommand& command, const ScriptLine& 
                              : "the value stored is \"" + text + "\"");
         break;
       }
-      case FieldKind::ArgumentLine: parts.push_back("the module is started with the argument line \"" + text + "\""); break;
-      default: parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\""); break;
+      case FieldKind::ArgumentLine:
+        parts.push_back("the module is started with the argument line \"" + text + "\"");
+        break;
+      default:
+        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
     }
   }
   std::string out;
@@ -169,8 +180,9 @@ void check_chain(Context& context, const std::string& file, const ScriptLine& li
   const std::string kept = as_module_reads(param);
   if (kept.size() < param.size())
     context.report(file, line.number, Severity::Error,
-                   "the argument line is " + std::to_string(param.size()) + " characters long: the module reads only its first " +
-                       std::to_string(kept.size()) + ", \"" + kept + "\"",
+                   "the argument line is " + std::to_string(param.size()) +
+                       " characters long: the module reads only its first " + std::to_string(kept.size()) + ", \"" +
+                       kept + "\"",
                    "chain-argline-long");
   ScriptLine args;
   args.number = line.number;
@@ -210,9 +222,9 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
   const bool numbered = row->opens == AnswersFile::Numbered;
   const std::string name = header.field(3, fields[2].capacity);
   if (!read.missing.empty()) {
-    report_missing(context, file, header, read, after_first, Severity::Error, "the header",
-                   std::string(numbered ? "the answers go into the folder \"" : "the answers go into the file \"") +
-                       name + "\"");
+    report_missing(
+        context, file, header, read, after_first, Severity::Error, "the header",
+        std::string(numbered ? "the answers go into the folder \"" : "the answers go into the file \"") + name + "\"");
     return;
   }
   if (!check_file_name(context, file, header, name, numbered ? "folder" : "answers file")) return;
@@ -253,7 +265,8 @@ void check_result_script(Context& context, const std::string& file) {
     if (command == nullptr) continue;
     int expected = static_cast<int>(command->fields.size()) + 1;
     if (command->repeat_by) {
-      const int count = number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
+      const int count =
+          number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
       expected = command->repeat_by + std::max(count, 0);
     }
     const bool repeat = command->reads == ResultReads::Repeat;
@@ -272,8 +285,7 @@ void check_result_script(Context& context, const std::string& file) {
     }
     if (!read.zero.empty()) continue;
     report_missing(context, file, line, read, command->fields, Severity::Error, line.code(),
-                   missing_consequence(*command, line, read),
-                   [&](int n) {
+                   missing_consequence(*command, line, read), [&](int n) {
                      const int item = repeated_item(*command, line, n);
                      return item ? "the text for item " + std::to_string(item) + " (field " + std::to_string(n) + ")"
                                  : field_name(command->fields, n);
@@ -293,15 +305,16 @@ void check_result_script(Context& context, const std::string& file) {
         const int value = number_of(amount);
         const bool digits = std::any_of(amount.begin(), amount.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (value <= 0)
-          context.report(file, line.number, Severity::Warning,
-                         "the amount \"" + amount + "\" is " + (digits ? "not positive" : "not a number") +
-                             ": nothing is sent",
-                         "av-amount");
+          context.report(
+              file, line.number, Severity::Warning,
+              "the amount \"" + amount + "\" is " + (digits ? "not positive" : "not a number") + ": nothing is sent",
+              "av-amount");
         else if (!engine_number(amount))
-          context.report(file, line.number, Severity::Warning,
-                         "the amount \"" + amount + "\" is not a number: the module sends it as written, since it reads as " +
-                             std::to_string(value) + ", and the command engine refuses it; write " + std::to_string(value),
-                         "av-amount");
+          context.report(
+              file, line.number, Severity::Warning,
+              "the amount \"" + amount + "\" is not a number: the module sends it as written, since it reads as " +
+                  std::to_string(value) + ", and the command engine refuses it; write " + std::to_string(value),
+              "av-amount");
         const int name_field = field_with(*command, FieldKind::EngineField);
         const std::string name = line.field(name_field);
         if (given(name_field) && std::find(assignments.begin(), assignments.end(), name) == assignments.end())
@@ -327,16 +340,20 @@ void check_result_script(Context& context, const std::string& file) {
         const ScriptField& source = field_of(command->fields, source_field);
         const int value_field = field_with(*command, FieldKind::Value);
         if (given(value_field) && upper(line.field(source_field, source.capacity)) == source.keywords.front())
-          check_item(context, file, line, number_of(line.field(value_field, field_of(command->fields, value_field).capacity)),
+          check_item(context, file, line,
+                     number_of(line.field(value_field, field_of(command->fields, value_field).capacity)),
                      ItemKind::Edit, command->code);
         break;
       }
-      case ResultReads::Chain: check_chain(context, file, line, *command, read); break;
+      case ResultReads::Chain:
+        check_chain(context, file, line, *command, read);
+        break;
       default: {
         const int n = number_of(line.field(2, command->fields[0].capacity));
         const ItemKind kind = *needed_kind(command->reads);
         if (command->reads == ResultReads::Radio) {
-          const int count = number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
+          const int count =
+              number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
           std::optional<int> group;
           for (int i = 0; i < count; ++i) {
             check_item(context, file, line, n + i, kind, command->code);
@@ -356,8 +373,8 @@ void check_result_script(Context& context, const std::string& file) {
         if ((command->reads == ResultReads::List || command->reads == ResultReads::MultiList) && given(3)) {
           const std::string list = line.field(3);
           if (check_file_name(context, file, line, list, "list file") && !read_script(list))
-            context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: nothing is written",
-                           "list-file");
+            context.report(file, line.number, Severity::Error,
+                           "list file \"" + list + "\" cannot be opened: nothing is written", "list-file");
           const auto item = context.items.find(n);
           if (item != context.items.end() && !item->second.list_file.empty() &&
               upper(item->second.list_file) != upper(list))

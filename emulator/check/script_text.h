@@ -10,10 +10,10 @@
 namespace ventarw::check {
 
 struct ScriptLine {
-  unsigned number = 0;       // physical line, from 1
-  std::string text;          // at most one read's characters, as the reader gives them
-  bool continued = false;    // the rest of a longer physical line
-  bool overlong = false;     // a physical line that is longer than one read
+  unsigned number = 0;     // physical line, from 1
+  std::string text;        // at most one read's characters, as the reader gives them
+  bool continued = false;  // the rest of a longer physical line
+  bool overlong = false;   // a physical line that is longer than one read
 
   // Field n (from 1) cut to `capacity` characters, by the module's extractor.
   std::string field(int n, std::size_t capacity) const;

@@ -3,15 +3,14 @@
 // two names or as the argument line `run` takes.
 #include "emulator/cli/check_command.h"
 
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
 #include "emulator/check/check.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/shown_text.h"
-
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
-#include <iostream>
 
 namespace ventarw::cli {
 
@@ -31,14 +30,16 @@ void take_check_scripts(const std::vector<std::string>& given, Options& o) {
     o.dialog_script = given[0];
     o.result_script = given[1];
   } else if (given.size() > 2) {
-    throw CLI::ValidationError("check takes two scripts ('DIALOG' 'RESULT') or one argument line ('DIALOG,RESULT'), not " +
-                               std::to_string(given.size()) + " names");
+    throw CLI::ValidationError(
+        "check takes two scripts ('DIALOG' 'RESULT') or one argument line ('DIALOG,RESULT'), not " +
+        std::to_string(given.size()) + " names");
   } else if (given.size() == 1) {
     throw CLI::ValidationError("check needs the result script too: two names ('" + given[0] +
                                "' 'RESULT'), or the argument line run takes ('" + given[0] + ",RESULT')");
   } else {
     const std::string& argline = is_argline(given[0]) ? given[0] : given[1];
-    throw CLI::ValidationError("'" + argline + "' is an argument line (it holds a comma): give it alone, as run takes it, "
+    throw CLI::ValidationError("'" + argline +
+                               "' is an argument line (it holds a comma): give it alone, as run takes it, "
                                "or the two scripts as two names ('DIALOG' 'RESULT')");
   }
 }

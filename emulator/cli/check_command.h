@@ -2,10 +2,10 @@
 // `run` takes.
 #pragma once
 
-#include "emulator/cli/options.h"
-
 #include <string>
 #include <vector>
+
+#include "emulator/cli/options.h"
 
 namespace ventarw::cli {
 

@@ -3,10 +3,11 @@
 // what it says, each required number at 0 makes the line do nothing, a
 // number one character over its capacity is cut, heights per line and the
 // keywords act, and counts repeat their character.
-#include "engine_fixture.h"
 #include "questionnaire/command_fields.h"
 
 #include <algorithm>
+
+#include "engine_fixture.h"
 
 namespace {
 
@@ -19,12 +20,18 @@ constexpr const char* kList = "C:\\L.LST";
 std::string good_value(const ScriptField& f) {
   switch (f.kind) {
     case FieldKind::Number:
-    case FieldKind::LineCount: return "3";
-    case FieldKind::Keyword: return f.keywords.empty() ? "T" : std::string(f.keywords.front());
-    case FieldKind::FileName: return kList;
-    case FieldKind::UserVariable: return "FIRST";
-    case FieldKind::SystemVariable: return "SYSTEMNAME";
-    default: return "T";
+    case FieldKind::LineCount:
+      return "3";
+    case FieldKind::Keyword:
+      return f.keywords.empty() ? "T" : std::string(f.keywords.front());
+    case FieldKind::FileName:
+      return kList;
+    case FieldKind::UserVariable:
+      return "FIRST";
+    case FieldKind::SystemVariable:
+      return "SYSTEMNAME";
+    default:
+      return "T";
   }
 }
 
@@ -40,16 +47,25 @@ std::string line_of(std::string_view code, std::span<const ScriptField> fields, 
 // The kinds of host item a row's command makes, in order.
 std::vector<ItemKind> kinds_made(DialogMakes makes) {
   switch (makes) {
-    case DialogMakes::Dialog: return {};
-    case DialogMakes::Button: return {ItemKind::Button};
-    case DialogMakes::Edit: return {ItemKind::Edit};
-    case DialogMakes::Shade: return {ItemKind::Static, ItemKind::Shade};
-    case DialogMakes::Check: return {ItemKind::Check};
-    case DialogMakes::Radio: return {ItemKind::Radio};
+    case DialogMakes::Dialog:
+      return {};
+    case DialogMakes::Button:
+      return {ItemKind::Button};
+    case DialogMakes::Edit:
+      return {ItemKind::Edit};
+    case DialogMakes::Shade:
+      return {ItemKind::Static, ItemKind::Shade};
+    case DialogMakes::Check:
+      return {ItemKind::Check};
+    case DialogMakes::Radio:
+      return {ItemKind::Radio};
     case DialogMakes::List:
-    case DialogMakes::MultiList: return {ItemKind::ListBox};
-    case DialogMakes::Combo: return {ItemKind::ComboBox};
-    default: return {ItemKind::Static};
+    case DialogMakes::MultiList:
+      return {ItemKind::ListBox};
+    case DialogMakes::Combo:
+      return {ItemKind::ComboBox};
+    default:
+      return {ItemKind::Static};
   }
 }
 
@@ -103,13 +119,18 @@ TEST(DialogRows, RequiredNumbersAndTheirCapacity) {
 // shows only that many characters.
 TEST(DialogRows, HeightPerLineAndTextCapacity) {
   for (const DialogCommand& row : dialog_commands()) {
-    const auto lines = std::find_if(row.fields.begin(), row.fields.end(), [](const ScriptField& f) { return f.kind == FieldKind::LineCount; });
-    const auto text = std::find_if(row.fields.begin(), row.fields.end(), [](const ScriptField& f) { return f.kind == FieldKind::Text; });
+    const auto lines = std::find_if(row.fields.begin(), row.fields.end(),
+                                    [](const ScriptField& f) { return f.kind == FieldKind::LineCount; });
+    const auto text = std::find_if(row.fields.begin(), row.fields.end(),
+                                   [](const ScriptField& f) { return f.kind == FieldKind::Text; });
     std::string line = line_of(row.code, row.fields);
     if (lines != row.fields.end())
-      line = line_of(row.code, row.fields, static_cast<int>(lines - row.fields.begin()) + 2, std::string(lines->capacity - 1, '0') + "3");
+      line = line_of(row.code, row.fields, static_cast<int>(lines - row.fields.begin()) + 2,
+                     std::string(lines->capacity - 1, '0') + "3");
     const bool cut = text != row.fields.end() && text->capacity < script_line_capacity() - line.size();
-    if (cut) line = line_of(row.code, row.fields, static_cast<int>(text - row.fields.begin()) + 2, std::string(text->capacity + 5, 't'));
+    if (cut)
+      line = line_of(row.code, row.fields, static_cast<int>(text - row.fields.begin()) + 2,
+                     std::string(text->capacity + 5, 't'));
     SCOPED_TRACE(line);
     Fresh fresh;
     fresh.build({line});
@@ -150,8 +171,12 @@ TEST(DialogRows, KeywordsAct) {
               EXPECT_EQ(items[0].id, k + 1);
             }
             break;
-          case DialogMakes::Edit: EXPECT_EQ(items.at(0).text.empty(), none || k > 0); break;  // TD: the text itself
-          default: EXPECT_EQ(items.at(0).checked, !none); break;
+          case DialogMakes::Edit:
+            EXPECT_EQ(items.at(0).text.empty(), none || k > 0);
+            break;  // TD: the text itself
+          default:
+            EXPECT_EQ(items.at(0).checked, !none);
+            break;
         }
       }
     }
