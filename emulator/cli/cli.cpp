@@ -2,6 +2,7 @@
 // --db; each row adds its own options and names the command that runs.
 #include "emulator/cli/cli.h"
 
+#include "emulator/cli/check_command.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/help_command.h"
@@ -34,8 +35,12 @@ void define_run(CLI::App& app, Options& o) {
 }
 
 void define_check(CLI::App& app, Options& o) {
-  app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
-  app.add_option("RESULT", o.result_script, "the result script")->required();
+  app.add_option_function<std::vector<std::string>>(
+         "SCRIPTS", [&o](const std::vector<std::string>& given) { take_check_scripts(given, o); },
+         "the dialog and result scripts as two DOS names ('C:\\A.DLG' 'C:\\A.RES'), or as the argument line "
+         "run takes ('C:\\A.DLG,C:\\A.RES'); see --drive")
+      ->required()
+      ->expected(1, -1);  // how many is take_check_scripts's to say
   add_drive_option(app, o);
   add_module_dir_option(app, o);
   app.add_flag("--json", o.json, "print the findings as a JSON array");

@@ -1,6 +1,7 @@
 // `ventarw preview DIALOG`: the module builds the dialog for a user, as in a
 // run, and the dialog is shown as the web front end shows it: its layout
 // problems listed, and with --png a picture taken by a headless browser.
+#include "emulator/check/check.h"
 #include "emulator/cli/answered_slot.h"
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
@@ -110,8 +111,16 @@ int preview_dialog(const Options& o) {
   map_drives(o.drives);
   SqliteStore store(o.db);
   const Dialog dialog = build_dialog(o, store);
-  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog);
-  for (const web::LayoutProblem& p : problems) std::cout << escaped(o.dialog_script + ": warning: " + p.message) << '\n';
+  // The line of each item, found by replaying the script over the builder's
+  // rows; a module that builds something else gets no lines.
+  std::vector<unsigned> lines = check::dialog_item_lines(o.dialog_script);
+  if (lines.size() != dialog.items().size()) lines.clear();
+  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, lines);
+  const std::string file = check::shown_file(o.dialog_script, check::shown_path(o.dialog_script));
+  for (const web::LayoutProblem& p : problems) {
+    const std::string line = p.item < lines.size() ? ":" + std::to_string(lines[p.item]) : "";
+    std::cout << escaped(file + line + ": warning: " + p.message) << '\n';
+  }
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");

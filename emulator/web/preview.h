@@ -17,8 +17,9 @@ struct LayoutProblem {
 };
 
 // Visible items only: panels lie under other items on purpose, and group
-// markers show nothing.
-std::vector<LayoutProblem> layout_problems(const Dialog& dialog);
+// markers show nothing. `lines` gives the script line of each item, when
+// known, for the message to name the line of the other item of an overlap.
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const std::vector<unsigned>& lines = {});
 
 // A whole page with the style sheet inline; problem items are outlined.
 std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems);
