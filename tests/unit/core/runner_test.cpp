@@ -111,13 +111,15 @@ TEST_F(Runner, StopsAnEndlessChain) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "DESTROY 1"), 1001);
 }
 
-TEST_F(Runner, AModuleNotFoundNamesIt) {
-  try {
-    runner.run(20, "chain GONE.DLL -", fixture);
-    ADD_FAILURE() << "no error";
-  } catch (const ventarw::ModuleError& e) {
-    EXPECT_NE(std::string(e.what()).find("module GONE.DLL not found"), std::string::npos) << e.what();
-  }
+TEST_F(Runner, AModuleNotFoundEndsTheChainAndIsReportedByTheModuleThatAskedForIt) {
+  const auto runs = runner.run(20, "chain GONE.DLL -", fixture);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].reports.size(), 1u);
+  const ventarw::Report& missing = runs[0].reports[0];
+  EXPECT_EQ(missing.kind, ventarw::ReportKind::ChainedModuleMissing);
+  EXPECT_EQ(ventarw::verdict_of(runs[0].reports), ventarw::Verdict::Failed);
+  EXPECT_NE(ventarw::report_text(missing).find("module GONE.DLL not found"), std::string::npos)
+      << ventarw::report_text(missing);
   EXPECT_TRUE(host.slots().empty());
 }
 
