@@ -123,6 +123,36 @@ TEST_F(Runner, AModuleNotFoundEndsTheChainAndIsReportedByTheModuleThatAskedForIt
   EXPECT_TRUE(host.slots().empty());
 }
 
+// What each module of a slot is reported for: no dialog built, one built
+// and never shown, OK with nothing written (the fixture writes nothing), and
+// none of these for a module that hands the slot on, or for Cancel.
+TEST_F(Runner, ReportsAModuleThatShowedNoDialogOrWroteNothingOnOk) {
+  using ventarw::ReportKind;
+  struct Case {
+    const char* id;
+    const char* argline;
+    std::uint16_t end_code;
+    std::vector<std::vector<ReportKind>> reports;  // one list per module run
+  };
+  const Case cases[] = {
+      {"nothing_built",   "quiet",                          ventarw::kEndOk,     {{ReportKind::NoDialogBuilt}}},
+      {"built_not_shown", "nodialog",                       ventarw::kEndOk,     {{ReportKind::DialogNeverShown}}},
+      {"ok_nothing",      "dialog",                         ventarw::kEndOk,     {{ReportKind::NothingWritten}}},
+      {"cancel",          "dialog",                         ventarw::kEndCancel, {{}}},
+      {"chained_on_ok",   "dialog;chain-late NEXT.DLL -",   ventarw::kEndOk,     {{}, {ReportKind::NoDialogBuilt}}},
+      {"chained_at_once", "chain NEXT.DLL dialog",          ventarw::kEndCancel, {{}, {}}},
+  };
+  for (const Case& c : cases) {
+    const auto runs = runner.run(20, c.argline, fixture, [&](ventarw::Slot&, ventarw::Dialog&, unsigned) { return c.end_code; });
+    std::vector<std::vector<ReportKind>> seen;
+    for (const ventarw::ModuleRun& run : runs) {
+      seen.emplace_back();
+      for (const ventarw::Report& report : run.reports) seen.back().push_back(report.kind);
+    }
+    EXPECT_EQ(seen, c.reports) << c.id;
+  }
+}
+
 TEST_F(Runner, BroadcastsArrivalsAndDepartures) {
   ventarw::Slot& first = runner.open(20, "nodialog");
   runner.start(first, fixture);
