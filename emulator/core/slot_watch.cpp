@@ -173,6 +173,12 @@ void SlotWatch::corvex_refused(const char* command, const std::string& reason) {
   report(std::move(r));
 }
 
+void SlotWatch::report(Report report) {
+  for (const Report& told : reports_)
+    if (told.kind == report.kind && told.name == report.name) return;
+  reports_.push_back(std::move(report));
+}
+
 std::vector<Report> SlotWatch::take_reports() {
   std::vector<Report> taken = std::move(reports_);
   reports_.clear();

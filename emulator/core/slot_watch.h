@@ -48,7 +48,8 @@ class SlotWatch {
   // A user record field set, or a Corvex command carried out.
   void record_changed();
   void corvex_refused(const char* command, const std::string& reason);
-  void report(Report report) { reports_.push_back(std::move(report)); }
+  // A report made again (a list file read once per selected item) is told once.
+  void report(Report report);
 
   // Since PLUGDIALOG began: text reached an answers file or a record changed.
   bool wrote() const { return wrote_; }

@@ -86,7 +86,8 @@ TEST(SlotWatch, TheFirstFileReadIsTheScriptAndLaterOnesListFiles) {
 
   watch.begin(Phase::Dialog, "A.DLG,A.RES");
   watch.file_event(event(kDosOpenedForReading, "A.RES"));
-  watch.file_event(event(kDosReadingFailed, "LIST.TXT", ENOENT));
+  // "LM" reads its list file once for each item selected: told once.
+  for (int selected = 0; selected < 3; ++selected) watch.file_event(event(kDosReadingFailed, "LIST.TXT", ENOENT));
   EXPECT_EQ(kinds(watch), (std::vector<ReportKind>{ReportKind::ListFileUnopened}));
 }
 
