@@ -7,6 +7,7 @@
 #include "platform/dos_path.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +84,8 @@ class DosTextWriter {
   char pending_[8192];
   std::size_t used_ = 0;
   bool failed_ = false;
+  std::uint64_t written_ = 0;  // bytes handed to the system, for the watcher (dos_watch.h)
+  std::uint32_t watch_ = 0;    // the watcher's token for this file, 0 when unwatched
   bool cut_at_close_ = false;
   bool replace_at_close_ = false;
   DosReplacement replacement_;

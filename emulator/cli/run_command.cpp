@@ -35,8 +35,7 @@ int run_slot(const Options& o) {
   run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
-  run_answered_slot(store, clock, modules, modules.load(plugin), run);
-  return 0;
+  return run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 
 }  // namespace ventarw::cli

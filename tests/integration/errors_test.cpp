@@ -102,10 +102,15 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     const char* id;
     const char* answers;  // null: no --answers
     int exit_code;
-    std::string err;      // after "ventarw: "; {file} stands for the answers file
+    std::string err;      // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
   };
   const Case cases[] = {
-      {"message_box",      nullptr,                         0, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1"},
+      // The answers file's name also reaches the host's report of it, and the path it resolved to.
+      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1\n"
+                                                                 "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
+                                                                 "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
+                                                                 "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
+                                                                 "and nothing was written: no text reached an answers file and no user record changed"},
       {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
       {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
   };
@@ -117,6 +122,7 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
       args = {"--answers", file};
       err.replace(err.find("{file}"), 6, file);
     }
+    if (const std::size_t at = err.find("{c}"); at != std::string::npos) err.replace(at, 3, drive_c);
     const Outcome ran = run_slot(args, "C:\\M.DLG,C:\\M.RES");
     EXPECT_EQ(ran.exit_code, c.exit_code) << c.id;
     EXPECT_EQ(ran.err, err) << c.id;
