@@ -44,7 +44,7 @@ const RunErrorCase kRunErrors[] = {
     {"long_malformed_text",    {},                                          kLongToken.c_str(),                       1, "last read: '\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (3000001 bytes)"},
     {"answers_folder",         {"--answers", "{work}"},                     nullptr,                                  1, ": is a folder, not a JSON file"},
     {"unknown_user",           {"--user", "99"},                            nullptr,                                  1, "no user 99"},
-    {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  1, "--now"},
+    {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  2, "--now: \"2026-12-22 14:05\" is not a local time"},
     {"missing_drive_folder",   {"--drive", "D={work}/nowhere"},             nullptr,                                  1, "--drive"},
     {"missing_module_dir",     {"--module-dir", "{work}/nowhere"},         nullptr,                                  1, "--module-dir"},
     {"unreadable_database",    {"--db", "{work}/garbage.db"},               nullptr,                                  1, "garbage.db"},
