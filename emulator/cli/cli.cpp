@@ -119,6 +119,11 @@ bool is_group(std::string_view word) {
   return false;
 }
 
+// A word of a terminal's width stands as typed; a longer one is cut, in quotes.
+std::string shown_word(std::string_view word) {
+  return word.size() <= kExcerptLength ? std::string(word) : excerpt(word);
+}
+
 // The parser would take a misspelt command for a stray argument and say only
 // that a subcommand is required: the command words are looked at first, so
 // that the line names the word and the command most likely meant. `path` is
@@ -128,16 +133,16 @@ void check_command_words(int argc, char** argv, std::string& path) {
   path = "ventarw";
   for (int i = 1; i < argc && i <= 2; ++i) {
     const std::string_view word = argv[i];
-    if (word.starts_with('-')) return;  // --help, --version, or an option the parser names
+    if (i == 1 && word.starts_with('-') && word != "-h" && word != "--help" && word != "--version")
+      throw UsageError("unknown option " + shown_word(word) + " before the command: options go after it (ventarw COMMAND [OPTIONS])");
+    if (word.starts_with('-')) return;  // --help, or an option the parser names
     const std::vector<std::string_view> names = command_names(group);
     bool known = false;
     for (std::string_view name : names) known = known || word == name;
     const std::string prefix = group.empty() ? "" : group + " ";
     if (!known) {
       const std::string near = check::nearest(word, names);
-      // A word of a terminal's width stands as typed; a longer one is cut, in quotes.
-      const std::string shown = word.size() <= kExcerptLength ? std::string(word) : excerpt(word);
-      throw UsageError("unknown command " + prefix + shown +
+      throw UsageError("unknown command " + prefix + shown_word(word) +
                        (near.empty() ? "" : "; did you mean " + prefix + near + "?"));
     }
     if (!group.empty() || !is_group(word)) return;
