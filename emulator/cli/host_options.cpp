@@ -30,7 +30,13 @@ std::uint32_t caller(const Options& o, const Store& store) {
     return *o.user;
   }
   if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
-  throw CliError(o.db + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
+  throw no_users(o);
+}
+
+CliError no_users(const Options& o) {
+  if (o.db == ":memory:")
+    return CliError(o.db + " holds no users: a database in memory starts empty; name a database file with --db");
+  return CliError(o.db + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
 }
 
 void require_database(const Options& o, const char* making) {

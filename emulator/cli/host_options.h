@@ -3,6 +3,7 @@
 // the database as the commands that only read it find it.
 #pragma once
 
+#include "emulator/cli/cli_error.h"
 #include "emulator/cli/host_setup.h"
 #include "emulator/cli/options.h"
 #include "emulator/core/store.h"
@@ -21,6 +22,8 @@ void map_drives(const std::vector<std::string>& mappings);
 // The caller of a slot: --user when it names a user of the store, else the
 // lowest user id; an error when there is none.
 std::uint32_t caller(const Options& o, const Store& store);
+// The error of a database without users, with the command that imports some.
+CliError no_users(const Options& o);
 
 // A command that only reads the database (or changes what must be in it
 // already) creates none: a missing file is an error naming it, with the

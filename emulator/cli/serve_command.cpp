@@ -86,7 +86,7 @@ int serve_questionnaire(const Options& o) {
   HostLock lock(board_folders(o));
   options.lock = &lock;
   if (options.open && !options.user && !store.lowest_user_id())
-    throw CliError(o.db + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
+    throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << o.db
               << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N" << db_argument(o)
