@@ -3,6 +3,8 @@
 #include "emulator/cli/cli.h"
 
 #include "emulator/cli/check_command.h"
+#include "emulator/check/nearest.h"
+#include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/help_command.h"
@@ -14,6 +16,8 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #ifndef VENTARW_VERSION
 #define VENTARW_VERSION "unknown"
@@ -25,7 +29,7 @@ namespace {
 
 void define_run(CLI::App& app, Options& o) {
   add_plugin_option(app, o, "module file to run");
-  app.add_option("--user", o.user, "user id of the caller (default: the lowest user id)");
+  add_user_option(app, o, "user id of the caller (default: the lowest user id)");
   app.add_option("--answers", o.answers, "JSON answers, one object per dialog shown (default: OK as built)");
   app.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
   add_now_option(app, o);
@@ -48,7 +52,7 @@ void define_check(CLI::App& app, Options& o) {
 
 void define_preview(CLI::App& app, Options& o) {
   app.add_option("DIALOG", o.dialog_script, "the dialog script (a DOS name; see --drive)")->required();
-  app.add_option("--user", o.user, "user id whose record fills the variable texts (default: the lowest)");
+  add_user_option(app, o, "user id whose record fills the variable texts (default: the lowest)");
   app.add_option("--png", o.png, "write a picture of the dialog, taken by headless Chromium");
   add_plugin_option(app, o, "module file that builds the dialog");
   add_now_option(app, o);
@@ -57,7 +61,7 @@ void define_preview(CLI::App& app, Options& o) {
 
 void define_file(CLI::App& app, Options& o) { app.add_option("FILE", o.file, "JSON file")->required(); }
 
-void define_id(CLI::App& app, Options& o) { app.add_option("--id", o.id, "user id")->required(); }
+void define_id(CLI::App& app, Options& o) { add_id_option(app, o); }
 
 void define_nothing(CLI::App&, Options&) {}
 
@@ -77,6 +81,7 @@ constexpr Subcommand kSubcommands[] = {
     {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      define_preview, preview_dialog},
     {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
     {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
+    {"users",    "list",   "print every user record as a JSON array, as import takes it",            define_nothing, list_users},
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},
     {"settings", "import", "import system settings from a JSON object",                              define_file,    import_settings},
     {"settings", "show",   "print the system settings as JSON",                                      define_nothing, show_settings},
@@ -89,7 +94,7 @@ struct Group {
   const char* summary;
 };
 constexpr Group kGroups[] = {
-    {"users",    "user records: import, show, passwd"},
+    {"users",    "user records: import, show, list, passwd"},
     {"settings", "system settings: import, show"},
 };
 
@@ -106,6 +111,94 @@ constexpr const char* kFooter =
     "wrong command line; for run also 3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
     "user record changed, no module chained). run says why on standard error.";
+
+// The names a command word may be at the top level (group "") or within a
+// group: the subcommands and, at the top, the groups.
+std::vector<std::string_view> command_names(std::string_view group) {
+  std::vector<std::string_view> names;
+  for (const Subcommand& row : kSubcommands)
+    if (row.group == group) names.emplace_back(row.name);
+  if (group.empty())
+    for (const Group& row : kGroups) names.emplace_back(row.name);
+  return names;
+}
+
+bool is_group(std::string_view word) {
+  for (const Group& row : kGroups)
+    if (word == row.name) return true;
+  return false;
+}
+
+// A word of a terminal's width stands as typed; a longer one is cut, in quotes.
+std::string shown_word(std::string_view word) {
+  return word.size() <= kExcerptLength ? std::string(word) : excerpt(word);
+}
+
+// The parser would take a misspelt command for a stray argument and say only
+// that a subcommand is required: the command words are looked at first, so
+// that the line names the word and the command most likely meant. `path` is
+// set to the command whose --help lists the right words.
+void check_command_words(int argc, char** argv, std::string& path) {
+  std::string group;
+  path = "ventarw";
+  for (int i = 1; i < argc && i <= 2; ++i) {
+    const std::string_view word = argv[i];
+    if (i == 1 && word.starts_with('-') && word != "-h" && word != "--help" && word != "--version")
+      throw UsageError("unknown option " + shown_word(word) + " before the command: options go after it (ventarw COMMAND [OPTIONS])");
+    if (word.starts_with('-')) return;  // --help, or an option the parser names
+    const std::vector<std::string_view> names = command_names(group);
+    bool known = false;
+    for (std::string_view name : names) known = known || word == name;
+    const std::string prefix = group.empty() ? "" : group + " ";
+    if (!known) {
+      const std::string near = check::nearest(word, names);
+      throw UsageError("unknown command " + prefix + shown_word(word) +
+                       (near.empty() ? "" : "; did you mean " + prefix + near + "?"));
+    }
+    if (!group.empty() || !is_group(word)) return;
+    group = std::string(word);
+    path += " " + group;
+  }
+  if (group.empty()) return;
+  const std::vector<std::string_view> names = command_names(group);
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  throw UsageError(group + " wants a command: " + list);
+}
+
+// "ventarw users show": the deepest subcommand the parser reached, for the
+// --help the error line points to.
+std::string command_path(const CLI::App& app) {
+  std::string path = "ventarw";
+  const CLI::App* at = &app;
+  for (std::vector<CLI::App*> parsed = at->get_subcommands(); !parsed.empty(); parsed = at->get_subcommands()) {
+    at = parsed.front();
+    path += " " + at->get_name();
+  }
+  return path;
+}
+
+// The parser's own wording where it is not plain: a value missing after an
+// option, or an option given twice.
+std::string parse_message(const CLI::ParseError& e) {
+  const std::string message = e.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+    const std::string option = message.substr(0, message.find(':'));
+    if (message.find("missing") != std::string::npos) return option + " wants a value";
+    if (message.find("At Most") != std::string::npos) return option + " is given more than once";
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    const std::size_t colon = message.find(": ");
+    if (colon != std::string::npos) return "unexpected argument " + message.substr(colon + 2);
+  }
+  return message;
+}
+
+void usage_error(const std::string& message, const std::string& path) {
+  // Words of the command line can hold anything: none may drive the terminal.
+  std::cerr << "ventarw: error: " << escaped(message) << " (see " << path << " --help)\n";
+}
 
 }  // namespace
 
@@ -129,8 +222,7 @@ int run_cli(int argc, char** argv) {
       parent = group;
     }
     CLI::App* sub = parent->add_subcommand(row.name, row.summary);
-    sub->add_option("--db", options.db, "SQLite database (created when missing; :memory: allowed)")
-        ->default_str(kDefaultDatabase);
+    add_db_option(*sub, options);
     row.define(*sub, options);
     sub->callback([&command, run = row.run] { command = run; });
   }
@@ -139,15 +231,25 @@ int run_cli(int argc, char** argv) {
     std::cerr << app.help();
     return kExitUsage;
   }
+  std::string path;
+  try {
+    check_command_words(argc, argv, path);
+  } catch (const UsageError& e) {
+    usage_error(e.what(), path);
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    std::cerr << "ventarw: error: " << e.what() << " (see --help)\n";
+    usage_error(parse_message(e), command_path(app));
     return kExitUsage;
   }
   try {
     return command(options);
+  } catch (const UsageError& e) {
+    usage_error(e.what(), command_path(app));
+    return kExitUsage;
   } catch (const std::exception& e) {
     // Errors quote scripts, answers and records: nothing of them may drive the terminal.
     std::cerr << "ventarw: error: " << escaped(e.what()) << '\n';

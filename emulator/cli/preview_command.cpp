@@ -34,7 +34,7 @@ constexpr const char* kDefaultModule = "brenvik.so";
 // Browsers looked for on PATH when the BROWSER setting is empty, in order.
 constexpr const char* kBrowsers[] = {"chromium", "chromium-browser", "google-chrome"};
 
-std::string find_browser(const Settings& settings) {
+std::string find_browser(const Settings& settings, const Options& o) {
   if (!settings.browser.empty()) return settings.browser;
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -46,7 +46,8 @@ std::string find_browser(const Settings& settings) {
       start = end + 1;
     }
   }
-  throw CliError("no headless browser: install chromium, or set BROWSER with `ventarw settings import`");
+  throw CliError("no headless browser: install chromium, or set BROWSER with `ventarw settings import FILE" +
+                 db_argument(o) + "`");
 }
 
 // The dialog the module builds for the caller, taken before the slot closes.
@@ -55,7 +56,7 @@ Dialog build_dialog(const Options& o, Store& store) {
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
   const Module& module =
-      modules.load(o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin);
+      modules.load(o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink(show_message_box);
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
@@ -109,7 +110,8 @@ void take_picture(const std::string& browser, const web::WindowSize& size, const
 
 int preview_dialog(const Options& o) {
   map_drives(o.drives);
-  SqliteStore store(o.db);
+  require_database(o, "users import FILE");
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
   const Dialog dialog = build_dialog(o, store);
   // The line of each item, found by replaying the script over the builder's
   // rows; a module that builds something else gets no lines.
@@ -128,7 +130,7 @@ int preview_dialog(const Options& o) {
     const std::filesystem::path page = folder / "dialog.html";
     std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems);
     try {
-      take_picture(find_browser(store.load_settings()), web::preview_window(dialog), page, o.png);
+      take_picture(find_browser(store.load_settings(), o), web::preview_window(dialog), page, o.png);
     } catch (...) {
       std::filesystem::remove_all(folder);
       throw;

@@ -34,7 +34,7 @@ int run_slot(const Options& o) {
   HostLock lock(board_folders(o));
   run.lock = &lock;
 
-  const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
+  const std::string plugin = o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin;
   return run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 

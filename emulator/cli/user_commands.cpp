@@ -1,8 +1,10 @@
-// `ventarw users import|show|passwd`: user records between JSON and the
+// `ventarw users import|show|list|passwd`: user records between JSON and the
 // database, and password hashes. Nothing here prints a password or a hash.
+// Only import makes a database; the others need one that is there.
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/host_options.h"
 #include "emulator/cli/password.h"
 #include "emulator/cli/user_json.h"
 #include "emulator/store/sqlite_store.h"
@@ -19,6 +21,14 @@ UserRecord existing_user(const SqliteStore& store, const Options& o) {
   return *record;
 }
 
+// Records hold code-page text, not UTF-8: such a byte becomes U+FFFD instead
+// of stopping the dump.
+void print_json(const Json& value) {
+  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+constexpr const char* kMakingUsers = "users import FILE";
+
 }  // namespace
 
 int import_users(const Options& o) {
@@ -34,13 +44,27 @@ int import_users(const Options& o) {
 }
 
 int show_user(const Options& o) {
-  SqliteStore store(o.db);
-  std::cout << user_to_json(existing_user(store, o)).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
+  print_json(user_to_json(existing_user(store, o)));
   return 0;
 }
 
+int list_users(const Options& o) {
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
+  Json records = Json::array();
+  for (const std::uint32_t id : store.user_ids())
+    if (const std::optional<UserRecord> record = store.find_user(id)) records.push_back(user_to_json(*record));
+  print_json(records);
+  return 0;
+}
+
+// A password belongs to a user already there: a database made here could
+// hold none.
 int set_password(const Options& o) {
-  SqliteStore store(o.db);
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
   existing_user(store, o);
   Password password;
   const std::string hash = hash_password(read_password(password));

@@ -88,13 +88,14 @@ TEST_F(SharedBoard, FourProcessesCreatingOneDatabaseAllGetIt) {
   std::mutex mutex;
   for (int round = 0; round < 25 && failures.empty(); ++round) {
     const std::string file = work.native("new-" + std::to_string(round) + ".db");
+    const std::string settings = work.write("settings.json", R"({"ADULTAGE": 18})");
     std::vector<std::thread> processes;
     for (int p = 0; p < 4; ++p)
       processes.emplace_back([&] {
-        const Outcome shown = ventarw({"settings", "show", "--db", file});
-        if (shown.exit_code != 0) {
+        const Outcome imported = ventarw({"settings", "import", "--db", file, settings});
+        if (imported.exit_code != 0) {
           std::lock_guard lock(mutex);
-          failures.push_back(shown.err);
+          failures.push_back(imported.err);
         }
       });
     for (std::thread& t : processes) t.join();
