@@ -9,7 +9,7 @@ install(TARGETS ventarw RUNTIME DESTINATION bin)
 install(TARGETS brenvik LIBRARY DESTINATION ${BRENVIK_MODULE_INSTALL_DIR})
 
 # ventarw(1), written from the program's own --help texts when it is built.
-set(BRENVIK_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+set(BRENVIK_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
 add_custom_command(
   OUTPUT ${BRENVIK_MAN_DIR}/ventarw.1
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BRENVIK_MAN_DIR}
@@ -17,15 +17,10 @@ add_custom_command(
   DEPENDS ventarw ${PROJECT_SOURCE_DIR}/cmake/ventarw_man.sh
   COMMENT "Writing the manual page ventarw.1"
   VERBATIM)
-add_custom_target(ventarw_man ALL DEPENDS ${BRENVIK_MAN_DIR}/ventarw.1)
+add_custom_target(ventarw_program_man ALL DEPENDS ${BRENVIK_MAN_DIR}/ventarw.1)
 install(FILES ${BRENVIK_MAN_DIR}/ventarw.1 DESTINATION share/man/man1)
-# The script language's page, when the build writes one into the same folder
-# (and no empty man7 folder when it does not).
-install(CODE "
-  if(EXISTS \"${BRENVIK_MAN_DIR}/ventarw-scripts.7\")
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/man/man7\" TYPE FILE
-         FILES \"${BRENVIK_MAN_DIR}/ventarw-scripts.7\")
-  endif()")
+# The script language's page, ventarw-scripts(7), made from docs/scripts.md.
+install(FILES ${VENTARW_SCRIPTS_MAN_PAGE} DESTINATION share/man/man7)
 
 install(FILES README.md DESTINATION share/doc/ventarw)
 # The README's links lead into docs/ and examples/: they keep their places.
