@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <string>
 
-// A text file open for reading. File names are DOS paths (dos_path.h).
+// A text file open for reading. File names are DOS paths (dos_path.h). Each
+// open, and each close of a writer, is told to the program's file watcher
+// if it has one (dos_watch.h); the module is never told anything back.
 class DosTextReader {
  public:
   DosTextReader() = default;
