@@ -183,7 +183,7 @@ void check_dialog_script(Context& context, const std::string& file) {
         const ScriptField& spec = field_of(command->fields, keyword_field);
         const std::string kind = line.field(keyword_field, spec.capacity);
         const bool known = std::find(spec.keywords.begin(), spec.keywords.end(), kind) != spec.keywords.end();
-        if (known && kind == spec.keywords.front()) has_ok = true;
+        if (known && kind == spec.keywords.front()) has_ok = true;  // the first kind, OK, sends the answers
         const bool blank = std::find(spec.keywords.begin(), spec.keywords.end(), trim(kind)) != spec.keywords.end();
         if (!known && !blank && given(keyword_field))
           context.report(

@@ -70,6 +70,14 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
   EXPECT_EQ(one.out, two.out);
   EXPECT_NE(one.out.find("C:\\D.DLG (C/D.DLG):2: warning: unknown command code"), std::string::npos) << one.out;
 
+  // Findings on the argument line itself have no file.
+  const Outcome cut = ventarw({"check", "--drive", "C=" + drive_c, "--json", "C:\\D.DLG,C:\\D.RES," + std::string(80, 'x')});
+  const nlohmann::json findings = nlohmann::json::parse(cut.out, nullptr, false);
+  ASSERT_TRUE(findings.is_array() && !findings.empty()) << cut.out << cut.err;
+  EXPECT_EQ(findings[0]["code"], "argline-long");
+  EXPECT_TRUE(findings[0]["file"].is_null());
+  EXPECT_TRUE(findings[0]["path"].is_null());
+
   struct Wrong {
     std::vector<std::string> scripts;
     const char* says;
