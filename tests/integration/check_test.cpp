@@ -85,7 +85,7 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
   const Wrong wrong[] = {
       {{"C:\\D.DLG"}, "or the argument line run takes ('C:\\D.DLG,RESULT')"},
       {{"C:\\D.DLG,C:\\D.RES", "C:\\D.RES"}, "or the two scripts as two names ('DIALOG' 'RESULT')"},
-      {{"C:\\D.DLG", "C:\\D.RES", "C:\\E.RES"}, "or one argument line ('DIALOG,RESULT'), not 3 names (see --help)"},
+      {{"C:\\D.DLG", "C:\\D.RES", "C:\\E.RES"}, "or one argument line ('DIALOG,RESULT'), not 3 names (see ventarw check --help)"},
   };
   for (const Wrong& w : wrong) {
     std::vector<std::string> args{"check", "--drive", "C=" + drive_c};

@@ -71,7 +71,7 @@ TEST_P(HelpUnknown, ExitsTwoAndListsTheTopics) {
 
 INSTANTIATE_TEST_SUITE_P(Topics, HelpUnknown,
                          ::testing::Values(UnknownCase{"Word", {"rnu"}, "rnu"},
-                                           UnknownCase{"SecondWord", {"users", "list"}, "users list"},
+                                           UnknownCase{"SecondWord", {"users", "frob"}, "users frob"},
                                            UnknownCase{"ScriptsWithMore", {"scripts", "run"}, "scripts run"},
                                            // A topic is shown escaped: nothing of it drives the terminal.
                                            UnknownCase{"ControlCharacter", {"r\033[2Jun"}, "r\\033[2Jun"}),
