@@ -134,7 +134,8 @@ void check_command_words(int argc, char** argv, std::string& path) {
   for (int i = 1; i < argc && i <= 2; ++i) {
     const std::string_view word = argv[i];
     if (i == 1 && word.starts_with('-') && word != "-h" && word != "--help" && word != "--version")
-      throw UsageError("unknown option " + shown_word(word) + " before the command: options go after it (ventarw COMMAND [OPTIONS])");
+      throw UsageError("unknown option " + shown_word(word) +
+                       " before the command: options go after it (ventarw COMMAND [OPTIONS])");
     if (word.starts_with('-')) return;  // --help, or an option the parser names
     const std::vector<std::string_view> names = command_names(group);
     bool known = false;
@@ -157,33 +158,47 @@ void check_command_words(int argc, char** argv, std::string& path) {
   throw UsageError(group + " wants a command: " + list);
 }
 
-// "ventarw users show": the deepest subcommand the parser reached, for the
-// --help the error line points to.
+// The subcommands the parser reached, outermost first: run, or users and show.
+std::vector<const CLI::App*> parsed_commands(const CLI::App& app) {
+  std::vector<const CLI::App*> commands;
+  for (const CLI::App* at = &app; !at->get_subcommands().empty();) {
+    at = at->get_subcommands().front();
+    commands.push_back(at);
+  }
+  return commands;
+}
+
+// "ventarw users show", for the --help the error line points to.
 std::string command_path(const CLI::App& app) {
   std::string path = "ventarw";
-  const CLI::App* at = &app;
-  for (std::vector<CLI::App*> parsed = at->get_subcommands(); !parsed.empty(); parsed = at->get_subcommands()) {
-    at = parsed.front();
-    path += " " + at->get_name();
-  }
+  for (const CLI::App* command : parsed_commands(app)) path += " " + command->get_name();
   return path;
 }
 
+// The words the innermost command did not take, in the order typed (the
+// parser's message lists them backwards).
+std::vector<std::string> extra_words(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = parsed_commands(app);
+  return commands.empty() ? app.remaining() : commands.back()->remaining();
+}
+
 // The parser's own wording where it is not plain: a value missing after an
-// option, or an option given twice.
-std::string parse_message(const CLI::ParseError& e) {
+// option, an option given twice, words nothing takes (`extras`).
+std::string parse_message(const CLI::ParseError& e, const std::vector<std::string>& extras) {
   const std::string message = e.what();
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string option = message.substr(0, message.find(':'));
     if (message.find("missing") != std::string::npos) return option + " wants a value";
     if (message.find("At Most") != std::string::npos) return option + " is given more than once";
   }
-  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
-    const std::size_t colon = message.find(": ");
-    if (colon != std::string::npos) return "unexpected argument " + message.substr(colon + 2);
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && !extras.empty()) {
+    std::string words;
+    for (const std::string& word : extras) words += (words.empty() ? "" : " ") + shown_word(word);
+    return (extras.size() == 1 ? "unexpected argument " : "unexpected arguments ") + words;
   }
   return message;
 }
+
 
 void usage_error(const std::string& message, const std::string& path) {
   // Words of the command line can hold anything: none may drive the terminal.
@@ -232,7 +247,7 @@ int run_cli(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    usage_error(parse_message(e), command_path(app));
+    usage_error(parse_message(e, extra_words(app)), command_path(app));
     return kExitUsage;
   }
   try {

@@ -145,6 +145,7 @@ const UsageCase kUsageErrors[] = {
     {"missing_option",       {"users", "show"},                           "--id is required",                                          "ventarw users show"},
     {"missing_argline",      {"run", "--drive", "C=C"},                   "ARGLINE is required",                                       "ventarw run"},
     {"extra_argument",       {"users", "show", "--id", "1", "extra"},     "unexpected argument extra",                                 "ventarw users show"},
+    {"extra_arguments",      {"settings", "show", "one", "two"},          "unexpected arguments one two",                              "ventarw settings show"},
     {"option_twice",         {"run", "--user", "1", "--user", "2", "{arg}"}, "--user is given more than once",                         "ventarw run"},
     {"id_not_a_number",      {"users", "show", "--id", "one"},            "--id: \"one\" is not a user id, a whole number from 0 to 4294967295", "ventarw users show"},
     {"id_negative",          {"users", "passwd", "--id", "-1"},           "--id: \"-1\" is not a user id",                             "ventarw users passwd"},
