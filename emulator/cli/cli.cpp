@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -200,6 +201,33 @@ std::string parse_message(const CLI::ParseError& e, const std::vector<std::strin
 }
 
 
+// An option the innermost command does not know, with the nearest one it
+// does; empty when every option is known. The parser would report such a
+// word as an argument nothing takes, or first complain of the option that
+// was meant and is now missing.
+std::string unknown_option(const CLI::App& app, int argc, char** argv) {
+  const std::vector<const CLI::App*> commands = parsed_commands(app);
+  if (commands.empty()) return "";
+  const CLI::App& command = *commands.back();
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options())
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  for (int i = static_cast<int>(commands.size()) + 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;  // what follows is arguments only
+    if (word.size() < 2 || word[0] != '-' || std::isdigit(static_cast<unsigned char>(word[1]))) continue;
+    const std::string name = word.substr(0, word.find('='));
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option == nullptr) {
+      const std::string near = check::nearest(name, {names.begin(), names.end()});
+      return "unknown option " + shown_word(name) + (near.empty() ? "" : "; did you mean " + near + "?");
+    }
+    // The value of an option is not an option, whatever it starts with (--trace -).
+    if (option->get_type_size() > 0 && name == word) ++i;
+  }
+  return "";
+}
+
 void usage_error(const std::string& message, const std::string& path) {
   // Words of the command line can hold anything: none may drive the terminal.
   std::cerr << "ventarw: error: " << escaped(message) << " (see " << path << " --help)\n";
@@ -247,7 +275,8 @@ int run_cli(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    usage_error(parse_message(e, extra_words(app)), command_path(app));
+    const std::string unknown = unknown_option(app, argc, argv);
+    usage_error(unknown.empty() ? parse_message(e, extra_words(app)) : unknown, command_path(app));
     return kExitUsage;
   }
   try {

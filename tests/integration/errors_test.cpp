@@ -50,7 +50,7 @@ const RunErrorCase kRunErrors[] = {
     {"unreadable_database",    {"--db", "{work}/garbage.db"},               nullptr,                                  1, "garbage.db"},
     {"database_without_users", {"--db", "{work}/empty.db"},                 nullptr,                                  1, "holds no users"},
     {"memory_database",        {"--db", ":memory:"},                        nullptr,                                  1, "holds no users"},
-    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "--answer"},
+    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "unknown option --answer; did you mean --answers?"},
 };
 
 class RunErrors : public VentarwRun, public ::testing::WithParamInterface<RunErrorCase> {};
@@ -140,7 +140,9 @@ const UsageCase kUsageErrors[] = {
     {"unknown_far_off",      {"frobnicate"},                              "unknown command frobnicate (see",                           "ventarw"},
     {"group_alone",          {"settings"},                                "settings wants a command: import or show",                  "ventarw settings"},
     {"option_before_command", {"--db", "x.db", "run"},                   "unknown option --db before the command: options go after it", "ventarw"},
-    {"unknown_option",       {"run", "--answer", "x", "{arg}"},           "--answer",                                                  "ventarw run"},
+    {"unknown_option",       {"run", "--answer", "x", "{arg}"},           "unknown option --answer; did you mean --answers?",         "ventarw run"},
+    {"misspelt_required",    {"users", "show", "--idd", "3"},             "unknown option --idd; did you mean --id?",                  "ventarw users show"},
+    {"option_of_another",    {"run", "--trace", "-", "--json", "{arg}"},  "unknown option --json (see",                                "ventarw run"},
     {"missing_value",        {"users", "show", "--id"},                   "--id wants a value",                                        "ventarw users show"},
     {"missing_option",       {"users", "show"},                           "--id is required",                                          "ventarw users show"},
     {"missing_argline",      {"run", "--drive", "C=C"},                   "ARGLINE is required",                                       "ventarw run"},
