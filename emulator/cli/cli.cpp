@@ -1,5 +1,8 @@
 // The subcommand table and the parser built from it. Every subcommand takes
-// --db; each row adds its own options and names the command that runs.
+// --db; each row adds its own options and names the command that runs. A
+// wrong command line (an unknown command or option, a value of the wrong
+// form) is one line naming the word, the nearest right one and the --help
+// to read, and exit status 2.
 #include "emulator/cli/cli.h"
 
 #include "emulator/check/nearest.h"
