@@ -73,7 +73,8 @@ void define_serve(CLI::App& app, Options& o) {
   check_whole_number(*app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
                           ->default_str(std::to_string(o.max_sessions)),
                      1, kMostSessions, "a number of callers");
-  check_whole_number(*app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
+  check_whole_number(*app.add_option("--idle", o.idle_minutes,
+                                     "minutes after which an idle caller's dialog closes with Cancel")
                           ->default_str(std::to_string(o.idle_minutes)),
                      1, kLongestIdle, "a number of minutes");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();

@@ -117,9 +117,10 @@ void set_value(Settings& settings, const SettingField& field, const Json& value,
       break;
     }
     case SettingKind::U16:
-      settings.*field.u16 = meaning == Meaning::Minutes
-                                ? minutes(value)
-                                : static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
+      settings.*field.u16 =
+          meaning == Meaning::Minutes
+              ? minutes(value)
+              : static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
       break;
     case SettingKind::U8:
       settings.*field.u8 = static_cast<std::uint8_t>(whole_number(value, std::numeric_limits<std::uint8_t>::max()));
