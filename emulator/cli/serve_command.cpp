@@ -9,6 +9,7 @@
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/store/sqlite_store.h"
+#include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
 
 #include <CLI/CLI.hpp>
@@ -45,6 +46,9 @@ web::ServeOptions serve_options(const Options& o) {
   s.idle_timeout = std::chrono::minutes(o.idle_minutes);
   if (o.max_sessions == 0) throw CliError("--max-sessions: at least one caller must fit");
   s.max_sessions = o.max_sessions;
+  for (const std::string& proxy : o.trusted_proxies)
+    if (!web::parse_ip(proxy)) throw CliError("--trusted-proxy: \"" + proxy + "\" is not an IP address");
+  s.trusted_proxies = o.trusted_proxies;
   s.argline = o.argline;
   s.log = &std::cerr;
   return s;
@@ -64,6 +68,9 @@ void define_serve(CLI::App& app, Options& o) {
       ->default_str(std::to_string(o.max_sessions));
   app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
       ->default_str(std::to_string(o.idle_minutes));
+  app.add_option("--trusted-proxy", o.trusted_proxies,
+                 "ADDR of a proxy in front whose X-Forwarded-For names the caller (repeatable)")
+      ->allow_extra_args(false);
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
