@@ -20,7 +20,7 @@ struct RequestFacts {
   std::string host;          // Host header
   std::string origin;        // Origin header; empty when not sent
   std::string fetch_site;    // Sec-Fetch-Site header; empty when not sent
-  std::string forwarded_host;  // X-Forwarded-Host, from a trusted proxy only
+  std::string forwarded_host;  // X-Forwarded-Host; taken only from a trusted proxy
   Peer peer;
 };
 

@@ -444,4 +444,17 @@ TEST_F(SignInServed, FromAPeerNotNamedTheForwardedAddressIsIgnored) {
   EXPECT_TRUE(ann.sign_in("60", kPassword));
 }
 
+TEST(Serve, ATrustedProxyMustBeAnAddress) {
+  ventarw::MemoryStore store;
+  ServeOptions options;
+  options.plugin = BRENVIK_MODULE_FILE;
+  options.trusted_proxies = {"127.0.0.1", "proxy.example"};
+  try {
+    WebServer server(options, store, {});
+    ADD_FAILURE() << "a proxy named by host name was taken";
+  } catch (const ventarw::web::ServeError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"proxy.example\" is not an IP address"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
