@@ -108,36 +108,56 @@ SignInLimiter::Verdict SignInLimiter::judge_address(const std::string& address, 
   return {Refused::Address, seconds_until(refilled + limits_.address_refill, now), false};
 }
 
-bool SignInLimiter::evictable(const UserRecord& record, std::uint32_t user, Time now) const {
+bool SignInLimiter::evictable(std::uint32_t user, Time now) const {
+  const UserRecord& record = users_.at(user);
   return now >= record.locked_until && failures_now(record, now) < limits_.free_failures &&
          pending_of(users_pending_, user) == 0;
 }
 
-std::map<std::uint32_t, SignInLimiter::UserRecord>::const_iterator SignInLimiter::victim(const std::string* owner,
-                                                                                          Time now) const {
-  auto best = users_.end();
-  for (auto it = users_.begin(); it != users_.end(); ++it) {
-    if ((owner != nullptr && it->second.owner != *owner) || !evictable(it->second, it->first, now)) continue;
-    if (best == users_.end() || it->second.last_failure < best->second.last_failure) best = it;
+std::optional<std::uint32_t> SignInLimiter::victim(const std::string* owner, Time now) const {
+  if (owner == nullptr) {
+    // The oldest that may go. Only records that may not (locks, and ids one
+    // failure from a lock) are passed over, and those are few unless the
+    // table is full of them.
+    for (const auto& [when, user] : by_age_)
+      if (evictable(user, now)) return user;
+    return std::nullopt;
   }
+  auto own = addresses_.find(*owner);
+  if (own == addresses_.end()) return std::nullopt;
+  std::optional<std::uint32_t> best;
+  for (const std::uint32_t user : own->second.owned)
+    if (evictable(user, now) && (!best || users_.at(user).last_failure < users_.at(*best).last_failure)) best = user;
   return best;
+}
+
+std::set<std::string>::const_iterator SignInLimiter::address_victim() const {
+  return std::find_if(unowned_.begin(), unowned_.end(),
+                      [&](const std::string& address) { return pending_of(addresses_pending_, address) == 0; });
+}
+
+SignInLimiter::AddressRecord& SignInLimiter::address_record(const std::string& address) {
+  auto [it, made] = addresses_.try_emplace(address);
+  if (made) unowned_.insert(address);
+  return it->second;
+}
+
+void SignInLimiter::erase_address(std::map<std::string, AddressRecord>::iterator it) {
+  unowned_.erase(it->first);
+  addresses_.erase(it);
 }
 
 SignInLimiter::Verdict SignInLimiter::judge_room(const std::string& address, std::optional<std::uint32_t> user,
                                                  Time now) const {
-  if (!addresses_.contains(address) && addresses_.size() >= limits_.max_addresses &&
-      std::none_of(addresses_.begin(), addresses_.end(), [&](const auto& entry) {
-        return entry.second.owned == 0 && pending_of(addresses_pending_, entry.first) == 0;
-      }))
+  if (!addresses_.contains(address) && addresses_.size() >= limits_.max_addresses && address_victim() == unowned_.end())
     return {Refused::Busy, kNoRoomWait, false};
   if (!user || users_.contains(*user)) return {};
   // A failure would make a record: one of this address's own must be able to
   // go when it has its share, and one of anybody's when the table is full.
   auto own = addresses_.find(address);
-  if (own != addresses_.end() && own->second.owned >= limits_.users_per_address && victim(&address, now) == users_.end())
+  if (own != addresses_.end() && own->second.owned.size() >= limits_.users_per_address && !victim(&address, now))
     return {Refused::Address, limits_.address_refill, false};
-  if (users_.size() >= limits_.max_users && victim(nullptr, now) == users_.end())
-    return {Refused::Busy, kNoRoomWait, false};
+  if (users_.size() >= limits_.max_users && !victim(nullptr, now)) return {Refused::Busy, kNoRoomWait, false};
   return {};
 }
 
@@ -179,17 +199,21 @@ void SignInLimiter::count_user_failure(std::uint32_t user, const std::string& ad
   if (it == users_.end()) {
     // Room was there when the attempt began; should others have taken it
     // meanwhile, the failure is still counted, a record over the bound.
-    if (auto own = addresses_.find(address); own != addresses_.end() && own->second.owned >= limits_.users_per_address)
-      if (auto gone = victim(&address, now); gone != users_.end()) drop(gone);
+    if (address_record(address).owned.size() >= limits_.users_per_address)
+      if (const std::optional<std::uint32_t> gone = victim(&address, now)) drop(*gone);
     if (users_.size() >= limits_.max_users)
-      if (auto gone = victim(nullptr, now); gone != users_.end()) drop(gone);
+      if (const std::optional<std::uint32_t> gone = victim(nullptr, now)) drop(*gone);
     it = users_.emplace(user, UserRecord{0, now, {}, address}).first;
-    ++addresses_[address].owned;
+    by_age_.emplace(now, user);
+    address_record(address).owned.insert(user);
+    unowned_.erase(address);
   }
   UserRecord& record = it->second;
   if (failures_now(record, now) == 0) record.failures = 0;
   ++record.failures;
+  by_age_.erase({record.last_failure, user});
   record.last_failure = now;
+  by_age_.emplace(now, user);
   if (record.failures <= limits_.free_failures) return;
   const unsigned doublings = std::min(record.failures - limits_.free_failures - 1, 16u);
   record.locked_until = now + std::min<std::chrono::seconds>(limits_.first_lock * (1u << doublings), limits_.longest_lock);
@@ -204,16 +228,12 @@ void SignInLimiter::finish(Attempt& attempt, Outcome outcome) {
     if (attempt.user_) release(users_pending_, *attempt.user_);
     if (outcome == Outcome::Succeeded && attempt.user_) {
       // A success frees the user id.
-      if (auto it = users_.find(*attempt.user_); it != users_.end()) drop(it);
+      if (users_.contains(*attempt.user_)) drop(*attempt.user_);
     }
     if (outcome == Outcome::Failed) {
-      if (!addresses_.contains(address) && addresses_.size() >= limits_.max_addresses) {
-        auto gone = std::find_if(addresses_.begin(), addresses_.end(), [&](const auto& entry) {
-          return entry.second.owned == 0 && pending_of(addresses_pending_, entry.first) == 0;
-        });
-        if (gone != addresses_.end()) addresses_.erase(gone);
-      }
-      AddressRecord& record = addresses_[address];
+      if (!addresses_.contains(address) && addresses_.size() >= limits_.max_addresses)
+        if (auto gone = address_victim(); gone != unowned_.end()) erase_address(addresses_.find(*gone));
+      AddressRecord& record = address_record(address);
       refill(record, now);
       ++record.spent;
       if (attempt.user_) count_user_failure(*attempt.user_, address, now);
@@ -224,10 +244,15 @@ void SignInLimiter::finish(Attempt& attempt, Outcome outcome) {
   decided_.notify_all();
 }
 
-void SignInLimiter::drop(std::map<std::uint32_t, UserRecord>::const_iterator it) {
-  const std::string owner = it->second.owner;
+void SignInLimiter::drop(std::uint32_t user) {
+  auto it = users_.find(user);
+  const std::string owner = std::move(it->second.owner);
+  by_age_.erase({it->second.last_failure, user});
   users_.erase(it);
-  if (auto own = addresses_.find(owner); own != addresses_.end() && own->second.owned > 0) --own->second.owned;
+  if (auto own = addresses_.find(owner); own != addresses_.end()) {
+    own->second.owned.erase(user);
+    if (own->second.owned.empty()) unowned_.insert(owner);
+  }
   forget_address_if_clear(owner);
 }
 
@@ -235,7 +260,7 @@ void SignInLimiter::forget_address_if_clear(const std::string& address) {
   auto it = addresses_.find(address);
   if (it == addresses_.end()) return;
   refill(it->second, clock_());
-  if (it->second.spent == 0 && it->second.owned == 0 && pending_of(addresses_pending_, address) == 0) addresses_.erase(it);
+  if (it->second.spent == 0 && it->second.owned.empty() && pending_of(addresses_pending_, address) == 0) erase_address(it);
 }
 
 std::size_t SignInLimiter::users_kept() const {

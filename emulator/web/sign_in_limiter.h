@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -99,9 +100,9 @@ class SignInLimiter {
     std::string owner;  // the address of its first failure
   };
   struct AddressRecord {
-    unsigned spent = 0;     // failures not yet forgiven
-    Time refilled{};        // when the last one was forgiven
-    std::size_t owned = 0;  // user records it made
+    unsigned spent = 0;                // failures not yet forgiven
+    Time refilled{};                   // when the last one was forgiven
+    std::set<std::uint32_t> owned;     // the user records it made
   };
   // What one key says about an attempt.
   struct Verdict {
@@ -118,10 +119,14 @@ class SignInLimiter {
   void count_user_failure(std::uint32_t user, const std::string& address, Time now);
   void refill(AddressRecord& record, Time now) const;
   unsigned failures_now(const UserRecord& record, Time now) const;
-  bool evictable(const UserRecord& record, std::uint32_t user, Time now) const;
-  // The record to drop to make room, of one owner or of any; end() when none may go.
-  std::map<std::uint32_t, UserRecord>::const_iterator victim(const std::string* owner, Time now) const;
-  void drop(std::map<std::uint32_t, UserRecord>::const_iterator it);
+  bool evictable(std::uint32_t user, Time now) const;
+  // The user record to drop to make room, of one address or of any; nothing when none may go.
+  std::optional<std::uint32_t> victim(const std::string* owner, Time now) const;
+  // An address record that may go to make room; end() when none may.
+  std::set<std::string>::const_iterator address_victim() const;
+  AddressRecord& address_record(const std::string& address);
+  void erase_address(std::map<std::string, AddressRecord>::iterator it);
+  void drop(std::uint32_t user);
   void forget_address_if_clear(const std::string& address);
 
   Limits limits_;
@@ -130,6 +135,10 @@ class SignInLimiter {
   std::condition_variable decided_;
   std::map<std::uint32_t, UserRecord> users_;
   std::map<std::string, AddressRecord> addresses_;
+  // Indexes that keep making room cheap under a flood: user records by their
+  // last failure, and the addresses that own no user record.
+  std::set<std::pair<Time, std::uint32_t>> by_age_;
+  std::set<std::string> unowned_;
   // Attempts under way, by key; a key leaves when its count is 0.
   std::map<std::uint32_t, unsigned> users_pending_;
   std::map<std::string, unsigned> addresses_pending_;
