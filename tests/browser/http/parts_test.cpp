@@ -1,9 +1,8 @@
-// The web front end's parts on their own: listen addresses, escaping, the
-// sign-in limiter's clock, and a posted dialog form read back.
+// The web front end's parts on their own: listen addresses, escaping, and a
+// posted dialog form read back (the sign-in's parts: sign_in_parts_test.cpp).
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/html.h"
 #include "emulator/web/listen_address.h"
-#include "emulator/web/sign_in_limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -74,36 +73,6 @@ TEST(HtmlEscape, EscapesAndKeepsTextValid) {
       {"surrogate",       "\xED\xA0\x80",        "\xC3\xAD\xC2\xA0\xC2\x80"},
   };
   for (const Case& c : kCases) EXPECT_EQ(html_escape(c.bytes), c.html) << c.id;
-}
-
-TEST(SignInLimiter, LocksAfterTheFreeFailuresAndDoublesTheLock) {
-  SignInLimiter limiter;
-  const SignInLimiter::Time t0{};
-  for (unsigned i = 0; i < SignInLimiter::kFreeFailures; ++i) {
-    EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0)) << "failure " << i;
-    limiter.failed("1.2.3.4", "57", t0);
-  }
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0));
-  limiter.failed("1.2.3.4", "57", t0);
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0));
-  EXPECT_FALSE(limiter.allowed("5.6.7.8", "57", t0)) << "the user id is locked from anywhere";
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "102", t0)) << "the address is locked for any user id";
-  EXPECT_TRUE(limiter.allowed("5.6.7.8", "102", t0));
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock));
-  limiter.failed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock);
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0 + 2 * SignInLimiter::kFirstLock));
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + 3 * SignInLimiter::kFirstLock));
-}
-
-TEST(SignInLimiter, ASuccessFreesTheUserIdAndOldFailuresAreForgotten) {
-  SignInLimiter limiter;
-  const SignInLimiter::Time t0{};
-  for (unsigned i = 0; i <= SignInLimiter::kFreeFailures; ++i) limiter.failed("a", "57", t0);
-  limiter.succeeded("57");
-  EXPECT_TRUE(limiter.allowed("b", "57", t0));
-  const auto later = t0 + SignInLimiter::kMemory + std::chrono::seconds(1);
-  limiter.failed("a", "102", later);
-  EXPECT_TRUE(limiter.allowed("a", "102", later)) << "the address's old failures no longer count";
 }
 
 // A dialog with one control of each kind that takes answers: edit 1, check
