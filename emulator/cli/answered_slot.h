@@ -6,6 +6,7 @@
 
 #include "emulator/cli/answers_json.h"
 #include "emulator/core/clock.h"
+#include "emulator/core/code_page.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/module_set.h"
 #include "emulator/core/slot.h"
@@ -27,8 +28,8 @@ struct AnsweredSlot {
 };
 
 // A message box as the command line shows it: one line on standard error,
-// with the script's control characters escaped.
-void show_message_box(const ShownMessage& message);
+// its texts decoded from the board's code page, control characters escaped.
+void show_message_box(const ShownMessage& message, const CodePage& page);
 
 void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
 

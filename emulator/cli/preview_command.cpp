@@ -49,14 +49,14 @@ std::string find_browser(const Settings& settings) {
 }
 
 // The dialog the module builds for the caller, taken before the slot closes.
-Dialog build_dialog(const Options& o, Store& store) {
+Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   Clock clock;
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
   const Module& module =
       modules.load(o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin);
   Host host(store, clock);
-  host.set_message_sink(show_message_box);
+  host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
   host.set_lock(&lock);
   SlotRunner runner(host, modules);
@@ -109,15 +109,16 @@ void take_picture(const std::string& browser, const web::WindowSize& size, const
 int preview_dialog(const Options& o) {
   map_drives(o.drives);
   SqliteStore store(o.db);
-  const Dialog dialog = build_dialog(o, store);
-  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog);
+  const CodePage code_page = board_code_page(store.load_settings());
+  const Dialog dialog = build_dialog(o, store, code_page);
+  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, code_page);
   for (const web::LayoutProblem& p : problems) std::cout << escaped(o.dialog_script + ": warning: " + p.message) << '\n';
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");
     const std::filesystem::path folder = pattern;
     const std::filesystem::path page = folder / "dialog.html";
-    std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems);
+    std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems, code_page);
     try {
       take_picture(find_browser(store.load_settings()), web::preview_window(dialog), page, o.png);
     } catch (...) {

@@ -105,7 +105,7 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     std::string err;      // after "ventarw: "; {file} stands for the answers file
   };
   const Case cases[] = {
-      {"message_box",      nullptr,                         0, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1"},
+      {"message_box",      nullptr,                         0, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1"},
       {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
       {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
   };

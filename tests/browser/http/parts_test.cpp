@@ -127,6 +127,14 @@ Dialog every_kind() {
   return d;
 }
 
+// A form read under Windows 1252, with nothing refused.
+Answers read_form(const Dialog& d, const FormFields& fields) {
+  RefusedTexts refused;
+  Answers answers = answers_from_form(d, fields, CodePage::named("1252"), refused);
+  EXPECT_TRUE(refused.empty());
+  return answers;
+}
+
 TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
   const Dialog d = every_kind();
   const FormFields fields = {
@@ -135,7 +143,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
       {control_field(8), "0"},   {kCloseField, "1"},
   };
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, fields));
+  apply_answers(filled, read_form(d, fields), CodePage::named("1252"));
   std::string text;
   filled.get_text(1001, text);
   EXPECT_EQ(text, "abc");
@@ -151,7 +159,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
 TEST(DialogForm, ControlsLeftEmptyPostNothing) {
   const Dialog d = every_kind();
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, {}));
+  apply_answers(filled, read_form(d, {}), CodePage::named("1252"));
   EXPECT_EQ(filled.get_check(1002), 0) << "an unchecked box";
   EXPECT_EQ(filled.get_check(1004), 0) << "no radio button chosen turns off the default";
   EXPECT_EQ(filled.get_selected(1005), kNoSelection);
@@ -175,7 +183,7 @@ TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
       {"radio out of range",      group_field(2),   "99"},
       {"text beyond any limit",   control_field(0), std::string(64, 'x')},
   };
-  for (const Case& c : kCases) EXPECT_THROW(answers_from_form(d, {{c.name, c.value}}), FormError) << c.id;
+  for (const Case& c : kCases) EXPECT_THROW(read_form(d, {{c.name, c.value}}), FormError) << c.id;
   // Columns: id, close value.
   const std::pair<const char*, const char*> kCloses[] = {{"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
   for (const auto& [id, value] : kCloses)

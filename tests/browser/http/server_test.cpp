@@ -360,7 +360,7 @@ TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
                                   {"close", "1"}});
   server_->stop();
   runner_.join();
-  EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xe9\\57.1\n"),
+  EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xc3\xa9\\57.1\n"),
             std::string::npos)
       << log_.str();
 }
