@@ -1,0 +1,84 @@
+// The board's code page through `ventarw run`: answers.json is UTF-8, and
+// what the module reads and writes are bytes of CODEPAGE: F8 and E9 for
+// "ø" and "é" under 1252, their UTF-8 under UTF-8. A character the code
+// page lacks stops the run before anything is written.
+#include "tests/integration/ventarw_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kCafe = "C:\\CAFE.DLG,C:\\CAFE.RES";
+
+class CodePageRun : public VentarwRun {
+ protected:
+  void SetUp() override {
+    work.copy_in(std::string(VENTARW_FIXTURES) + "/code_page", "C");
+    ASSERT_EQ(with_db({"users", "import"}, {drive_c + "/users.json"}).exit_code, 0);
+  }
+  void set_code_page(const std::string& spelling) {
+    work.write("settings.json", "{\"CODEPAGE\": \"" + spelling + "\"}");
+    const Outcome imported = with_db({"settings", "import"}, {work.native("settings.json")});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  }
+  Outcome run() const { return run_slot({"--answers", drive_c + "/answers.json"}, kCafe); }
+  std::string written() const { return read_bytes(drive_c + "/ANSWERS.TXT"); }
+};
+
+TEST_F(CodePageRun, Under1252TheAnswersAreWrittenAsF8AndE9) {
+  const Outcome ran = run();
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  // Box 3 takes six characters; the list entry is matched as the file holds it.
+  EXPECT_EQ(written(),
+            "Where: Troms\xF8 caf\xE9\r\n"
+            "Short: Troms\xF8\r\n"
+            "Caf\xE9: Troms\xF8 caf\xE9\r\n");
+}
+
+TEST_F(CodePageRun, UnderUtf8TheAnswersAreWrittenAsUtf8AndABoxCutsNoCharacterInTwo) {
+  set_code_page("utf8");
+  work.write("C/PLACES.LST", "Bod\xC3\xB8\r\nKirkenes\r\nTroms\xC3\xB8 caf\xC3\xA9\r\n");
+  const Outcome ran = run();
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  // Six bytes of "Tromsø" end inside "ø": the box keeps "Troms". The result
+  // script's own label is its 1252 byte, written as it stands.
+  EXPECT_EQ(written(),
+            "Where: Troms\xC3\xB8 caf\xC3\xA9\r\n"
+            "Short: Troms\r\n"
+            "Caf\xE9: Troms\xC3\xB8 caf\xC3\xA9\r\n");
+}
+
+TEST_F(CodePageRun, ACharacterTheCodePageLacksStopsTheRunBeforeAnythingIsWritten) {
+  set_code_page("CP437");  // 437 has "é" but no "ø"
+  const Outcome ran = run();
+  EXPECT_EQ(ran.exit_code, 1);
+  EXPECT_EQ(ran.err, "ventarw: error: " + drive_c + "/answers.json: dialog 1: item 1: \"\xC3\xB8\" (U+00F8) is not in code page 437\n");
+  EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT"));
+}
+
+TEST_F(CodePageRun, AListEntryIsMatchedAfterEncoding) {
+  // Under 850 "Tromsø café" is 9B and 82, which the 1252 list file does not hold.
+  set_code_page("850");
+  const Outcome ran = run();
+  EXPECT_EQ(ran.exit_code, 1);
+  EXPECT_NE(ran.err.find(": item 2 holds no entry \"Troms\xC3\xB8 caf\xC3\xA9\""), std::string::npos) << ran.err;
+  EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT"));
+}
+
+TEST_F(CodePageRun, SettingsKeepTheCodePageByItsNameAndRefuseOneUnknown) {
+  set_code_page("windows-1252");
+  Outcome shown = with_db({"settings", "show"}, {});
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["CODEPAGE"], "1252");
+
+  work.write("bad.json", R"({"CODEPAGE": "latin1"})");
+  const Outcome refused = with_db({"settings", "import"}, {work.native("bad.json")});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "ventarw: error: " + work.native("bad.json") +
+                             ": CODEPAGE: \"latin1\" is no code page ventarw knows; give 437, 850, 852, 860, 863, "
+                             "865, 866, 1250, 1251, 1252 or UTF-8\n");
+  shown = with_db({"settings", "show"}, {});
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["CODEPAGE"], "1252") << "the refused import changed nothing";
+}
+
+}  // namespace
