@@ -3,6 +3,8 @@
 // will not do what its author most likely meant.
 #pragma once
 
+#include "emulator/core/code_page.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ struct Finding {
 
 struct Options {
   std::vector<std::filesystem::path> module_folders;  // where CN modules are looked up
+  CodePage code_page = CodePage::fallback();          // what the scripts' bytes are text of
 };
 
 // The findings of both scripts, dialog script first, each in line order.

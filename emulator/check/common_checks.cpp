@@ -1,6 +1,7 @@
 // Checks that both scripts' lines share: line length, command codes,
 // numeric fields, field capacities and variable names.
 #include "emulator/check/context.h"
+#include "emulator/check/encoding_check.h"
 #include "emulator/check/nearest.h"
 #include "platform/dos_name.h"
 #include "questionnaire/command_codes.h"
@@ -31,6 +32,7 @@ const char* kind_name(ItemKind kind) {
 
 bool check_code(Context& context, const std::string& file, const ScriptLine& line,
                 const std::vector<std::string_view>& codes) {
+  check_encoding(context, file, line);
   if (line.overlong)
     context.report(file, line.number, Severity::Error,
                    "line longer than 499 characters: the rest is read as a line of its own", "long-line");

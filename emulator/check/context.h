@@ -7,6 +7,7 @@
 #include "emulator/check/script_text.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class Context {
 
   std::map<int, DialogItem> items;  // by item number, the first line that made it
   bool dialog_read = false;         // items is known
+  std::set<std::string> encoding_checked;  // list files whose bytes were checked against the code page
 
  private:
   const Options& options_;

@@ -1,6 +1,7 @@
 // Checks of a dialog script, line by line, as the dialog builder will read
 // it; also records the answerable items for the result script's checks.
 #include "emulator/check/context.h"
+#include "emulator/check/encoding_check.h"
 #include "questionnaire/command_codes.h"
 
 #include "platform/winapi.h"
@@ -78,6 +79,7 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
                    "list-file");
     return;
   }
+  check_encoding(context, list, *entries);
   if (!sorted) return;
   const bool in_order = std::is_sorted(entries->begin(), entries->end(), [](const ScriptLine& a, const ScriptLine& b) {
     return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;
