@@ -2,34 +2,21 @@
 // each on standard output, or a JSON array for tools.
 #include "emulator/check/check.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/database_code_page.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/shown_text.h"
-#include "emulator/store/sqlite_store.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <iostream>
 
 namespace ventarw::cli {
-
-namespace {
-
-// The board's code page, from the database's settings. A database that does
-// not exist is not made for this: its board has the default code page.
-CodePage board_code_page_of(const std::string& db) {
-  if (db == ":memory:" || !std::filesystem::exists(db)) return CodePage::fallback();
-  SqliteStore store(db);
-  return board_code_page(store.load_settings());
-}
-
-}  // namespace
 
 int check_scripts(const Options& o) {
   map_drives(o.drives);
   check::Options options;
   options.module_folders = module_folders(o.module_dirs);
-  options.code_page = board_code_page_of(o.db);
+  options.code_page = database_code_page(o.db);
   const std::vector<check::Finding> findings = check::check_scripts(o.dialog_script, o.result_script, options);
   if (o.json) {
     nlohmann::json out = nlohmann::json::array();

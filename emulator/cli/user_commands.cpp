@@ -3,6 +3,7 @@
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/database_code_page.h"
 #include "emulator/cli/password.h"
 #include "emulator/cli/user_json.h"
 #include "emulator/store/sqlite_store.h"
@@ -23,7 +24,7 @@ UserRecord existing_user(const SqliteStore& store, const Options& o) {
 
 int import_users(const Options& o) {
   // The whole file is checked before the database is opened for writing.
-  const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file);
+  const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file, database_code_page(o.db));
   SqliteStore store(o.db);
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
@@ -35,7 +36,9 @@ int import_users(const Options& o) {
 
 int show_user(const Options& o) {
   SqliteStore store(o.db);
-  std::cout << user_to_json(existing_user(store, o)).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  std::cout << user_to_json(existing_user(store, o), board_code_page(store.load_settings()))
+                   .dump(2, ' ', false, Json::error_handler_t::replace)
+            << '\n';
   return 0;
 }
 

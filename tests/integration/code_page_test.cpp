@@ -100,4 +100,21 @@ TEST_F(CodePageRun, CheckTakesTheCodePageFromTheDatabase) {
   EXPECT_FALSE(std::filesystem::exists(work.native("none.db")));
 }
 
+TEST_F(CodePageRun, RecordTextsAreKeptInTheCodePage) {
+  work.write("more.json", "{\"ID\": 58, \"FIRST\": \"Troms\xC3\xB8\"}");
+  ASSERT_EQ(with_db({"users", "import"}, {work.native("more.json")}).exit_code, 0);
+  EXPECT_EQ(user(58)["FIRST"], "Troms\xC3\xB8") << "shown decoded";
+  // The module reads the record's bytes: F8 under 1252.
+  work.write("C/NAME.RES", "CAFE,T,C:\\ANSWERS.TXT\r\nUI,FIRST\r\nEL,1\r\n");
+  const Outcome ran = run_slot({"--user", "58"}, "C:\\CAFE.DLG,C:\\NAME.RES");
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(written(), "Troms\xF8\r\n");
+
+  work.write("omega.json", "{\"ID\": 59, \"FIRST\": \"\xCE\xA9\"}");
+  const Outcome refused = with_db({"users", "import"}, {work.native("omega.json")});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find(": record 1 (ID 59): FIRST: \"\xCE\xA9\" (U+03A9) is not in code page 1252"), std::string::npos)
+      << refused.err;
+}
+
 }  // namespace
