@@ -140,13 +140,14 @@ void render_button(Render& r, std::size_t index) {
 }
 
 // Where the note of an edit box goes: under the box, or above it when the
-// dialog ends below it.
+// dialog ends below it; as wide as the box, or wider up to the dialog's edge.
 Rect note_place(const Dialog& dialog, const Rect& box) {
-  const Rect& area = dialog.rect();
-  Rect note{box.x, 0, std::max(box.width, kNoteWidth), kNoteHeight};
-  if (box.x + note.width > area.width) note.width = std::max<std::uint16_t>(box.width, area.width > box.x ? area.width - box.x : 0);
-  note.y = box.y + box.height + kNoteHeight <= area.height ? box.y + box.height : box.y >= kNoteHeight ? box.y - kNoteHeight : 0;
-  return note;
+  const unsigned width = dialog.rect().width, height = dialog.rect().height;
+  const unsigned room = width > box.x ? width - box.x : 0;
+  const unsigned wide = std::max<unsigned>(box.width, std::min<unsigned>(kNoteWidth, room));
+  const unsigned below = unsigned{box.y} + box.height;
+  const unsigned y = below + kNoteHeight <= height ? below : box.y >= kNoteHeight ? box.y - kNoteHeight : 0;
+  return Rect{box.x, static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(wide), kNoteHeight};
 }
 
 const RefusedText* refused_at(const Render& r, std::size_t index) {
