@@ -25,7 +25,7 @@
   X(short_date_format, "SHORTDATEFORMAT", TEXT,     79,  "M/d/yyyy")            \
   X(time_format,       "TIMEFORMAT",      TEXT,     79,  "h:mm tt")             \
   X(browser,           "BROWSER",         TEXT,     255, "")                    \
-  X(code_page,         "CODEPAGE",        CODEPAGE, 15,  "1252")
+  X(code_page,         "CODEPAGE",        CODEPAGE, 15,  kDefaultCodePage)
 // clang-format on
 
 #define VENTARW_SETTING_TYPE_TEXT std::string
