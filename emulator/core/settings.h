@@ -12,8 +12,9 @@
 #include <string_view>
 
 // clang-format off
-// Columns: member, JSON key, kind (TEXT, U16, U8, CODEPAGE: a text naming
-// a code page), width in characters of a text, default.
+// Columns: member, JSON key, kind (TEXT: served to modules, in the board's
+// code page; U16; U8; PATH: a host file name, kept as given; CODEPAGE: a
+// text naming a code page), width in characters of a text, default.
 #define VENTARW_SETTINGS_FIELDS(X) \
   X(system_name,       "SYSTEMNAME",      TEXT,     79,  "")                    \
   X(page_from,         "PAGEFROM",        U16,      0,   0)                     \
@@ -24,13 +25,14 @@
   X(long_date_format,  "LONGDATEFORMAT",  TEXT,     79,  "dddd, MMMM d, yyyy")  \
   X(short_date_format, "SHORTDATEFORMAT", TEXT,     79,  "M/d/yyyy")            \
   X(time_format,       "TIMEFORMAT",      TEXT,     79,  "h:mm tt")             \
-  X(browser,           "BROWSER",         TEXT,     255, "")                    \
+  X(browser,           "BROWSER",         PATH,     255, "")                    \
   X(code_page,         "CODEPAGE",        CODEPAGE, 15,  kDefaultCodePage)
 // clang-format on
 
 #define VENTARW_SETTING_TYPE_TEXT std::string
 #define VENTARW_SETTING_TYPE_U16 std::uint16_t
 #define VENTARW_SETTING_TYPE_U8 std::uint8_t
+#define VENTARW_SETTING_TYPE_PATH std::string
 #define VENTARW_SETTING_TYPE_CODEPAGE std::string
 
 namespace ventarw {
@@ -43,10 +45,10 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-enum class SettingKind { Text, U16, U8, CodePage };
+enum class SettingKind { Text, U16, U8, Path, CodePage };
 
-// One row per setting; the member pointer of its kind is set (a code page
-// is kept as its name, in the text member).
+// One row per setting; the member pointer of its kind is set (a path and a
+// code page's name are kept in the text member).
 struct SettingField {
   const char* key;
   SettingKind kind;
@@ -59,6 +61,7 @@ struct SettingField {
 #define VENTARW_SETTING_ROW_TEXT(member, key, width) SettingField{key, SettingKind::Text, width, &Settings::member, nullptr, nullptr},
 #define VENTARW_SETTING_ROW_U16(member, key, width) SettingField{key, SettingKind::U16, width, nullptr, &Settings::member, nullptr},
 #define VENTARW_SETTING_ROW_U8(member, key, width) SettingField{key, SettingKind::U8, width, nullptr, nullptr, &Settings::member},
+#define VENTARW_SETTING_ROW_PATH(member, key, width) SettingField{key, SettingKind::Path, width, &Settings::member, nullptr, nullptr},
 #define VENTARW_SETTING_ROW_CODEPAGE(member, key, width) SettingField{key, SettingKind::CodePage, width, &Settings::member, nullptr, nullptr},
 #define VENTARW_SETTING_ROW(member, key, kind, width, initial) VENTARW_SETTING_ROW_##kind(member, key, width)
 inline constexpr SettingField kSettingFields[] = {VENTARW_SETTINGS_FIELDS(VENTARW_SETTING_ROW)};

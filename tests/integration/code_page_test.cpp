@@ -117,4 +117,17 @@ TEST_F(CodePageRun, RecordTextsAreKeptInTheCodePage) {
       << refused.err;
 }
 
+TEST_F(CodePageRun, SettingTextsServedToTheModuleAreInTheCodePageTheFileChooses) {
+  // CODEPAGE is taken first wherever the file has it: SYSTEMNAME is 865's 9B.
+  work.write("settings.json", "{\"SYSTEMNAME\": \"Troms\xC3\xB8 BBS\", \"BROWSER\": \"/opt/\xC3\xB8/chromium\", \"CODEPAGE\": \"865\"}");
+  ASSERT_EQ(with_db({"settings", "import"}, {work.native("settings.json")}).exit_code, 0);
+  work.write("C/NAME.RES", "CAFE,T,C:\\ANSWERS.TXT\r\nSI,SYSTEMNAME\r\nEL,1\r\n");
+  const Outcome ran = run_slot({}, "C:\\CAFE.DLG,C:\\NAME.RES");
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(written(), "Troms\x9B BBS\r\n");
+  const nlohmann::json shown = nlohmann::json::parse(with_db({"settings", "show"}, {}).out);
+  EXPECT_EQ(shown["SYSTEMNAME"], "Troms\xC3\xB8 BBS");
+  EXPECT_EQ(shown["BROWSER"], "/opt/\xC3\xB8/chromium") << "a host path is kept as given";
+}
+
 }  // namespace
