@@ -4,6 +4,8 @@
 // is seen at once and nothing written after it can reach the file.
 #include "platform/dos_text.h"
 
+#include "platform/dos_watch.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -13,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +82,7 @@ std::FILE* stream_of(int fd, const char* mode) {
   }
   if (is_folder(file)) {
     std::fclose(file);
+    errno = EISDIR;  // for the watcher: the name is there, but no file
     return nullptr;
   }
   return file;
@@ -86,7 +90,10 @@ std::FILE* stream_of(int fd, const char* mode) {
 
 // Opens the file of a DOS name (dos_open resolves and opens in one step).
 std::FILE* open_native(const char* dos_name, const char* mode) {
-  if (dos_name == nullptr) return nullptr;
+  if (dos_name == nullptr) {
+    errno = ENOENT;
+    return nullptr;
+  }
   return stream_of(dos_open(dos_name, open_flags(mode)), mode);
 }
 
@@ -95,6 +102,7 @@ std::FILE* open_native(const char* dos_name, const char* mode) {
 bool DosTextReader::open(const char* dos_name) {
   close();
   file_ = open_native(dos_name, "rb");
+  dos_watch_open(dos_name, false, file_ != nullptr, errno);
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
@@ -176,7 +184,9 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
     case Mode::Overwrite: break;
     case Mode::Replace:
       switch (replacement_.begin(dos_name)) {
-        case DosReplacement::Way::Refused: return false;
+        case DosReplacement::Way::Refused:
+          dos_watch_open(dos_name, true, false, errno);
+          return false;
         case DosReplacement::Way::Sibling:
           file_ = stream_of(replacement_.fd(), "wb");
           if (file_ == nullptr) replacement_.discard();
@@ -191,11 +201,16 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
     file_ = open_native(dos_name, "r+b");
     if (file_ == nullptr) file_ = open_native(dos_name, "wb");
   }
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    dos_watch_open(dos_name, true, false, errno);
+    return false;
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
   used_ = 0;
+  written_ = 0;
   cut_at_close_ = in_place;
+  watch_ = dos_watch_open(dos_name, true, true, 0);
   return true;
 }
 
@@ -215,6 +230,8 @@ bool DosTextWriter::close() {
   used_ = 0;
   cut_at_close_ = false;
   replace_at_close_ = false;
+  if (watch_ != 0) dos_watch_close(watch_, written_, failed_);
+  watch_ = 0;
   return !failed_;
 }
 
@@ -222,7 +239,11 @@ bool DosTextWriter::close() {
 // and the stream stays failed: no later write can land after a gap.
 void DosTextWriter::push() {
   if (used_ == 0 || file_ == nullptr) return;
-  if (!failed_ && std::fwrite(pending_, 1, used_, file_) != used_) failed_ = true;
+  if (!failed_) {
+    const std::size_t stored = std::fwrite(pending_, 1, used_, file_);
+    written_ += stored;
+    if (stored != used_) failed_ = true;
+  }
   used_ = 0;
 }
 

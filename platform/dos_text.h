@@ -7,10 +7,13 @@
 #include "platform/dos_path.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-// A text file open for reading. File names are DOS paths (dos_path.h).
+// A text file open for reading. File names are DOS paths (dos_path.h). Each
+// open, and each close of a writer, is told to the program's file watcher
+// if it has one (dos_watch.h); the module is never told anything back.
 class DosTextReader {
  public:
   DosTextReader() = default;
@@ -83,6 +86,8 @@ class DosTextWriter {
   char pending_[8192];
   std::size_t used_ = 0;
   bool failed_ = false;
+  std::uint64_t written_ = 0;  // bytes handed to the system, for the watcher (dos_watch.h)
+  std::uint32_t watch_ = 0;    // the watcher's token for this file, 0 when unwatched
   bool cut_at_close_ = false;
   bool replace_at_close_ = false;
   DosReplacement replacement_;

@@ -4,6 +4,7 @@
 // one command.
 #include "questionnaire/answer_writer.h"
 #include "questionnaire/command_codes.h"
+#include "questionnaire/command_fields.h"
 #include "questionnaire/fields.h"
 
 #include <cstdio>
@@ -120,3 +121,28 @@ std::vector<std::string_view> output_codes() {
   for (const auto& row : kOutputs) names.emplace_back(row.code);
   return names;
 }
+
+std::vector<OutputCode> output_code_rows() {
+  std::vector<OutputCode> rows;
+  for (const auto& row : kOutputs)
+    rows.push_back({row.code, row.output == Output::Append    ? AnswersFile::Append
+                              : row.output == Output::Rewrite ? AnswersFile::Rewrite
+                                                              : AnswersFile::Numbered});
+  return rows;
+}
+
+namespace {
+
+// Columns: name, kind, need, characters kept (the buffer's capacity). The
+// output code's words are the rows of kOutputs (output_code_rows).
+// clang-format off
+constexpr ScriptField kHeaderFields[] = {
+  {"line type",    FieldKind::Ignored,  FieldNeed::Optional, sizeof WriterStore::line_type - 1},
+  {"output code",  FieldKind::Keyword,  FieldNeed::Expected, sizeof WriterStore::output_type - 1},
+  {"answers file", FieldKind::FileName, FieldNeed::Expected, sizeof WriterStore::result_file - 1},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const ScriptField> header_fields() { return kHeaderFields; }

@@ -4,6 +4,8 @@
 #include "plugin/questionnaire.h"
 #include "questionnaire/command_codes.h"
 #include "platform/dos_text.h"
+#include "questionnaire/answer_writer.h"
+#include "questionnaire/command_fields.h"
 #include "questionnaire/fields.h"
 
 #include <cstring>
@@ -100,29 +102,115 @@ struct CommandRow {
   Builder::Command run;
   std::uint32_t style;
   std::uint16_t per_line;  // height per line of text, where the command has one
+  DialogMakes makes;
+  std::span<const ScriptField> fields;
 };
 
+// Characters each field's buffer takes.
+constexpr std::size_t kNumber = sizeof NumberField::text - 1;
+constexpr std::size_t kText = sizeof BuilderStore::fld_t - 1;
+constexpr std::size_t kText2 = sizeof BuilderStore::fld_t2 - 1;
+
+// The words the builder compares a field with: BS's kind as written, EB's
+// default kind and the DEFAULT mark of CB and RB upper-cased.
+constexpr std::string_view kButtonKinds[] = {"OK", "CANCEL"};
+constexpr std::string_view kDefaultKinds[] = {"TD", "UD", "SD"};
+constexpr std::string_view kDefaultMark[] = {"DEFAULT"};
+
+// The fields of each command from field 2 on, in order. Columns: name, kind,
+// need, characters kept (the buffer's capacity; a static text is cut to
+// kStaticText), keywords, keywords compared as written.
+// clang-format off
+constexpr ScriptField kDsFields[] = {
+  {"item number",   FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"height",        FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"title",         FieldKind::Text,           FieldNeed::Expected, kText},
+};
+constexpr ScriptField kBsFields[] = {
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"button kind",   FieldKind::Keyword,        FieldNeed::Expected, kText,       kButtonKinds, true},
+  {"button text",   FieldKind::Text,           FieldNeed::Expected, kText2},
+};
+constexpr ScriptField kEbFields[] = {
+  {"item number",   FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"text limit",    FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"line count",    FieldKind::LineCount,      FieldNeed::Required, kNumber},
+  {"default kind",  FieldKind::Keyword,        FieldNeed::Optional, kText,       kDefaultKinds},
+  {"default",       FieldKind::DefaultValue,   FieldNeed::Optional, kText},
+};
+constexpr ScriptField kTextFields[] = {
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"line count",    FieldKind::LineCount,      FieldNeed::Required, kNumber},
+  {"text",          FieldKind::Text,           FieldNeed::Expected, kStaticText},
+};
+constexpr ScriptField kSbFields[] = {
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"height",        FieldKind::Number,         FieldNeed::Required, kNumber},
+};
+constexpr ScriptField kButtonFields[] = {
+  {"item number",   FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"line count",    FieldKind::LineCount,      FieldNeed::Required, kNumber},
+  {"label",         FieldKind::Text,           FieldNeed::Expected, kText},
+  {"DEFAULT mark",  FieldKind::Keyword,        FieldNeed::Optional, kText2,      kDefaultMark},
+};
+constexpr ScriptField kListFields[] = {
+  {"item number",   FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"height",        FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"list file",     FieldKind::FileName,       FieldNeed::Expected, kText},
+};
+constexpr ScriptField kUiFields[] = {
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"variable name", FieldKind::UserVariable,   FieldNeed::Expected, kText},
+};
+constexpr ScriptField kSiFields[] = {
+  {"x",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"y",             FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"width",         FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"variable name", FieldKind::SystemVariable, FieldNeed::Expected, kText},
+};
+// clang-format on
+
 // Columns: command code, handler, window style, height per line of text (for
-// UI and SI the item's height).
+// UI and SI the item's height; for EB the height per line of a box of more
+// than one line, one line being 13), what it makes, its fields from field 2.
 // Row order is the order of comparison.
 // clang-format off
 constexpr CommandRow kCommands[] = {
-  {"DS", &Builder::ds,       0,               0},
-  {"BS", &Builder::bs,       kButtonStyle,    0},
-  {"EB", &Builder::eb,       kEditStyle,      0},
-  {"LT", &Builder::text,     kLeftStyle,      10},
-  {"CT", &Builder::text,     kCentredStyle,   9},
-  {"RT", &Builder::text,     kRightStyle,     9},
-  {"SB", &Builder::sb,       kShadeStyle,     0},
-  {"CB", &Builder::cb,       kCheckStyle,     8},
-  {"LB", &Builder::lb,       kListStyle,      0},
-  {"LM", &Builder::lb,       kMultiListStyle, 0},
-  {"CL", &Builder::cl,       kDropDownStyle,  0},
-  {"GS", &Builder::group,    kGroupStyle,     0},
-  {"GE", &Builder::group,    kGroupStyle,     0},
-  {"RB", &Builder::rb,       kRadioStyle,     8},
-  {"UI", &Builder::ui,       kLeftStyle,      9},
-  {"SI", &Builder::si,       kLeftStyle,      9},
+  {"DS", &Builder::ds,       0,               0,  DialogMakes::Dialog,     kDsFields},
+  {"BS", &Builder::bs,       kButtonStyle,    0,  DialogMakes::Button,     kBsFields},
+  {"EB", &Builder::eb,       kEditStyle,      11, DialogMakes::Edit,       kEbFields},
+  {"LT", &Builder::text,     kLeftStyle,      10, DialogMakes::Static,     kTextFields},
+  {"CT", &Builder::text,     kCentredStyle,   9,  DialogMakes::Static,     kTextFields},
+  {"RT", &Builder::text,     kRightStyle,     9,  DialogMakes::Static,     kTextFields},
+  {"SB", &Builder::sb,       kShadeStyle,     0,  DialogMakes::Shade,      kSbFields},
+  {"CB", &Builder::cb,       kCheckStyle,     8,  DialogMakes::Check,      kButtonFields},
+  {"LB", &Builder::lb,       kListStyle,      0,  DialogMakes::List,       kListFields},
+  {"LM", &Builder::lb,       kMultiListStyle, 0,  DialogMakes::MultiList,  kListFields},
+  {"CL", &Builder::cl,       kDropDownStyle,  0,  DialogMakes::Combo,      kListFields},
+  {"GS", &Builder::group,    kGroupStyle,     0,  DialogMakes::Group,      {}},
+  {"GE", &Builder::group,    kGroupStyle,     0,  DialogMakes::Group,      {}},
+  {"RB", &Builder::rb,       kRadioStyle,     8,  DialogMakes::Radio,      kButtonFields},
+  {"UI", &Builder::ui,       kLeftStyle,      9,  DialogMakes::UserText,   kUiFields},
+  {"SI", &Builder::si,       kLeftStyle,      9,  DialogMakes::SystemText, kSiFields},
 };
 // clang-format on
 
@@ -273,3 +361,24 @@ std::vector<std::string_view> dialog_command_codes() {
   for (const auto& row : kCommands) names.emplace_back(row.code);
   return names;
 }
+
+std::vector<DialogCommand> dialog_commands() {
+  std::vector<DialogCommand> rows;
+  for (const auto& row : kCommands) rows.push_back({row.code, row.makes, row.fields, row.per_line});
+  return rows;
+}
+
+namespace {
+
+// Columns: name, kind, need, characters kept.
+constexpr ScriptField kArgumentLineFields[] = {
+  {"dialog script", FieldKind::FileName, FieldNeed::Expected, sizeof BuilderStore::script_file - 1},
+  {"result script", FieldKind::FileName, FieldNeed::Expected, sizeof WriterStore::script_file - 1},
+};
+
+}  // namespace
+
+std::span<const ScriptField> argument_line_fields() { return kArgumentLineFields; }
+std::size_t argument_line_capacity() { return sizeof BuilderStore::argline - 1; }
+std::size_t script_line_capacity() { return kLineLimit - 1; }
+std::size_t command_code_capacity() { return sizeof BuilderStore::line_type - 1; }

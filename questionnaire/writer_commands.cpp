@@ -2,6 +2,7 @@
 // texts and layout characters, written byte for byte into the answers file.
 #include "questionnaire/answer_writer.h"
 #include "questionnaire/command_codes.h"
+#include "questionnaire/command_fields.h"
 #include "questionnaire/fields.h"
 #include "questionnaire/list_file.h"
 
@@ -13,28 +14,93 @@ namespace {
 struct CommandRow {
   const char* code;
   AnswerWriter::Command run;
+  ResultReads reads;
+  std::span<const ScriptField> fields;
+  int repeat_by;
+  char repeats;
 };
 
-// Columns: command code, handler. Row order is the order of comparison.
+// Characters each field's buffer takes.
+constexpr std::size_t kNumber = sizeof WriterStore::fld_n - 1;
+constexpr std::size_t kCount = sizeof WriterStore::fld_lines - 1;
+constexpr std::size_t kText = sizeof WriterStore::fld_t - 1;
+constexpr std::size_t kText2 = sizeof WriterStore::fld_t2 - 1;
+constexpr std::size_t kText3 = sizeof WriterStore::fld_t3 - 1;
+constexpr std::size_t kModule = sizeof WriterStore::plugin_file - 1;
+constexpr std::size_t kParameters = sizeof WriterStore::plugin_param - 1;
+
+// SV's source, upper-cased: EB takes the value from an edit box.
+constexpr std::string_view kEditSource[] = {"EB"};
+
+// The fields of each command from field 2 on, in order. Columns: name, kind,
+// need, characters kept (the buffer's capacity), keywords.
+// clang-format off
+constexpr ScriptField kItemFields[] = {
+  {"item number",       FieldKind::Number,         FieldNeed::Required, kNumber},
+};
+constexpr ScriptField kUserFields[] = {
+  {"variable name",     FieldKind::UserVariable,   FieldNeed::Expected, kText},
+};
+constexpr ScriptField kSystemFields[] = {
+  {"variable name",     FieldKind::SystemVariable, FieldNeed::Expected, kText},
+};
+constexpr ScriptField kCountFields[] = {
+  {"count",             FieldKind::Number,         FieldNeed::Required, kNumber},
+};
+constexpr ScriptField kLiteralFields[] = {
+  {"text",              FieldKind::Text,           FieldNeed::Expected, kText},
+};
+constexpr ScriptField kCheckFields[] = {
+  {"item number",       FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"checked text",      FieldKind::Text,           FieldNeed::Expected, kText},
+  {"unchecked text",    FieldKind::Text,           FieldNeed::Expected, kText},
+};
+constexpr ScriptField kListFields[] = {
+  {"item number",       FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"list file",         FieldKind::FileName,       FieldNeed::Expected, kText},
+};
+constexpr ScriptField kRadioFields[] = {
+  {"item number",       FieldKind::Number,         FieldNeed::Required, kNumber},
+  {"number of buttons", FieldKind::Number,         FieldNeed::Required, kCount},
+  {"button text",       FieldKind::Text,           FieldNeed::Expected, kText},
+};
+constexpr ScriptField kAddFields[] = {
+  {"field name",        FieldKind::EngineField,    FieldNeed::Expected, kText2},
+  {"amount",            FieldKind::Amount,         FieldNeed::Expected, kText3},
+};
+constexpr ScriptField kStoreFields[] = {
+  {"variable name",     FieldKind::Assignment,     FieldNeed::Expected, kText},
+  {"source",            FieldKind::Keyword,        FieldNeed::Expected, kText2, kEditSource},
+  {"value",             FieldKind::Value,          FieldNeed::Expected, kText3},
+};
+constexpr ScriptField kChainFields[] = {
+  {"module file",       FieldKind::Module,         FieldNeed::Expected, kModule},
+  {"argument line",     FieldKind::ArgumentLine,   FieldNeed::Expected, kParameters},
+};
+// clang-format on
+
+// Columns: command code, handler, what it reads or does, its fields from
+// field 2, the field whose count repeats the last field (0 none), the
+// character a count writes. Row order is the order of comparison.
 // clang-format off
 constexpr CommandRow kCommands[] = {
-  {"EB", &AnswerWriter::eb},
-  {"UI", &AnswerWriter::ui},
-  {"SI", &AnswerWriter::si},
-  {"EL", &AnswerWriter::el},
-  {"FF", &AnswerWriter::ff},
-  {"LT", &AnswerWriter::lt},
-  {"SC", &AnswerWriter::sc},
-  {"TB", &AnswerWriter::tb},
-  {"DQ", &AnswerWriter::dq},
-  {"CB", &AnswerWriter::cb},
-  {"CL", &AnswerWriter::cl},
-  {"LB", &AnswerWriter::lb},
-  {"LM", &AnswerWriter::lm},
-  {"RB", &AnswerWriter::rb},
-  {"AV", &AnswerWriter::av},
-  {"SV", &AnswerWriter::sv},
-  {"CN", &AnswerWriter::cn},
+  {"EB", &AnswerWriter::eb, ResultReads::Edit,           kItemFields,    0, 0},
+  {"UI", &AnswerWriter::ui, ResultReads::UserVariable,   kUserFields,    0, 0},
+  {"SI", &AnswerWriter::si, ResultReads::SystemVariable, kSystemFields,  0, 0},
+  {"EL", &AnswerWriter::el, ResultReads::Repeat,         kCountFields,   0, '\n'},
+  {"FF", &AnswerWriter::ff, ResultReads::Repeat,         kCountFields,   0, '\f'},
+  {"LT", &AnswerWriter::lt, ResultReads::Literal,        kLiteralFields, 0, 0},
+  {"SC", &AnswerWriter::sc, ResultReads::Repeat,         kCountFields,   0, ' '},
+  {"TB", &AnswerWriter::tb, ResultReads::Repeat,         kCountFields,   0, '\t'},
+  {"DQ", &AnswerWriter::dq, ResultReads::Repeat,         kCountFields,   0, '"'},
+  {"CB", &AnswerWriter::cb, ResultReads::Check,          kCheckFields,   0, 0},
+  {"CL", &AnswerWriter::cl, ResultReads::Combo,          kItemFields,    0, 0},
+  {"LB", &AnswerWriter::lb, ResultReads::List,           kListFields,    0, 0},
+  {"LM", &AnswerWriter::lm, ResultReads::MultiList,      kListFields,    0, 0},
+  {"RB", &AnswerWriter::rb, ResultReads::Radio,          kRadioFields,   3, 0},
+  {"AV", &AnswerWriter::av, ResultReads::AddValue,       kAddFields,     0, 0},
+  {"SV", &AnswerWriter::sv, ResultReads::Store,          kStoreFields,   0, 0},
+  {"CN", &AnswerWriter::cn, ResultReads::Chain,          kChainFields,   0, 0},
 };
 // clang-format on
 
@@ -150,4 +216,10 @@ std::vector<std::string_view> result_command_codes() {
   std::vector<std::string_view> names;
   for (const auto& row : kCommands) names.emplace_back(row.code);
   return names;
+}
+
+std::vector<ResultCommand> result_commands() {
+  std::vector<ResultCommand> rows;
+  for (const auto& row : kCommands) rows.push_back({row.code, row.reads, row.fields, row.repeat_by, row.repeats});
+  return rows;
 }

@@ -1,20 +1,22 @@
 // The script checker: reads a dialog script and its result script with the
-// module's own line reader and field extractor and reports every line that
-// will not do what its author most likely meant.
+// module's own line reader and field extractor, follows the questionnaires
+// their CN lines start, and reports every line that will not do what its
+// author most likely meant.
 #pragma once
-
-#include "emulator/core/code_page.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "emulator/core/code_page.h"
 
 namespace ventarw::check {
 
 enum class Severity { Warning, Error };
 
 struct Finding {
-  std::string file;
+  std::string file;   // the DOS name the scripts use; "" for the argument line
+  std::string path;   // where it lies on this machine, as an editor opens it; "" when it reaches no file
   unsigned line = 0;  // 0: the script as a whole
   Severity severity = Severity::Warning;
   std::string message;
@@ -24,13 +26,30 @@ struct Finding {
 struct Options {
   std::vector<std::filesystem::path> module_folders;  // where CN modules are looked up
   CodePage code_page = CodePage::fallback();          // what the scripts' bytes are text of
+  // The questionnaire module's file name: the CN lines that start it again
+  // are followed into the scripts of their argument lines.
+  std::string questionnaire_module = "brenvik.so";
 };
 
-// The findings of both scripts, dialog script first, each in line order.
+// The findings of both scripts and of every questionnaire they chain to,
+// each dialog script before its result script, each in line order.
 std::vector<Finding> check_scripts(const std::string& dialog_script, const std::string& result_script,
                                    const Options& options);
+// The same for a slot's argument line as `run` takes it
+// ("C:\A.DLG,C:\A.RES"), read as the module reads it from the host.
+std::vector<Finding> check_argument_line(const std::string& argline, const Options& options);
 
-// FILE:LINE: error|warning: MESSAGE [code]
+// For each item the dialog script makes, in the order the module creates
+// them: the script line that makes it. Empty when the script cannot be read.
+std::vector<unsigned> dialog_item_lines(const std::string& dialog_script);
+
+// Where a DOS name lies, as findings show it: relative to the current folder
+// when it is beneath it; "" for a name that reaches no file.
+std::string shown_path(const std::string& dos_name);
+// "C:\A.DLG (examples/a.dlg)", or the DOS name alone when it has no path.
+std::string shown_file(const std::string& dos_name, const std::string& path);
+
+// FILE (PATH):LINE: error|warning: MESSAGE [code]
 std::string format_finding(const Finding& finding);
 bool has_errors(const std::vector<Finding>& findings);
 

@@ -1,73 +1,109 @@
 // Checks of a dialog script, line by line, as the dialog builder will read
-// it; also records the answerable items for the result script's checks.
+// it, with each command's fields taken from the builder's own rows; also
+// records the answerable items for the result script's checks.
+#include <algorithm>
+#include <optional>
+
 #include "emulator/check/context.h"
 #include "emulator/check/encoding_check.h"
-#include "questionnaire/command_codes.h"
-
 #include "platform/winapi.h"
-
-#include <algorithm>
-#include <array>
-#include <optional>
+#include "questionnaire/command_codes.h"
 
 namespace ventarw::check {
 
 namespace {
 
-// What a command's line makes.
-enum class Makes { Dialog, Button, Edit, Static, Shade, Check, Radio, List, MultiList, Combo, Group, UserText, SysText };
-
-using Names = std::array<const char*, 6>;
-constexpr Names kBox = {"item number", "x", "y", "width", "height"};
-constexpr Names kButton = {"item number", "x", "y", "width", "line count"};
-constexpr Names kText = {"x", "y", "width", "line count"};
-
-struct DialogCommand {
-  const char* code;
-  Makes makes;
-  Names numbers;  // its numeric fields from field 2 on, every one required
-  int text;       // the field holding its text, list file or variable name; 0 none
-};
-
-// Columns: code, what it makes, names of its numeric fields (fields 2, 3, ...),
-// text field.
-// clang-format off
-constexpr DialogCommand kDialogCommands[] = {
-  {"DS", Makes::Dialog,    kBox,                                                            7},
-  {"BS", Makes::Button,    {"x", "y"},                                                      5},
-  {"EB", Makes::Edit,      {"item number", "x", "y", "width", "text limit", "line count"},  9},
-  {"LT", Makes::Static,    kText,                                                           6},
-  {"CT", Makes::Static,    kText,                                                           6},
-  {"RT", Makes::Static,    kText,                                                           6},
-  {"SB", Makes::Shade,     {"x", "y", "width", "height"},                                   0},
-  {"CB", Makes::Check,     kButton,                                                         7},
-  {"LB", Makes::List,      kBox,                                                            7},
-  {"LM", Makes::MultiList, kBox,                                                            7},
-  {"CL", Makes::Combo,     kBox,                                                            7},
-  {"GS", Makes::Group,     {},                                                              0},
-  {"GE", Makes::Group,     {},                                                              0},
-  {"RB", Makes::Radio,     kButton,                                                         7},
-  {"UI", Makes::UserText,  {"x", "y", "width"},                                             5},
-  {"SI", Makes::SysText,   {"x", "y", "width"},                                             5},
-};
-// clang-format on
-
-const DialogCommand* find(const std::string& code) {
-  for (const DialogCommand& c : kDialogCommands)
+const DialogCommand* find(const std::vector<DialogCommand>& commands, const std::string& code) {
+  for (const DialogCommand& c : commands)
     if (code == c.code) return &c;
   return nullptr;
 }
 
-std::optional<ItemKind> item_kind(Makes makes) {
+std::optional<ItemKind> item_kind(DialogMakes makes) {
   switch (makes) {
-    case Makes::Edit: return ItemKind::Edit;
-    case Makes::Check: return ItemKind::Check;
-    case Makes::Radio: return ItemKind::Radio;
-    case Makes::List: return ItemKind::List;
-    case Makes::MultiList: return ItemKind::MultiList;
-    case Makes::Combo: return ItemKind::Combo;
-    default: return std::nullopt;
+    case DialogMakes::Edit:
+      return ItemKind::Edit;
+    case DialogMakes::Check:
+      return ItemKind::Check;
+    case DialogMakes::Radio:
+      return ItemKind::Radio;
+    case DialogMakes::List:
+      return ItemKind::List;
+    case DialogMakes::MultiList:
+      return ItemKind::MultiList;
+    case DialogMakes::Combo:
+      return ItemKind::Combo;
+    default:
+      return std::nullopt;
   }
+}
+
+// How findings speak of what a command makes. Columns: what it makes, the
+// item, how its text field shows, what a keyword field that matches none
+// does. Indexed by DialogMakes.
+struct Made {
+  DialogMakes makes;
+  const char* item;
+  const char* text_shows;
+  const char* keyword_missed;
+};
+// clang-format off
+constexpr Made kMade[] = {
+  {DialogMakes::Dialog,     "the dialog",         "has the caption", ""},
+  {DialogMakes::Button,     "the button",         "is labelled",     "no button is made"},
+  {DialogMakes::Edit,       "the box",            "shows",           "the box starts empty"},
+  {DialogMakes::Static,     "the text",           "shows",           ""},
+  {DialogMakes::Shade,      "the panel",          "shows",           ""},
+  {DialogMakes::Check,      "the check box",      "is labelled",     "the box starts unchecked"},
+  {DialogMakes::Radio,      "the radio button",   "is labelled",     "the button starts unchecked"},
+  {DialogMakes::List,       "the list box",       "shows",           ""},
+  {DialogMakes::MultiList,  "the list box",       "shows",           ""},
+  {DialogMakes::Combo,      "the drop-down list", "shows",           ""},
+  {DialogMakes::Group,      "the group marker",   "shows",           ""},
+  {DialogMakes::UserText,   "the text",           "shows",           ""},
+  {DialogMakes::SystemText, "the text",           "shows",           ""},
+};
+// clang-format on
+const Made& made(DialogMakes makes) { return kMade[static_cast<int>(makes)]; }
+
+// The field number of the first field of this kind; 0 when there is none.
+int field_with(const DialogCommand& command, FieldKind kind) {
+  for (std::size_t i = 0; i < command.fields.size(); ++i)
+    if (command.fields[i].kind == kind) return static_cast<int>(i) + 2;
+  return 0;
+}
+
+// What the fields left off make of the item, as the builder reads them.
+std::string missing_consequence(const DialogCommand& command, const ScriptLine& line, const FieldsRead& read) {
+  const Made& m = made(command.makes);
+  std::vector<std::string> parts;
+  for (int n : read.missing) {
+    const ScriptField& spec = field_of(command.fields, n);
+    const std::string text = line.field(n, spec.capacity);
+    const int value = number_of(text);
+    switch (spec.kind) {
+      case FieldKind::LineCount:
+        if (command.per_line) {
+          const bool one = command.makes == DialogMakes::Edit && value == 1;
+          parts.push_back(std::string(m.item) + " is " + std::to_string(value) + (value == 1 ? " line" : " lines") +
+                          (one ? "" : ", " + std::to_string(value * command.per_line) + " units") + " high");
+          break;
+        }
+        [[fallthrough]];
+      case FieldKind::Number:
+        parts.push_back("the " + std::string(spec.name) + " is " + std::to_string(value));
+        break;
+      case FieldKind::Text:
+        parts.push_back(std::string(m.item) + " " + m.text_shows + " \"" + text + "\"");
+        break;
+      default:
+        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out;
 }
 
 void check_list_file(Context& context, const std::string& file, const ScriptLine& line, const std::string& list,
@@ -75,8 +111,8 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
   if (!check_file_name(context, file, line, list, "list file")) return;
   const auto entries = read_script(list);
   if (!entries) {
-    context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: the list stays empty",
-                   "list-file");
+    context.report(file, line.number, Severity::Error,
+                   "list file \"" + list + "\" cannot be opened: the list stays empty", "list-file");
     return;
   }
   check_encoding(context, list, *entries);
@@ -85,9 +121,17 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
     return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;
   });
   if (!in_order)
-    context.report(file, line.number, Severity::Warning,
-                   "list file \"" + list + "\" is not in sorted order: the list box shows its items sorted, not in file order",
-                   "list-order");
+    context.report(
+        file, line.number, Severity::Warning,
+        "list file \"" + list + "\" is not in sorted order: the list box shows its items sorted, not in file order",
+        "list-order");
+}
+
+std::string words(std::span<const std::string_view> keywords, const char* last) {
+  std::string out;
+  for (std::size_t i = 0; i < keywords.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == keywords.size() ? last : ", ") + std::string(keywords[i]);
+  return out;
 }
 
 }  // namespace
@@ -95,82 +139,123 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
 void check_dialog_script(Context& context, const std::string& file) {
   const auto lines = read_script(file);
   if (!lines) {
+    if (context.current && !context.current->origin_file.empty()) return;  // said on the CN line
     context.report(file, 0, Severity::Error, "the dialog script cannot be opened: no dialog is shown", "no-script");
     return;
   }
   context.dialog_read = true;
-  const auto codes = dialog_command_codes();
+  check_bytes(context, file, true);
+  const auto commands = dialog_commands();
+  std::vector<std::string_view> codes;
+  for (const DialogCommand& c : commands) codes.push_back(c.code);
   bool has_ds = false, has_ok = false, ended = false;
   int group = 0;
   for (const ScriptLine& line : *lines) {
     if (!check_code(context, file, line, codes)) continue;
-    const DialogCommand* command = find(line.code());
+    const DialogCommand* command = find(commands, line.code());
     if (command == nullptr) continue;
-    bool zero = false;
-    for (int i = 0; i < 6 && command->numbers[i]; ++i)
-      zero |= check_number(context, file, line, i + 2, command->numbers[i], false) == 0;
-    if (zero && command->makes == Makes::Dialog) {
+    const int expected = static_cast<int>(command->fields.size()) + 1;
+    const bool dialog = command->makes == DialogMakes::Dialog;
+    const FieldsRead read = check_fields(context, file, line, command->fields, false, expected, dialog,
+                                         made(command->makes).keyword_missed);
+    if (!read.zero.empty() && dialog) {
       context.report(file, line.number, Severity::Error,
-                     "a DS line with a field that reads as 0 ends the dialog here: nothing after it is read and no dialog is shown",
+                     field_name(command->fields, read.zero.front()) +
+                         " reads as 0, and a DS line with a field of 0 ends the dialog here: nothing after it "
+                         "is read and no dialog is shown",
                      "ds-zero");
       ended = true;
       context.dialog_read = false;  // no dialog is shown, so no result script runs against it
       break;
     }
-    if (zero) {
-      for (int i = 0; i < 6 && command->numbers[i]; ++i)
-        if (number_of(line.field(i + 2, 4)) == 0)
-          context.report(file, line.number, Severity::Error,
-                         std::string(command->numbers[i]) + " (field " + std::to_string(i + 2) +
-                             ") reads as 0: the line creates nothing",
-                         "zero-field");
-      continue;
-    }
-    const std::string text = command->text ? line.field(command->text) : std::string();
+    if (!read.zero.empty()) continue;
+    // A text left off only shows wrong; any other field changes what the item is.
+    const bool texts_only = std::all_of(read.missing.begin(), read.missing.end(),
+                                        [&](int n) { return field_of(command->fields, n).kind == FieldKind::Text; });
+    report_missing(context, file, line, read, command->fields, texts_only ? Severity::Warning : Severity::Error,
+                   line.code(), missing_consequence(*command, line, read));
+    const auto given = [&](int n) { return n != 0 && n <= read.given; };
+    const int text_field = field_with(*command, FieldKind::Text);
+    const int keyword_field = field_with(*command, FieldKind::Keyword);
     switch (command->makes) {
-      case Makes::Dialog: has_ds = true; break;
-      case Makes::Button: {
-        const std::string kind = line.field(4);
-        if (kind == "OK") has_ok = true;
-        if (kind != "OK" && kind != "CANCEL")
-          context.report(file, line.number, Severity::Error,
-                         "button kind \"" + kind + "\" creates nothing: write OK or CANCEL in capitals", "button-kind");
+      case DialogMakes::Dialog:
+        has_ds = true;
+        break;
+      case DialogMakes::Button: {
+        const ScriptField& spec = field_of(command->fields, keyword_field);
+        const std::string kind = line.field(keyword_field, spec.capacity);
+        const bool known = std::find(spec.keywords.begin(), spec.keywords.end(), kind) != spec.keywords.end();
+        if (known && kind == spec.keywords.front()) has_ok = true;  // the first kind, OK, sends the answers
+        const bool blank = std::find(spec.keywords.begin(), spec.keywords.end(), trim(kind)) != spec.keywords.end();
+        if (!known && !blank && given(keyword_field))
+          context.report(
+              file, line.number, Severity::Error,
+              "button kind \"" + kind + "\" creates nothing: write " + words(spec.keywords, " or ") + " in capitals",
+              "button-kind");
         break;
       }
-      case Makes::Static:
-        if (text.size() > 237)
+      case DialogMakes::Edit: {
+        const ScriptField& kind_spec = field_of(command->fields, keyword_field);
+        const std::string kind = upper(line.field(keyword_field, kind_spec.capacity));
+        const bool chosen = given(keyword_field) && std::find(kind_spec.keywords.begin(), kind_spec.keywords.end(),
+                                                              kind) != kind_spec.keywords.end();
+        const int value_field = field_with(*command, FieldKind::DefaultValue);
+        if (chosen && !given(value_field)) {
+          const std::string repeated = line.field(value_field);
           context.report(file, line.number, Severity::Warning,
-                         "static text of " + std::to_string(text.size()) + " characters shows only its first 237",
-                         "text-cut");
-        break;
-      case Makes::Edit: {
-        const std::string kind = upper(line.field(8));
-        if ((kind == "TD" || kind == "UD" || kind == "SD") && line.field_count() < 9)
-          context.report(file, line.number, Severity::Warning,
-                         "the default (field 9) is missing: it reads as \"" + line.field(9) +
-                             "\", the text written last; write \"\" for an empty one",
+                         field_name(command->fields, value_field) + " is left off and repeats " +
+                             field_name(command->fields, read.given) + ", \"" + repeated + "\": " +
+                             (kind == kind_spec.keywords.front()
+                                  ? "the box starts with the text \"" + repeated + "\""
+                                  : "it names the variable \"" + repeated + "\", which gives the empty text") +
+                             "; write \"\" for an empty one",
                          "missing-field");
-        else if (kind == "UD" || kind == "SD")
-          check_variable(context, file, line, line.field(9), kind == "SD");
+        }
+        // The default kinds after the first name a variable: user, then system.
+        else if (chosen && kind != kind_spec.keywords.front())
+          check_variable(context, file, line, line.field(value_field), kind == kind_spec.keywords.back());
         break;
       }
-      case Makes::Check:
-      case Makes::Radio:
-        if (line.field_count() < 8 && upper(line.field(8)) == "DEFAULT")
+      case DialogMakes::Check:
+      case DialogMakes::Radio: {
+        const ScriptField& mark = field_of(command->fields, keyword_field);
+        const std::string read_as = upper(line.field(keyword_field, mark.capacity));
+        if (!given(keyword_field) && given(text_field) &&
+            std::find(mark.keywords.begin(), mark.keywords.end(), read_as) != mark.keywords.end())
           context.report(file, line.number, Severity::Warning,
-                         "field 8 is missing: the label \"" + text + "\" reads as the DEFAULT mark and the button starts on",
+                         field_name(command->fields, keyword_field) + " is left off and repeats " +
+                             field_name(command->fields, read.given) + ", \"" + line.field(keyword_field) +
+                             "\": the button starts checked",
                          "missing-field");
         break;
-      case Makes::UserText:
-      case Makes::SysText: check_variable(context, file, line, text, command->makes == Makes::SysText); break;
-      case Makes::List:
-      case Makes::MultiList:
-      case Makes::Combo: check_list_file(context, file, line, text, command->makes != Makes::Combo); break;
-      case Makes::Group: ++group; break;
-      default: break;
+      }
+      case DialogMakes::UserText:
+      case DialogMakes::SystemText: {
+        const int name = field_with(
+            *command, command->makes == DialogMakes::UserText ? FieldKind::UserVariable : FieldKind::SystemVariable);
+        if (given(name))
+          check_variable(context, file, line, line.field(name), command->makes == DialogMakes::SystemText);
+        break;
+      }
+      case DialogMakes::List:
+      case DialogMakes::MultiList:
+      case DialogMakes::Combo: {
+        const int list = field_with(*command, FieldKind::FileName);
+        if (given(list)) check_list_file(context, file, line, line.field(list), command->makes != DialogMakes::Combo);
+        break;
+      }
+      case DialogMakes::Group:
+        ++group;
+        break;
+      default:
+        break;
     }
     if (const auto kind = item_kind(command->makes)) {
-      const int n = number_of(line.field(2, 4));
+      const int n = number_of(line.field(2, field_of(command->fields, 2).capacity));
+      const int lines_field = field_with(*command, FieldKind::LineCount);
+      const int line_count =
+          lines_field ? number_of(line.field(lines_field, field_of(command->fields, lines_field).capacity)) : 1;
+      const int list = field_with(*command, FieldKind::FileName);
       if (auto found = context.items.find(n); found != context.items.end())
         context.report(file, line.number, Severity::Error,
                        "item number " + std::to_string(n) + " is used again (first on line " +
@@ -178,8 +263,8 @@ void check_dialog_script(Context& context, const std::string& file) {
                            std::to_string(1000 + n),
                        "duplicate-item");
       else
-        context.items.emplace(n, DialogItem{*kind, line.number, group, number_of(line.field(7, 4)),
-                                            command->text == 7 && command->makes != Makes::Check && command->makes != Makes::Radio ? text : std::string()});
+        context.items.emplace(
+            n, DialogItem{*kind, line.number, group, line_count, list ? line.field(list) : std::string()});
     }
   }
   if (ended) return;
@@ -187,7 +272,8 @@ void check_dialog_script(Context& context, const std::string& file) {
     context.report(file, 0, Severity::Warning, "the dialog script has no DS line: the dialog gets no caption or size",
                    "no-ds");
   if (!has_ok)
-    context.report(file, 0, Severity::Error, "the dialog has no OK button: the caller cannot send the answers", "no-ok");
+    context.report(file, 0, Severity::Error, "the dialog has no OK button: the caller cannot send the answers",
+                   "no-ok");
 }
 
 }  // namespace ventarw::check

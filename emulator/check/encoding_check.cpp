@@ -34,11 +34,13 @@ std::pair<std::size_t, std::size_t> first_high_run(const std::string& text) {
 
 void check_encoding(Context& context, const std::string& file, const ScriptLine& line) {
   const CodePage& page = context.options().code_page;
-  const std::string& text = line.text;
+  // A byte-order mark is reported with the file's bytes, not as text.
+  const std::size_t skipped = line.number == 1 && line.text.rfind(kByteOrderMark, 0) == 0 ? kByteOrderMark.size() : 0;
+  const std::string text = line.text.substr(skipped);
   if (const std::optional<std::size_t> bad = page.first_invalid(text)) {
     context.report(file, line.number, Severity::Warning,
-                   "byte 0x" + hex_bytes(text.substr(*bad, 1)) + " at column " + std::to_string(*bad + 1) + " is not text of " + page.title() +
-                       " (the CODEPAGE setting): a caller sees U+FFFD",
+                   "byte 0x" + hex_bytes(text.substr(*bad, 1)) + " at column " + std::to_string(skipped + *bad + 1) +
+                       " is not text of " + page.title() + " (the CODEPAGE setting): a caller sees U+FFFD",
                    "code-page");
     return;
   }
@@ -49,13 +51,14 @@ void check_encoding(Context& context, const std::string& file, const ScriptLine&
   const std::string bytes = text.substr(at, length);
   context.report(file, line.number, Severity::Warning,
                  "the line looks like UTF-8: the bytes " + hex_bytes(bytes) + " read as \"" + utf8.decode(bytes) +
-                     "\" in UTF-8 but show as \"" + page.decode(bytes) + "\" in " + page.title() + "; save the file in " +
-                     page.title() + ", or set CODEPAGE to UTF-8",
+                     "\" in UTF-8 but show as \"" + page.decode(bytes) + "\" in " + page.title() +
+                     "; save the file in " + page.title() + ", or set CODEPAGE to UTF-8",
                  "utf-8-text");
 }
 
 void check_encoding(Context& context, const std::string& file, const std::vector<ScriptLine>& lines) {
-  if (!context.encoding_checked.insert(file).second) return;
+  // Nothing is kept while muted, so the file is left for the next unmuted read.
+  if (context.muted || !context.encoding_checked.insert(file).second) return;
   for (const ScriptLine& line : lines) check_encoding(context, file, line);
 }
 

@@ -7,8 +7,9 @@
 
 namespace ventarw::check {
 
-// The closest of `known` by edit distance, compared without regard to case;
-// empty when none is close (more than a third of the letters differ).
+// The closest of `known` by edit distance (two neighbours swapped count as
+// one slip), compared without regard to case; empty when none is close (more
+// than a third of the letters differ).
 std::string nearest(std::string_view word, const std::vector<std::string_view>& known);
 
 }  // namespace ventarw::check

@@ -1,59 +1,56 @@
-// Checks of a result script as the answer writer will run it: the header's
-// answers file, each command's item against the dialog's items, variable and
-// field names, counts, chained modules, and layouts that an answer's own
-// commas, quotes or line breaks would break.
+// Checks of a result script as the answer writer will run it, with each
+// command's fields taken from the writer's own rows: the header's answers
+// file, each command's item against the dialog's items, variable and field
+// names, counts, fields left off, chained modules and the questionnaires
+// they start, and layouts that an answer's own commas, quotes or line breaks
+// would break.
+#include <algorithm>
+
 #include "emulator/check/context.h"
 #include "emulator/core/module_lookup.h"
+#include "platform/dos_name.h"
 #include "platform/dos_path.h"
 #include "questionnaire/command_codes.h"
-
-#include <algorithm>
 
 namespace ventarw::check {
 
 namespace {
 
-// What a result command reads.
-enum class Reads { Edit, UserVar, SysVar, Count, Literal, Check, Combo, List, MultiList, Radio, AddValue, Store, Chain };
-
-struct ResultCommand {
-  const char* code;
-  Reads reads;
-};
-
-// Columns: code, what it reads. Every writing command writes into the answers file.
-// clang-format off
-constexpr ResultCommand kResultCommands[] = {
-  {"EB", Reads::Edit},     {"UI", Reads::UserVar},  {"SI", Reads::SysVar},    {"EL", Reads::Count},
-  {"FF", Reads::Count},    {"LT", Reads::Literal},  {"SC", Reads::Count},     {"TB", Reads::Count},
-  {"DQ", Reads::Count},    {"CB", Reads::Check},    {"CL", Reads::Combo},     {"LB", Reads::List},
-  {"LM", Reads::MultiList},{"RB", Reads::Radio},    {"AV", Reads::AddValue},  {"SV", Reads::Store},
-  {"CN", Reads::Chain},
-};
-// clang-format on
-
-const ResultCommand* find(const std::string& code) {
-  for (const ResultCommand& c : kResultCommands)
+const ResultCommand* find(const std::vector<ResultCommand>& commands, const std::string& code) {
+  for (const ResultCommand& c : commands)
     if (code == c.code) return &c;
   return nullptr;
 }
 
 // The kind each reading command needs of its item.
-std::optional<ItemKind> needed_kind(Reads reads) {
+std::optional<ItemKind> needed_kind(ResultReads reads) {
   switch (reads) {
-    case Reads::Edit: return ItemKind::Edit;
-    case Reads::Check: return ItemKind::Check;
-    case Reads::Combo: return ItemKind::Combo;
-    case Reads::List: return ItemKind::List;
-    case Reads::MultiList: return ItemKind::MultiList;
-    case Reads::Radio: return ItemKind::Radio;
-    default: return std::nullopt;
+    case ResultReads::Edit:
+      return ItemKind::Edit;
+    case ResultReads::Check:
+      return ItemKind::Check;
+    case ResultReads::Combo:
+      return ItemKind::Combo;
+    case ResultReads::List:
+      return ItemKind::List;
+    case ResultReads::MultiList:
+      return ItemKind::MultiList;
+    case ResultReads::Radio:
+      return ItemKind::Radio;
+    default:
+      return std::nullopt;
   }
+}
+
+int field_with(const ResultCommand& command, FieldKind kind) {
+  for (std::size_t i = 0; i < command.fields.size(); ++i)
+    if (command.fields[i].kind == kind) return static_cast<int>(i) + 2;
+  return 0;
 }
 
 // The item n of the dialog is of the kind the command reads.
 void check_item(Context& context, const std::string& file, const ScriptLine& line, int n, ItemKind kind,
-                const char* code) {
+                std::string_view code) {
   if (!context.dialog_read) return;
   const auto found = context.items.find(n);
   if (found == context.items.end()) {
@@ -62,8 +59,8 @@ void check_item(Context& context, const std::string& file, const ScriptLine& lin
                    "missing-item");
   } else if (found->second.kind != kind) {
     context.report(file, line.number, Severity::Error,
-                   std::string(code) + " reads item " + std::to_string(n) + " as a " + kind_name(kind) +
-                       ", but the dialog makes it a " + kind_name(found->second.kind) + " (line " +
+                   std::string(code) + " reads item " + std::to_string(n) + " as " + a_kind(kind) +
+                       ", but the dialog makes it " + a_kind(found->second.kind) + " (line " +
                        std::to_string(found->second.line) + ")",
                    "item-kind");
   }
@@ -96,33 +93,149 @@ void close_record(Context& context, const std::string& file, Record& record) {
   record = Record{};
 }
 
-void check_chain(Context& context, const std::string& file, const ScriptLine& line) {
-  check_capacity(context, file, line, 2, 12, "the module name");
-  check_capacity(context, file, line, 3, 180, "the module's argument line");
-  const std::string module = line.field(2, 12);
-  if (!find_module_file(module, context.options().module_folders))
-    context.report(file, line.number, Severity::Error, "module \"" + module + "\" cannot be found: the chain ends here",
+// The item whose text field n is, for a field repeated once per item (RB's
+// texts: field 4 for item n, field 5 for n + 1, ...); 0 for other fields.
+int repeated_item(const ResultCommand& command, const ScriptLine& line, int n) {
+  const int first = static_cast<int>(command.fields.size()) + 1;
+  if (!command.repeat_by || n < first) return 0;
+  return number_of(line.field(2, command.fields[0].capacity)) + n - first;
+}
+
+// What the fields a line leaves off make it do, as the writer reads them.
+std::string missing_consequence(const ResultCommand& command, const ScriptLine& line, const FieldsRead& read) {
+  std::vector<std::string> parts;
+  for (int n : read.missing) {
+    const ScriptField& spec = field_of(command.fields, n);
+    const std::string text = line.field(n, spec.capacity);
+    if (const int item = repeated_item(command, line, n)) {
+      parts.push_back("item " + std::to_string(item) + " writes \"" + text + "\" when it is checked");
+      continue;
+    }
+    switch (spec.kind) {
+      case FieldKind::Text:
+        if (command.reads == ResultReads::Literal)
+          parts.push_back("the line writes \"" + text + "\"");
+        else if (command.reads == ResultReads::Check && read.given == n - 1)
+          parts.push_back("\"" + text + "\" is written whether the box is checked or not");
+        else
+          parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
+      case FieldKind::Value: {
+        const int source = field_with(command, FieldKind::Keyword);
+        const ScriptField& source_spec = field_of(command.fields, source);
+        const bool edit = upper(line.field(source, source_spec.capacity)) == source_spec.keywords.front();
+        parts.push_back(edit ? "the item number reads as " + std::to_string(number_of(text)) +
+                                   ", an edit box no dialog has, so the empty text is stored"
+                             : "the value stored is \"" + text + "\"");
+        break;
+      }
+      case FieldKind::ArgumentLine:
+        parts.push_back("the module is started with the argument line \"" + text + "\"");
+        break;
+      default:
+        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out;
+}
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A CN line: the module it names, and when that is the questionnaire module
+// again, the argument line it gets and the questionnaire it starts.
+void check_chain(Context& context, const std::string& file, const ScriptLine& line, const ResultCommand& command,
+                 const FieldsRead& read) {
+  const int module_field = field_with(command, FieldKind::Module);
+  const int param_field = field_with(command, FieldKind::ArgumentLine);
+  const std::string module = line.field(module_field, field_of(command.fields, module_field).capacity);
+  const auto found = find_module_file(module, context.options().module_folders);
+  if (!found) {
+    context.report(file, line.number, Severity::Error,
+                   "module \"" + module + "\" cannot be found" +
+                       (module != trim(module) ? " (it has blanks around it)" : "") + ": the chain ends here",
                    "chain-module");
+    return;
+  }
+  if (!same_name_ignoring_case(found->filename().string(), context.options().questionnaire_module)) return;
+  if (read.given < param_field) return;  // reported as a field left off
+
+  const std::string param = line.field(param_field, field_of(command.fields, param_field).capacity);
+  std::string extra;
+  for (int n = param_field + 1; n <= read.given; ++n) extra += "," + line.field(n);
+  // A comma outside quotes ended the argument line: the rest is not passed.
+  if (!extra.empty()) {
+    context.report(file, line.number, Severity::Error,
+                   "the argument line \"" + param + "\" ends at the comma before \"" + extra.substr(1) +
+                       "\", which is not passed to the module; put the whole argument line in double quotes: \"" +
+                       param + extra + "\"",
+                   "chain-unquoted");
+  }
+  const std::string kept = as_module_reads(param);
+  if (kept.size() < param.size())
+    context.report(file, line.number, Severity::Error,
+                   "the argument line is " + std::to_string(param.size()) +
+                       " characters long: the module reads only its first " + std::to_string(kept.size()) + ", \"" +
+                       kept + "\"",
+                   "chain-argline-long");
+  ScriptLine args;
+  args.number = line.number;
+  args.text = kept;
+  const auto names = argument_line_fields();
+  ScriptPair next{args.field(1, names[0].capacity), args.field(2, names[1].capacity), file, line.number};
+  if (args.field_count() < 2) {
+    if (extra.empty())
+      context.report(file, line.number, Severity::Error,
+                     "the argument line \"" + kept + "\" names no result script: the questionnaire it starts takes \"" +
+                         next.dialog_script + "\" as its result script too",
+                     "chain-no-result");
+    next.result_script.clear();
+  }
+  context.pending.push_back(next);
 }
 
 void check_header(Context& context, const std::string& file, const ScriptLine& header) {
-  const std::string output = upper(header.field(2, 10));
-  const auto codes = output_codes();
-  if (std::find(codes.begin(), codes.end(), output) == codes.end()) {
+  const auto fields = header_fields();
+  const int expected = static_cast<int>(fields.size());
+  const std::string output = upper(header.field(2, fields[1].capacity));
+  const auto outputs = output_code_rows();
+  const auto row = std::find_if(outputs.begin(), outputs.end(), [&](const OutputCode& o) { return o.code == output; });
+  if (row == outputs.end()) {
+    std::string codes;
+    for (std::size_t i = 0; i < outputs.size(); ++i) codes += (i ? ", " : "") + std::string(outputs[i].code);
     context.report(file, header.number, Severity::Error,
-                   "output code \"" + header.field(2, 10) +
-                       "\" is none of T, TO, TU, E: no answers file is written (record commands still act)",
+                   "output code \"" + header.field(2, fields[1].capacity) + "\" is none of " + codes +
+                       ": no answers file is written (record commands still act)",
                    "output-code");
     return;
   }
-  check_capacity(context, file, header, 3, 80, "the answers file name");
-  const std::string name = header.field(3, 80);
-  const bool numbered = output == "TU";
+  // The header's fields are numbered from 1 like a command's: field 1 is its
+  // first entry.
+  const std::span<const ScriptField> after_first = fields.subspan(1);
+  const FieldsRead read = check_fields(context, file, header, after_first, true, expected, false, "");
+  const bool numbered = row->opens == AnswersFile::Numbered;
+  const std::string name = header.field(3, fields[2].capacity);
+  if (!read.missing.empty()) {
+    report_missing(
+        context, file, header, read, after_first, Severity::Error, "the header",
+        std::string(numbered ? "the answers go into the folder \"" : "the answers go into the file \"") + name + "\"");
+    return;
+  }
   if (!check_file_name(context, file, header, name, numbered ? "folder" : "answers file")) return;
-  if (numbered && !dos_is_folder(name.c_str()))
-    context.report(file, header.number, Severity::Error,
-                   "folder \"" + name + "\" for the numbered answers files does not exist: the caller sees \"Can't Open File\"",
-                   "tu-folder");
+  check_target(context, file, header, name, numbered,
+               numbered ? "the caller sees \"Can't Open File\" and no answers are written"
+                        : "no answers are written, and the module says nothing");
+}
+
+// A whole number as the command engine takes an amount: decimal digits only.
+bool engine_number(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -130,77 +243,120 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
 void check_result_script(Context& context, const std::string& file) {
   const auto lines = read_script(file);
   if (!lines) {
+    if (context.current && !context.current->origin_file.empty()) return;  // said on the CN line
     context.report(file, 0, Severity::Error, "the result script cannot be opened: no answers are written", "no-script");
     return;
   }
+  check_bytes(context, file, false);
   if (lines->empty()) {
     context.report(file, 0, Severity::Error, "the result script is empty: no answers file is chosen", "output-code");
     return;
   }
   check_header(context, file, lines->front());
-  const auto codes = result_command_codes();
+  const auto commands = result_commands();
+  std::vector<std::string_view> codes;
+  for (const ResultCommand& c : commands) codes.push_back(c.code);
   const auto assignments = assignment_names();
   Record record;
   for (auto it = lines->begin() + 1; it != lines->end(); ++it) {
     const ScriptLine& line = *it;
     if (!check_code(context, file, line, codes)) continue;
-    const ResultCommand* command = find(line.code());
+    const ResultCommand* command = find(commands, line.code());
     if (command == nullptr) continue;
+    int expected = static_cast<int>(command->fields.size()) + 1;
+    if (command->repeat_by) {
+      const int count =
+          number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
+      expected = command->repeat_by + std::max(count, 0);
+    }
+    const bool repeat = command->reads == ResultReads::Repeat;
+    const bool store = command->reads == ResultReads::Store;
+    const FieldsRead read = check_fields(context, file, line, command->fields, true, expected, repeat,
+                                         store ? "the source is taken as a literal" : "");
+    if (repeat) {
+      const int count = number_of(line.field(2, command->fields[0].capacity));
+      if (count <= 0)
+        context.report(file, line.number, Severity::Warning,
+                       "the count reads as " + std::to_string(count) + ": the line writes nothing", "count-zero");
+      if (command->repeats == '\n') close_record(context, file, record);
+      if (command->repeats == '\t') record.delimited = true;
+      if (command->repeats == '"' && count > 0) record.quote_open = (count % 2 == 1) != record.quote_open;
+      continue;
+    }
+    if (!read.zero.empty()) continue;
+    report_missing(context, file, line, read, command->fields, Severity::Error, line.code(),
+                   missing_consequence(*command, line, read), [&](int n) {
+                     const int item = repeated_item(*command, line, n);
+                     return item ? "the text for item " + std::to_string(item) + " (field " + std::to_string(n) + ")"
+                                 : field_name(command->fields, n);
+                   });
+    const auto given = [&](int n) { return n != 0 && n <= read.given; };
     switch (command->reads) {
-      case Reads::Count: {
-        const int count = check_number(context, file, line, 2, "the count", false);
-        if (count <= 0)
-          context.report(file, line.number, Severity::Warning, "the count reads as " + std::to_string(count) + ": the line writes nothing",
-                         "count-zero");
-        if (line.code() == "EL") close_record(context, file, record);
-        if (line.code() == "TB") record.delimited = true;
-        if (line.code() == "DQ" && count > 0) record.quote_open = (count % 2 == 1) != record.quote_open;
-        break;
-      }
-      case Reads::Literal:
+      case ResultReads::Literal:
         if (line.field(2).find(',') != std::string::npos) record.delimited = true;
         break;
-      case Reads::UserVar: check_variable(context, file, line, line.field(2), false); break;
-      case Reads::SysVar: check_variable(context, file, line, line.field(2), true); break;
-      case Reads::AddValue: {
-        const std::string amount = line.field(3, 180);
-        if (number_of(amount) <= 0)
-          context.report(file, line.number, Severity::Warning, "the amount \"" + amount + "\" is not positive: nothing is sent",
-                         "av-amount");
-        const std::string name = line.field(2);
-        const auto* field_name = std::find(assignments.begin(), assignments.end(), name) != assignments.end() ? &name : nullptr;
-        if (field_name == nullptr)
-          context.report(file, line.number, Severity::Warning, "\"" + name + "\" is no field the command engine can add to",
+      case ResultReads::UserVariable:
+      case ResultReads::SystemVariable:
+        if (given(2)) check_variable(context, file, line, line.field(2), command->reads == ResultReads::SystemVariable);
+        break;
+      case ResultReads::AddValue: {
+        const int amount_field = field_with(*command, FieldKind::Amount);
+        const std::string amount = line.field(amount_field, field_of(command->fields, amount_field).capacity);
+        const int value = number_of(amount);
+        const bool digits = std::any_of(amount.begin(), amount.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (value <= 0)
+          context.report(
+              file, line.number, Severity::Warning,
+              "the amount \"" + amount + "\" is " + (digits ? "not positive" : "not a number") + ": nothing is sent",
+              "av-amount");
+        else if (!engine_number(amount))
+          context.report(
+              file, line.number, Severity::Warning,
+              "the amount \"" + amount + "\" is not a number: the module sends it as written, since it reads as " +
+                  std::to_string(value) + ", and the command engine refuses it; write " + std::to_string(value),
+              "av-amount");
+        const int name_field = field_with(*command, FieldKind::EngineField);
+        const std::string name = line.field(name_field);
+        if (given(name_field) && std::find(assignments.begin(), assignments.end(), name) == assignments.end())
+          context.report(file, line.number, Severity::Warning,
+                         "\"" + name + "\" is no field the command engine can add to" +
+                             (name != trim(name) ? " (it has blanks around it)" : ""),
                          "av-field");
         break;
       }
-      case Reads::Store: {
-        const std::string name = line.field(2);
+      case ResultReads::Store: {
+        const int name_field = field_with(*command, FieldKind::Assignment);
+        const std::string name = line.field(name_field);
         if (std::find(assignments.begin(), assignments.end(), name) == assignments.end()) {
           std::string message = "SV cannot store into \"" + name + "\": nothing is stored";
-          if (name.rfind("USER", 0) == 0 &&
-              std::find(assignments.begin(), assignments.end(), name.substr(4)) != assignments.end())
+          if (std::find(assignments.begin(), assignments.end(), trim(name)) != assignments.end())
+            message += " (it has blanks around it; write \"" + trim(name) + "\")";
+          else if (name.rfind("USER", 0) == 0 &&
+                   std::find(assignments.begin(), assignments.end(), name.substr(4)) != assignments.end())
             message += " (SV takes " + name.substr(4) + " where UI takes " + name + ")";
           context.report(file, line.number, Severity::Error, message, "unknown-variable");
         }
-        check_capacity(context, file, line, 4, 180, "the value");
-        if (upper(line.field(3)) == "EB") check_item(context, file, line, number_of(line.field(4, 180)), ItemKind::Edit, "SV");
+        const int source_field = field_with(*command, FieldKind::Keyword);
+        const ScriptField& source = field_of(command->fields, source_field);
+        const int value_field = field_with(*command, FieldKind::Value);
+        if (given(value_field) && upper(line.field(source_field, source.capacity)) == source.keywords.front())
+          check_item(context, file, line,
+                     number_of(line.field(value_field, field_of(command->fields, value_field).capacity)),
+                     ItemKind::Edit, command->code);
         break;
       }
-      case Reads::Chain: check_chain(context, file, line); break;
+      case ResultReads::Chain:
+        check_chain(context, file, line, *command, read);
+        break;
       default: {
-        const int n = check_number(context, file, line, 2, "the item number", false);
-        if (n <= 0) {
-          context.report(file, line.number, Severity::Error, "the item number reads as " + std::to_string(n) + ": the line does nothing",
-                         "zero-field");
-          break;
-        }
+        const int n = number_of(line.field(2, command->fields[0].capacity));
         const ItemKind kind = *needed_kind(command->reads);
-        if (command->reads == Reads::Radio) {
-          const int count = check_number(context, file, line, 3, "the number of buttons", true);
+        if (command->reads == ResultReads::Radio) {
+          const int count =
+              number_of(line.field(command->repeat_by, field_of(command->fields, command->repeat_by).capacity));
           std::optional<int> group;
           for (int i = 0; i < count; ++i) {
-            check_item(context, file, line, n + i, kind, "RB");
+            check_item(context, file, line, n + i, kind, command->code);
             const auto found = context.items.find(n + i);
             if (found == context.items.end() || found->second.kind != ItemKind::Radio) continue;
             if (group && *group != found->second.group)
@@ -213,12 +369,12 @@ void check_result_script(Context& context, const std::string& file) {
         } else {
           check_item(context, file, line, n, kind, command->code);
         }
-        if (command->reads == Reads::Edit) record.answers.push_back({line.number, n, record.quote_open});
-        if (command->reads == Reads::List || command->reads == Reads::MultiList) {
+        if (command->reads == ResultReads::Edit) record.answers.push_back({line.number, n, record.quote_open});
+        if ((command->reads == ResultReads::List || command->reads == ResultReads::MultiList) && given(3)) {
           const std::string list = line.field(3);
           if (check_file_name(context, file, line, list, "list file") && !read_script(list))
-            context.report(file, line.number, Severity::Error, "list file \"" + list + "\" cannot be opened: nothing is written",
-                           "list-file");
+            context.report(file, line.number, Severity::Error,
+                           "list file \"" + list + "\" cannot be opened: nothing is written", "list-file");
           const auto item = context.items.find(n);
           if (item != context.items.end() && !item->second.list_file.empty() &&
               upper(item->second.list_file) != upper(list))

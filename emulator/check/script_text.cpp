@@ -4,13 +4,10 @@
 #include "emulator/check/script_text.h"
 
 #include "platform/dos_text.h"
+#include "questionnaire/command_fields.h"
 #include "questionnaire/fields.h"
 
 namespace ventarw::check {
-
-namespace {
-constexpr std::size_t kLineLimit = 500;
-}
 
 std::string ScriptLine::field(int n, std::size_t capacity) const {
   std::string out(capacity + 1, '\0');
@@ -40,18 +37,21 @@ int ScriptLine::field_count() const {
   return count + (pending ? 1 : 0);
 }
 
-std::string ScriptLine::code() const { return upper(field(1, 10)); }
+std::string ScriptLine::code() const { return upper(field(1, command_code_capacity())); }
+
+std::string ScriptLine::full_field(int n) const { return field(n, script_line_capacity()); }
 
 std::optional<std::vector<ScriptLine>> read_script(const std::string& dos_name) {
   DosTextReader reader;
   if (!reader.open(dos_name.c_str())) return std::nullopt;
   std::vector<ScriptLine> lines;
-  char buffer[kLineLimit];
+  const std::size_t limit = script_line_capacity() + 1;  // the reader's limit counts the zero
+  std::vector<char> buffer(limit);
   unsigned number = 0;
   bool previous_full = false;  // the last piece filled the reader's limit
-  while (reader.read_line(buffer, sizeof buffer)) {
+  while (reader.read_line(buffer.data(), buffer.size())) {
     ScriptLine line;
-    line.text = buffer;
+    line.text = buffer.data();
     // A piece after a full one belongs to the same physical line; when it is
     // empty it was only that line's line feed.
     if (previous_full) {
@@ -65,7 +65,7 @@ std::optional<std::vector<ScriptLine>> read_script(const std::string& dos_name) 
     } else {
       line.number = ++number;
     }
-    previous_full = line.text.size() == kLineLimit - 1;
+    previous_full = line.text.size() == limit - 1;
     lines.push_back(std::move(line));
   }
   return lines;

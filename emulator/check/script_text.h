@@ -10,15 +10,17 @@
 namespace ventarw::check {
 
 struct ScriptLine {
-  unsigned number = 0;       // physical line, from 1
-  std::string text;          // at most 499 characters, as one read gives it
-  bool continued = false;    // the rest of a longer physical line
-  bool overlong = false;     // a physical line that is longer than one read
+  unsigned number = 0;     // physical line, from 1
+  std::string text;        // at most one read's characters, as the reader gives them
+  bool continued = false;  // the rest of a longer physical line
+  bool overlong = false;   // a physical line that is longer than one read
 
   // Field n (from 1) cut to `capacity` characters, by the module's extractor.
-  std::string field(int n, std::size_t capacity = 499) const;
+  std::string field(int n, std::size_t capacity) const;
+  // Field n as long as a line can be.
+  std::string field(int n) const { return full_field(n); }
   // The uncut field, to tell whether a buffer would cut it.
-  std::string full_field(int n) const { return field(n, 499); }
+  std::string full_field(int n) const;
   // How many fields the line holds as the extractor delimits them; a field
   // asked for beyond these reads as the text written last.
   int field_count() const;

@@ -1,6 +1,7 @@
 // The run of one slot for the command line, and what it shows on standard error.
 #include "emulator/cli/answered_slot.h"
 
+#include "emulator/cli/cli.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/core/host.h"
 #include "emulator/core/shown_text.h"
@@ -24,6 +25,31 @@ std::ostream* open_trace(const std::string& target, std::unique_ptr<std::ofstrea
   return file.get();
 }
 
+// Columns: what the reports say of the run, its exit status.
+struct RunStatus {
+  Verdict verdict;
+  int status;
+};
+constexpr RunStatus kRunStatuses[] = {
+    {Verdict::Done,           0},
+    {Verdict::NoDialog,       kExitNoDialog},
+    {Verdict::NothingWritten, kExitNothingWritten},
+    {Verdict::Failed,         kExitHostError},
+};
+
+int status_of(Verdict verdict) {
+  for (const RunStatus& row : kRunStatuses)
+    if (row.verdict == verdict) return row.status;
+  return kExitHostError;
+}
+
+// Each report as one line; one the host could not carry out is an error.
+void show_reports(const std::vector<Report>& reports) {
+  for (const Report& report : reports)
+    std::cerr << "ventarw: " << (verdict_of(report.kind) == Verdict::Failed ? "error: " : "")
+              << escaped(report_text(report)) << '\n';
+}
+
 }  // namespace
 
 void show_message_box(const ShownMessage& message, const CodePage& page) {
@@ -31,7 +57,7 @@ void show_message_box(const ShownMessage& message, const CodePage& page) {
             << escaped(page.decode(message.text)) << '\n';
 }
 
-void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
+int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
   // Every answer in the board's code page before the module starts, so that
   // a character it lacks stops the run before anything is written.
   const CodePage page = board_code_page(store.load_settings());
@@ -51,10 +77,14 @@ void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Mod
     return fill_dialog(dialog, answers[number - 1], number, run.answers_path, page);
   };
   SlotRunner runner(host, modules);
-  runner.run(run.user, run.argline, module, fill);
+  std::vector<Report> reports;
+  for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
+    for (Report& report : step.reports) reports.push_back(std::move(report));
+  show_reports(reports);
   if (answers.size() > shown)
     std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()
               << " dialogs, " << shown << " shown\n";
+  return status_of(verdict_of(reports));
 }
 
 }  // namespace ventarw::cli

@@ -1,7 +1,8 @@
 // One slot from start to end as both hosts' run commands run it: the module
 // and its chain, each dialog filled from the answers file (dialogs beyond it
-// close with OK as built), message boxes and a warning for answers left over
-// on standard error.
+// close with OK as built); message boxes, what the host saw go wrong in the
+// slot and a warning for answers left over on standard error; and the run's
+// exit status.
 #pragma once
 
 #include "emulator/cli/answers_json.h"
@@ -27,10 +28,17 @@ struct AnsweredSlot {
   HostLock* lock = nullptr;  // shared with the other hosts over the same drives or database
 };
 
+// Exit statuses of a run that went to its end, beside 0 (the questionnaire
+// did its work), 1 (an error of the host) and 2 (the command line).
+inline constexpr int kExitNoDialog = 3;        // no dialog was built, or none was shown
+inline constexpr int kExitNothingWritten = 4;  // OK was given, and no answer was written
+
 // A message box as the command line shows it: one line on standard error,
 // its texts decoded from the board's code page, control characters escaped.
 void show_message_box(const ShownMessage& message, const CodePage& page);
 
-void run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
+// Runs the slot; gives its exit status, that of the first report in slot
+// order that says the questionnaire did not do its work (slot_report.h).
+int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
 
 }  // namespace ventarw::cli

@@ -8,6 +8,7 @@
 #include "emulator/core/shown_text.h"
 
 #include <charconv>
+#include <set>
 
 namespace ventarw::cli {
 
@@ -59,8 +60,11 @@ DialogAnswers dialog_answers(const Json& object) {
       answers.close = end_code(value);
     } else if (key == "controls") {
       if (!value.is_object()) throw CliError("controls: wants an object of item numbers, not " + json_type_name(value));
+      std::set<std::int32_t> items;
       for (const auto& [item_key, item_value] : value.items()) {
         const std::int32_t item = item_number(item_key);
+        // "2" and "02" name one item: the first answer would be lost.
+        if (!items.insert(item).second) throw CliError("controls: item " + std::to_string(item) + " is given twice");
         answers.controls.emplace_back(item, answer_value(item, item_value));
       }
     } else {

@@ -1,27 +1,63 @@
 // `ventarw check`: the script checker's findings, one compiler-style line
-// each on standard output, or a JSON array for tools.
+// each on standard output, or a JSON array for tools. The scripts come as
+// two names or as the argument line `run` takes.
+#include "emulator/cli/check_command.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
 #include "emulator/check/check.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/database_code_page.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/shown_text.h"
 
-#include <nlohmann/json.hpp>
-
-#include <iostream>
-
 namespace ventarw::cli {
+
+namespace {
+
+bool is_argline(const std::string& text) { return text.find(',') != std::string::npos; }
+
+// A text for JSON, or null when there is none.
+nlohmann::json text_or_null(const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); }
+
+}  // namespace
+
+void take_check_scripts(const std::vector<std::string>& given, Options& o) {
+  if (given.size() == 1 && is_argline(given[0])) {
+    o.argline = given[0];
+  } else if (given.size() == 2 && !is_argline(given[0]) && !is_argline(given[1])) {
+    o.dialog_script = given[0];
+    o.result_script = given[1];
+  } else if (given.size() > 2) {
+    throw CLI::ValidationError(
+        "check takes two scripts ('DIALOG' 'RESULT') or one argument line ('DIALOG,RESULT'), not " +
+        std::to_string(given.size()) + " names");
+  } else if (given.size() == 1) {
+    throw CLI::ValidationError("check needs the result script too: two names ('" + given[0] +
+                               "' 'RESULT'), or the argument line run takes ('" + given[0] + ",RESULT')");
+  } else {
+    const std::string& argline = is_argline(given[0]) ? given[0] : given[1];
+    throw CLI::ValidationError("'" + argline +
+                               "' is an argument line (it holds a comma): give it alone, as run takes it, "
+                               "or the two scripts as two names ('DIALOG' 'RESULT')");
+  }
+}
 
 int check_scripts(const Options& o) {
   map_drives(o.drives);
   check::Options options;
   options.module_folders = module_folders(o.module_dirs);
   options.code_page = database_code_page(o.db);
-  const std::vector<check::Finding> findings = check::check_scripts(o.dialog_script, o.result_script, options);
+  const std::vector<check::Finding> findings = o.argline.empty()
+                                                   ? check::check_scripts(o.dialog_script, o.result_script, options)
+                                                   : check::check_argument_line(o.argline, options);
   if (o.json) {
     nlohmann::json out = nlohmann::json::array();
     for (const check::Finding& f : findings)
-      out.push_back({{"file", f.file},
+      out.push_back({{"file", text_or_null(f.file)},
+                     {"path", text_or_null(f.path)},
                      {"line", f.line},
                      {"severity", f.severity == check::Severity::Error ? "error" : "warning"},
                      {"message", f.message},

@@ -9,6 +9,7 @@ namespace ventarw::cli {
 int run_slot(const Options& options);
 int import_users(const Options& options);
 int show_user(const Options& options);
+int list_users(const Options& options);
 int set_password(const Options& options);
 int import_settings(const Options& options);
 int show_settings(const Options& options);

@@ -4,12 +4,14 @@
 #include "emulator/store/sqlite_store.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace ventarw::cli {
 
 CodePage database_code_page(const std::string& db) {
-  if (db == ":memory:" || !std::filesystem::exists(db)) return CodePage::fallback();
-  SqliteStore store(db);
+  std::error_code error;
+  if (db == ":memory:" || !std::filesystem::exists(db, error)) return CodePage::fallback();
+  SqliteStore store(db, SqliteStore::Open::Existing);
   return board_code_page(store.load_settings());
 }
 

@@ -6,15 +6,15 @@
 #include "emulator/core/store.h"
 #include "platform/dos_path.h"
 
-#include <cctype>
+#include <system_error>
 
 namespace ventarw::cli {
 
 namespace {
 
+// The parser has checked the form X=DIR; whether DIR is there is the host's
+// business, as for every other file the command line names.
 void map_drive(const std::string& mapping) {
-  const bool letter = mapping.size() > 2 && std::isalpha(static_cast<unsigned char>(mapping[0])) && mapping[1] == '=';
-  if (!letter) throw CliError("--drive: \"" + mapping + "\" is not X=DIR with a drive letter X");
   const std::filesystem::path folder = mapping.substr(2);
   if (!std::filesystem::is_directory(folder))
     throw CliError("--drive: " + folder.string() + " is not a folder");
@@ -30,7 +30,33 @@ std::uint32_t caller(const Options& o, const Store& store) {
     return *o.user;
   }
   if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
-  throw CliError(o.db + " holds no users: import some with `ventarw users import FILE`");
+  throw no_users(o);
+}
+
+CliError no_users(const Options& o) {
+  if (o.db == ":memory:")
+    return CliError(o.db + " holds no users: a database in memory starts empty; name a database file with --db");
+  return CliError(o.db + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
+}
+
+void require_database(const Options& o, const char* making) {
+  if (o.db == ":memory:") return;
+  std::error_code error;
+  if (std::filesystem::exists(o.db, error)) return;
+  const std::filesystem::path path = o.db;
+  const std::string where = path.is_absolute() ? "" : " (" + std::filesystem::absolute(path, error).string() + ")";
+  throw CliError("database " + o.db + where + " does not exist: make it with `ventarw " + making + db_argument(o) +
+                 "`");
+}
+
+std::string db_argument(const Options& o) {
+  if (o.db == kDefaultDatabase) return "";
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,/:@%";
+  if (o.db.find_first_not_of(kPlain) == std::string::npos) return " --db " + o.db;
+  std::string quoted = "'";
+  for (const char c : o.db) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return " --db " + quoted + "'";
 }
 
 void map_drives(const std::vector<std::string>& mappings) {

@@ -1,7 +1,9 @@
 // The options that set up the host the same way for every command that runs
-// or reads scripts: --drive X=DIR, --module-dir DIR, --now and --user.
+// or reads scripts: --drive X=DIR, --module-dir DIR, --now and --user; and
+// the database as the commands that only read it find it.
 #pragma once
 
+#include "emulator/cli/cli_error.h"
 #include "emulator/cli/host_setup.h"
 #include "emulator/cli/options.h"
 #include "emulator/core/store.h"
@@ -20,5 +22,15 @@ void map_drives(const std::vector<std::string>& mappings);
 // The caller of a slot: --user when it names a user of the store, else the
 // lowest user id; an error when there is none.
 std::uint32_t caller(const Options& o, const Store& store);
+// The error of a database without users, with the command that imports some.
+CliError no_users(const Options& o);
+
+// A command that only reads the database (or changes what must be in it
+// already) creates none: a missing file is an error naming it, with the
+// command that makes one (`making`, "users import FILE") and the --db used.
+void require_database(const Options& o, const char* making);
+// " --db FILE" for hints that name a command to type next, quoted for the
+// shell where needed; empty for the default database.
+std::string db_argument(const Options& o);
 
 }  // namespace ventarw::cli

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 namespace ventarw::cli {
 
@@ -20,6 +22,68 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 struct TooDeep {};
+
+// A key given twice in one object: the parser would keep the last value and
+// drop the first without a word.
+struct KeyTwice {
+  std::string message;
+};
+
+// A key as a part of a place in the file: as it stands when short, else cut and quoted.
+std::string part_name(const std::string& key) { return key.size() <= kExcerptLength ? key : excerpt(key); }
+
+// Where the parser is, for the message of a key given twice: one frame per
+// array or object it is inside.
+class KeyWatch {
+ public:
+  bool operator()(Json::parse_event_t event, const Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        count_element();
+        frames_.push_back({event == Json::parse_event_t::array_start, 0, {}, {}});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!frames_.empty() && !frames_.back().array) {
+          Frame& object = frames_.back();
+          object.key = parsed.get<std::string>();
+          if (!object.keys.insert(object.key).second)
+            throw KeyTwice{where() + "key " + excerpt(object.key) + " is given twice"};
+        }
+        break;
+      case Json::parse_event_t::value:
+        count_element();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t elements;        // of an array: how many have started
+    std::string key;             // of an object: the key being read
+    std::set<std::string> keys;  // of an object: every key read
+  };
+
+  void count_element() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().elements;
+  }
+
+  // "entry 2: controls: ", as the readers of the files name their parts.
+  std::string where() const {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+      text += (frames_[i].array ? "entry " + std::to_string(frames_[i].elements) : part_name(frames_[i].key)) + ": ";
+    return text;
+  }
+
+  std::vector<Frame> frames_;
+};
 
 // nlohmann's messages start with "[json.exception.parse_error.101] " and may
 // end with "; last read: '...'", which quotes the file's text: the reader
@@ -55,13 +119,16 @@ std::string read_whole(const std::string& path) {
 
 Json read_json_file(const std::string& path) {
   const std::string text = read_whole(path);
-  const Json::parser_callback_t bounded = [](int depth, Json::parse_event_t event, Json&) {
+  KeyWatch keys;
+  const Json::parser_callback_t bounded = [&keys](int depth, Json::parse_event_t event, Json& parsed) {
     if (depth >= kMaxDepth && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
       throw TooDeep{};
-    return true;
+    return keys(event, parsed);
   };
   try {
     return Json::parse(text, bounded);
+  } catch (const KeyTwice& e) {
+    throw CliError(path + ": " + e.message);
   } catch (const TooDeep&) {
     throw CliError(path + ": malformed JSON: arrays and objects nested more than " + std::to_string(kMaxDepth) +
                    " levels deep");

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace ventarw::cli {
 
 inline constexpr const char* kDefaultDatabase = "ventarw.db";
@@ -42,6 +46,10 @@ struct Options {
   // users, settings
   std::string file;
   std::uint32_t id = 0;
+
+  // help: the topic's words, and the whole command line whose help it shows
+  std::vector<std::string> help_topic;
+  const CLI::App* program = nullptr;
 };
 
 }  // namespace ventarw::cli

@@ -1,6 +1,7 @@
 // `ventarw preview DIALOG`: the module builds the dialog for a user, as in a
 // run, and the dialog is shown as the web front end shows it: its layout
 // problems listed, and with --png a picture taken by a headless browser.
+#include "emulator/check/check.h"
 #include "emulator/cli/answered_slot.h"
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
@@ -33,7 +34,7 @@ constexpr const char* kDefaultModule = "brenvik.so";
 // Browsers looked for on PATH when the BROWSER setting is empty, in order.
 constexpr const char* kBrowsers[] = {"chromium", "chromium-browser", "google-chrome"};
 
-std::string find_browser(const Settings& settings) {
+std::string find_browser(const Settings& settings, const Options& o) {
   if (!settings.browser.empty()) return settings.browser;
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -45,7 +46,8 @@ std::string find_browser(const Settings& settings) {
       start = end + 1;
     }
   }
-  throw CliError("no headless browser: install chromium, or set BROWSER with `ventarw settings import`");
+  throw CliError("no headless browser: install chromium, or set BROWSER with `ventarw settings import FILE" +
+                 db_argument(o) + "`");
 }
 
 // The dialog the module builds for the caller, taken before the slot closes.
@@ -54,7 +56,7 @@ Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
   const Module& module =
-      modules.load(o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin);
+      modules.load(o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
@@ -108,11 +110,20 @@ void take_picture(const std::string& browser, const web::WindowSize& size, const
 
 int preview_dialog(const Options& o) {
   map_drives(o.drives);
-  SqliteStore store(o.db);
+  require_database(o, "users import FILE");
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
   const CodePage code_page = board_code_page(store.load_settings());
   const Dialog dialog = build_dialog(o, store, code_page);
-  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, code_page);
-  for (const web::LayoutProblem& p : problems) std::cout << escaped(o.dialog_script + ": warning: " + p.message) << '\n';
+  // The line of each item, found by replaying the script over the builder's
+  // rows; a module that builds something else gets no lines.
+  std::vector<unsigned> lines = check::dialog_item_lines(o.dialog_script);
+  if (lines.size() != dialog.items().size()) lines.clear();
+  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, code_page, lines);
+  const std::string file = check::shown_file(o.dialog_script, check::shown_path(o.dialog_script));
+  for (const web::LayoutProblem& p : problems) {
+    const std::string line = p.item < lines.size() ? ":" + std::to_string(lines[p.item]) : "";
+    std::cout << escaped(file + line + ": warning: " + p.message) << '\n';
+  }
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");
@@ -120,7 +131,7 @@ int preview_dialog(const Options& o) {
     const std::filesystem::path page = folder / "dialog.html";
     std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems, code_page);
     try {
-      take_picture(find_browser(store.load_settings()), web::preview_window(dialog), page, o.png);
+      take_picture(find_browser(store.load_settings(), o), web::preview_window(dialog), page, o.png);
     } catch (...) {
       std::filesystem::remove_all(folder);
       throw;

@@ -34,9 +34,8 @@ int run_slot(const Options& o) {
   HostLock lock(board_folders(o));
   run.lock = &lock;
 
-  const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
-  run_answered_slot(store, clock, modules, modules.load(plugin), run);
-  return 0;
+  const std::string plugin = o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin;
+  return run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 
 }  // namespace ventarw::cli

@@ -8,6 +8,7 @@
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
+#include "emulator/core/shown_text.h"
 #include "emulator/store/sqlite_store.h"
 #include "emulator/web/serve.h"
 
@@ -20,6 +21,15 @@ namespace ventarw::cli {
 namespace {
 
 constexpr const char* kDefaultModule = "brenvik.so";
+// Bounds of --max-sessions and --idle: each caller holds a connection, and
+// an idle time is added to the clock, which a larger one would overflow.
+constexpr std::uint64_t kMostSessions = 100000;
+constexpr std::uint64_t kLongestIdle = 7 * 24 * 60;  // a week
+
+std::string listen_address(const std::string& text) {
+  if (web::parse_listen_address(text)) return "";
+  return excerpt(text) + " is not ADDR:PORT (IPv6 as [ADDR]:PORT) or a PORT alone";
+}
 
 bool any_password(const SqliteStore& store) {
   for (const std::uint32_t id : store.user_ids())
@@ -27,23 +37,21 @@ bool any_password(const SqliteStore& store) {
   return false;
 }
 
+// The parser has checked each value's form; what is left are options that do
+// not go together, which make the command line wrong as well.
 web::ServeOptions serve_options(const Options& o) {
   web::ServeOptions s;
-  const std::optional<web::ListenAddress> listen = web::parse_listen_address(o.listen);
-  if (!listen) throw CliError("--listen: \"" + o.listen + "\" is not ADDR:PORT (IPv6 as [ADDR]:PORT)");
-  s.listen = *listen;
+  s.listen = *web::parse_listen_address(o.listen);
   s.open = o.open;
-  if (o.user && !o.open) throw CliError("--user goes with --open; signed-in callers are served as themselves");
+  if (o.user && !o.open) throw UsageError("--user goes with --open; signed-in callers are served as themselves");
+  if (o.open && !web::is_loopback(s.listen.host))
+    throw UsageError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
+                     s.listen.host);
   s.user = o.user;
-  s.plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
+  s.plugin = o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin;
   s.module_dirs = module_folders(o.module_dirs);
-  if (!o.now.empty()) {
-    s.now = parse_iso_date_time(o.now);
-    if (!s.now) throw CliError("--now: \"" + o.now + "\" is not a local time YYYY-MM-DDTHH:MM:SS");
-  }
-  if (o.idle_minutes == 0) throw CliError("--idle: a session needs at least a minute");
+  if (!o.now.empty()) s.now = parse_iso_date_time(o.now);
   s.idle_timeout = std::chrono::minutes(o.idle_minutes);
-  if (o.max_sessions == 0) throw CliError("--max-sessions: at least one caller must fit");
   s.max_sessions = o.max_sessions;
   s.argline = o.argline;
   s.log = &std::cerr;
@@ -53,17 +61,22 @@ web::ServeOptions serve_options(const Options& o) {
 }  // namespace
 
 void define_serve(CLI::App& app, Options& o) {
-  app.add_option("--listen", o.listen, "ADDR:PORT to serve on (port 0: any free port)")->default_str(o.listen);
+  app.add_option("--listen", o.listen, "ADDR:PORT to serve on, or PORT alone on 127.0.0.1 (port 0: any free port)")
+      ->default_str(o.listen)
+      ->check(CLI::Validator(listen_address, "", "address"));
   app.add_flag("--open", o.open, "no sign-in: every slot serves --user (loopback addresses only)");
-  app.add_option("--user", o.user, "with --open: the caller of every slot (default: the lowest user id)");
+  add_user_option(app, o, "with --open: the caller of every slot (default: the lowest user id)");
   add_plugin_option(app, o, "module file each slot starts");
   add_now_option(app, o);
   add_drive_option(app, o);
   add_module_dir_option(app, o);
-  app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
-      ->default_str(std::to_string(o.max_sessions));
-  app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
-      ->default_str(std::to_string(o.idle_minutes));
+  check_whole_number(*app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
+                          ->default_str(std::to_string(o.max_sessions)),
+                     1, kMostSessions, "a number of callers");
+  check_whole_number(*app.add_option("--idle", o.idle_minutes,
+                                     "minutes after which an idle caller's dialog closes with Cancel")
+                          ->default_str(std::to_string(o.idle_minutes)),
+                     1, kLongestIdle, "a number of minutes");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
@@ -73,9 +86,12 @@ int serve_questionnaire(const Options& o) {
   SqliteStore store(o.db);
   HostLock lock(board_folders(o));
   options.lock = &lock;
+  if (options.open && !options.user && !store.lowest_user_id())
+    throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << o.db
-              << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N`\n";
+              << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N" << db_argument(o)
+              << "`\n";
   try {
     return web::run_serve(options, store, [&store](std::uint32_t id) { return store.password_hash(id); });
   } catch (const web::ServeError& e) {

@@ -1,8 +1,12 @@
 // `ventarw settings import|show`: the system settings between JSON and the
-// database. An import changes the keys it gives and keeps the others.
+// database. An import changes the keys it gives and keeps the others; the
+// whole file is checked before a database is opened, so that a bad file
+// changes nothing and makes no database. show needs one that is there.
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/host_options.h"
 #include "emulator/cli/settings_json.h"
+#include "emulator/core/shown_text.h"
 #include "emulator/store/sqlite_store.h"
 
 #include <iostream>
@@ -11,6 +15,9 @@ namespace ventarw::cli {
 
 int import_settings(const Options& o) {
   const Json document = read_json_file(o.file);
+  std::vector<std::string> warnings;
+  settings_from_json(document, o.file, Settings{}, &warnings);
+  for (const std::string& warning : warnings) std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
   SqliteStore store(o.db);
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
@@ -20,7 +27,8 @@ int import_settings(const Options& o) {
 }
 
 int show_settings(const Options& o) {
-  SqliteStore store(o.db);
+  require_database(o, "settings import FILE");
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
   std::cout << settings_to_json(store.load_settings()).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
   return 0;
 }

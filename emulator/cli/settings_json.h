@@ -10,13 +10,19 @@
 #include "emulator/cli/json_file.h"
 
 #include <string>
+#include <vector>
 
 namespace ventarw::cli {
 
-// The settings `base` with the keys the object gives changed; an unknown key
-// or a value that does not fit (a code page ventarw does not know) is an
-// error naming the file and the key.
-Settings settings_from_json(const Json& document, const std::string& path, Settings base);
+// The settings `base` with the keys the object gives changed. An unknown
+// key, or a value that does not fit what its setting means (a text past its
+// width, a character the code page lacks, a code page ventarw does not know,
+// a page time that is no time of day, a picture that shows no date or time),
+// is an error naming the file and the key; a picture letter that most
+// likely means another part (M for minutes in a time) adds a line, naming
+// them too, to `warnings`.
+Settings settings_from_json(const Json& document, const std::string& path, Settings base,
+                            std::vector<std::string>* warnings = nullptr);
 
 Json settings_to_json(const Settings& settings);
 

@@ -1,9 +1,11 @@
-// `ventarw users import|show|passwd`: user records between JSON and the
+// `ventarw users import|show|list|passwd`: user records between JSON and the
 // database, and password hashes. Nothing here prints a password or a hash.
+// Only import makes a database; the others need one that is there.
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/database_code_page.h"
+#include "emulator/cli/host_options.h"
 #include "emulator/cli/password.h"
 #include "emulator/cli/user_json.h"
 #include "emulator/store/sqlite_store.h"
@@ -20,6 +22,14 @@ UserRecord existing_user(const SqliteStore& store, const Options& o) {
   return *record;
 }
 
+// Records are decoded from the code page; a byte that is none of its text
+// becomes U+FFFD instead of stopping the dump.
+void print_json(const Json& value) {
+  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+constexpr const char* kMakingUsers = "users import FILE";
+
 }  // namespace
 
 int import_users(const Options& o) {
@@ -35,15 +45,28 @@ int import_users(const Options& o) {
 }
 
 int show_user(const Options& o) {
-  SqliteStore store(o.db);
-  std::cout << user_to_json(existing_user(store, o), board_code_page(store.load_settings()))
-                   .dump(2, ' ', false, Json::error_handler_t::replace)
-            << '\n';
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
+  print_json(user_to_json(existing_user(store, o), board_code_page(store.load_settings())));
   return 0;
 }
 
+int list_users(const Options& o) {
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
+  const CodePage page = board_code_page(store.load_settings());
+  Json records = Json::array();
+  for (const std::uint32_t id : store.user_ids())
+    if (const std::optional<UserRecord> record = store.find_user(id)) records.push_back(user_to_json(*record, page));
+  print_json(records);
+  return 0;
+}
+
+// A password belongs to a user already there: a database made here could
+// hold none.
 int set_password(const Options& o) {
-  SqliteStore store(o.db);
+  require_database(o, kMakingUsers);
+  SqliteStore store(o.db, SqliteStore::Open::Existing);
   existing_user(store, o);
   Password password;
   const std::string hash = hash_password(read_password(password));

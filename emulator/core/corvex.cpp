@@ -55,6 +55,14 @@ std::optional<std::uint32_t> parse_user_number(std::string_view text) {
 
 CorvexResult refuse(std::int16_t code, std::string reason) { return CorvexResult{code, std::move(reason)}; }
 
+// Why an amount is not taken: the engine adds whole numbers written in
+// decimal digits and nothing else.
+std::string amount_refusal(std::string_view amount) {
+  const std::string shown = "amount \"" + std::string(amount) + "\"";
+  if (amount.size() > 1 && amount[0] == '-' && parse_digits(amount.substr(1))) return shown + " is negative: the engine only adds";
+  return shown + " is not a number";
+}
+
 // [set(user,ID,"FIELD+AMOUNT")]: parts are ID, FIELD, AMOUNT. The sum is
 // taken on the record as read within one change of the store, so that no
 // other process's change of the same field can fall between read and write.
@@ -70,7 +78,7 @@ CorvexResult add_to_user_field(const Parts& parts, Store& store) {
     } else if (field->u32 == nullptr && field->u16 == nullptr) {
       result = refuse(kCorvexNotNumeric, std::string(parts.values[1]) + " is not a numeric field");
     } else if (!amount) {
-      result = refuse(kCorvexBadAmount, "bad amount \"" + std::string(parts.values[2]) + "\"");
+      result = refuse(kCorvexBadAmount, amount_refusal(parts.values[2]));
     } else if (field->u32 != nullptr) {
       record.*field->u32 += *amount;
     } else {

@@ -66,6 +66,25 @@ const PictureToken* find_picture_token(char letter, unsigned run) {
   return best;
 }
 
+// The quoted text that starts at picture[i] (a quote) appended to `out`; ''
+// inside gives one quote. The position after it, and whether it was closed.
+std::size_t quoted_text(std::string_view picture, std::size_t i, std::string& out, bool& closed) {
+  ++i;
+  closed = false;
+  while (i < picture.size()) {
+    if (picture[i] == '\'' && i + 1 < picture.size() && picture[i + 1] == '\'') {
+      out += '\'';
+      i += 2;
+    } else if (picture[i] == '\'') {
+      closed = true;
+      return i + 1;
+    } else {
+      out += picture[i++];
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 std::string format_date_picture(std::string_view picture, const DateTime& value) {
@@ -73,19 +92,9 @@ std::string format_date_picture(std::string_view picture, const DateTime& value)
   std::size_t i = 0;
   while (i < picture.size()) {
     const char c = picture[i];
-    if (c == '\'') {  // quoted literal; '' inside gives one quote
-      ++i;
-      while (i < picture.size()) {
-        if (picture[i] == '\'' && i + 1 < picture.size() && picture[i + 1] == '\'') {
-          out += '\'';
-          i += 2;
-        } else if (picture[i] == '\'') {
-          ++i;
-          break;
-        } else {
-          out += picture[i++];
-        }
-      }
+    if (c == '\'') {
+      bool closed = false;
+      i = quoted_text(picture, i, out, closed);
       continue;
     }
     std::size_t run = 1;
@@ -99,5 +108,24 @@ std::string format_date_picture(std::string_view picture, const DateTime& value)
   }
   return out;
 }
+
+std::string unquoted_picture(std::string_view picture, bool& open_quote) {
+  std::string out;
+  open_quote = false;
+  std::size_t i = 0;
+  while (i < picture.size()) {
+    if (picture[i] != '\'') {
+      out += picture[i++];
+      continue;
+    }
+    std::string literal;
+    bool closed = false;
+    i = quoted_text(picture, i, literal, closed);
+    open_quote = open_quote || !closed;
+  }
+  return out;
+}
+
+bool is_picture_letter(char c) { return find_picture_token(c, 1) != nullptr; }
 
 }  // namespace ventarw

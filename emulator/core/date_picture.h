@@ -15,4 +15,11 @@ namespace ventarw {
 // form ("ddddd" as "dddd"), a run between two forms the shorter ("yyy" as "yy").
 std::string format_date_picture(std::string_view picture, const DateTime& value);
 
+// The picture without its quoted texts, for checks of what it will show;
+// `open_quote` tells whether a quote is never closed (its text then runs to
+// the end).
+std::string unquoted_picture(std::string_view picture, bool& open_quote);
+// d, M, y, h, H, m, s and t.
+bool is_picture_letter(char c);
+
 }  // namespace ventarw

@@ -103,9 +103,9 @@ class Host {
   template <class T>
   T user_number(const Slot& slot, T UserRecord::*field) const;
   template <class T>
-  void set_user_number(const Slot& slot, T UserRecord::*field, T value);
+  void set_user_number(Slot& slot, T UserRecord::*field, T value);
   char* user_text(const Slot& slot, std::string UserRecord::*field, char* text, std::uint16_t size) const;
-  char* set_user_text(const Slot& slot, const char* api_name, const char* text);
+  char* set_user_text(Slot& slot, const char* api_name, const char* text);
   char* format_date(std::string Settings::*picture, std::uint32_t date, char* text, std::uint16_t size);
 
   Store& store_;

@@ -8,7 +8,11 @@ namespace ventarw {
 
 std::uint16_t Host::VNSLOT(Slot& slot) { return slot.number; }
 
-char* Host::VNARGS(Slot& slot, char* args, std::uint16_t size) { return copy_text_out(args, size, slot.argline); }
+// A line longer than the buffer reaches the module cut: the sysop is told.
+char* Host::VNARGS(Slot& slot, char* args, std::uint16_t size) {
+  if (args != nullptr) slot.watch.args_read(slot.argline, size);
+  return copy_text_out(args, size, slot.argline);
+}
 
 void Host::VNCAPTION(Slot& slot, const char* caption) { slot.caption = std::string(text_or_empty(caption)); }
 

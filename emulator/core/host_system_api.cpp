@@ -49,8 +49,12 @@ char* Host::VNSYSTIME(Slot&, std::uint32_t date, char* text, std::uint16_t size)
   return format_date(&Settings::time_format, date, text, size);
 }
 
-std::int16_t Host::VNCORVEXEXECUTE(Slot&, const char* command) {
+std::int16_t Host::VNCORVEXEXECUTE(Slot& slot, const char* command) {
   const CorvexResult result = corvex_execute(text_or_empty(command), store_);
+  if (result.code >= 0)
+    slot.watch.record_changed();
+  else
+    slot.watch.corvex_refused(command, result.reason);
   if (result.code < 0 && tracing()) {
     std::string text = "Corvex refused ";
     trace::append_quoted(text, command);

@@ -16,7 +16,8 @@ T Host::user_number(const Slot& slot, T UserRecord::*field) const {
 }
 
 template <class T>
-void Host::set_user_number(const Slot& slot, T UserRecord::*field, T value) {
+void Host::set_user_number(Slot& slot, T UserRecord::*field, T value) {
+  slot.watch.record_changed();
   store_.update_user(slot.user_id, [&](UserRecord& record) {
     record.*field = value;
     return true;
@@ -29,7 +30,8 @@ char* Host::user_text(const Slot& slot, std::string UserRecord::*field, char* te
 }
 
 // Setters give back the text they were handed.
-char* Host::set_user_text(const Slot& slot, const char* assignment, const char* text) {
+char* Host::set_user_text(Slot& slot, const char* assignment, const char* text) {
+  slot.watch.record_changed();
   store_.update_user(slot.user_id, [&](UserRecord& record) {
     ventarw::set_user_text(record, *find_assignable_field(assignment), text_or_empty(text));
     return true;

@@ -48,13 +48,29 @@ std::filesystem::path program_folder() {
   return error ? std::filesystem::current_path() : self.parent_path();
 }
 
+std::vector<std::filesystem::path> program_module_folders() {
+  const std::filesystem::path bin = program_folder();
+  std::vector<std::filesystem::path> folders{bin};
+  std::error_code error;
+  const std::filesystem::path installed = (bin / ".." / "lib" / "ventarw").lexically_normal();
+  if (std::filesystem::is_directory(installed, error)) folders.push_back(installed);
+  return folders;
+}
+
+std::filesystem::path program_module(std::string_view file) {
+  std::error_code error;
+  for (const std::filesystem::path& folder : program_module_folders())
+    if (std::filesystem::is_regular_file(folder / file, error)) return folder / file;
+  return program_folder() / file;
+}
+
 std::optional<std::filesystem::path> find_module_file(std::string_view name,
                                                       const std::vector<std::filesystem::path>& folders) {
   const std::size_t cut = name.find_last_of("\\/:");
   const std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
   if (file.empty()) return std::nullopt;
   std::vector<std::filesystem::path> all = folders;
-  all.push_back(program_folder());
+  for (const std::filesystem::path& folder : program_module_folders()) all.push_back(folder);
   for (const std::filesystem::path& folder : all)
     for (const std::string& candidate : candidate_names(file))
       if (auto path = find_in_folder(folder, candidate)) return path;

@@ -1,5 +1,5 @@
 // Finding the module file a VNSLOTPLUGIN call names: in the configured module
-// folders, then beside the running program, whatever the case of the name;
+// folders, then among the program's own modules, whatever the case of the name;
 // a ".DLL" name (or one without extension) finds the module of this platform
 // with the same base name, so NEXT.DLL finds next.so.
 #pragma once
@@ -13,6 +13,16 @@ namespace ventarw {
 
 // The folder of the running program.
 std::filesystem::path program_folder();
+
+// The folders that hold the modules which come with the program: its own
+// folder (a build tree) and, installed under a prefix, PREFIX/lib/ventarw
+// beside PREFIX/bin.
+std::vector<std::filesystem::path> program_module_folders();
+
+// A module that comes with the program (brenvik.so): the first of
+// program_module_folders() that holds it, else the program's own folder, so
+// that the error of a missing module names where it was looked for.
+std::filesystem::path program_module(std::string_view file);
 
 // Only the last component of a DOS or native path is looked up: modules live
 // in module folders, not where a script's path would put them.

@@ -17,6 +17,11 @@ std::filesystem::path program_folder() {
   return std::filesystem::path(std::string(self, length)).parent_path();
 }
 
+// A Windows program keeps its modules in its own folder, installed or not.
+std::vector<std::filesystem::path> program_module_folders() { return {program_folder()}; }
+
+std::filesystem::path program_module(std::string_view file) { return program_folder() / file; }
+
 std::optional<std::filesystem::path> find_module_file(std::string_view name,
                                                       const std::vector<std::filesystem::path>& folders) {
   const std::size_t cut = name.find_last_of("\\/:");

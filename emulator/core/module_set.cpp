@@ -29,8 +29,10 @@ const Module& ModuleSet::resolve(std::string_view name) {
   if (auto path = find_module_file(name, folders_)) return load(path->string());
   std::string where;
   for (const auto& folder : folders_) where += folder.string() + ", ";
-  throw ModuleError("module " + wanted + " not found in " + where + "or beside the program (" +
-                    program_folder().string() + ")");
+  std::string program;
+  for (const auto& folder : program_module_folders()) program += (program.empty() ? "" : ", ") + folder.string();
+  throw ModuleError("module " + wanted + " not found " + (where.empty() ? "" : "in " + where + "or ") +
+                    "beside the program (" + program + ")");
 }
 
 }  // namespace ventarw

@@ -1,10 +1,11 @@
 // One host slot: the caller it serves, the module running in it with the
-// object that module stored, the slot's dialog, the messages shown, and the
-// modules queued to start in it next.
+// object that module stored, the slot's dialog, the messages shown, the
+// modules queued to start in it next, and what the host watches it do.
 #pragma once
 
 #include "emulator/core/dialog.h"
 #include "emulator/core/module.h"
+#include "emulator/core/slot_watch.h"
 #include "host/ventarw.h"
 
 #include <cstdint>
@@ -46,6 +47,7 @@ struct Slot : VnSlotTag {
   std::deque<ChainRequest> chain;
   unsigned chained = 0;             // modules started by VNSLOTPLUGIN so far
   bool present = false;             // the other slots have been told of this caller
+  SlotWatch watch;                  // what the running module is seen to do
 };
 
 }  // namespace ventarw

@@ -57,6 +57,7 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   const std::size_t queued = slot.chain.size();
   slot.dialog = Dialog{};
   slot.module = &module;
+  slot.watch.start_module(slot.chained > 0);
   {
     Host::CurrentSlot current(host_, slot);
     char title[VN_TITLE_SIZE] = {};
@@ -72,9 +73,19 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   broadcast(slot, roll_call());
   if (slot.chain.size() == queued) {
     Host::CurrentSlot current(host_, slot);
+    SlotWatch::Watching watching(slot.watch, SlotWatch::Phase::Process, slot.argline);
     run.process = module.entries.PLUGPROCESS(slot.handle());
     run.processed = true;
     run.dialog_shown = slot.dialog.show_requested() && slot.chain.size() == queued;
+  }
+  run.reports = slot.watch.take_reports();
+  // A module that hands the slot on to another has done what it was for.
+  if (run.processed && !run.dialog_shown && slot.chain.size() == queued) {
+    Report none;
+    none.kind = slot.dialog.exists() ? ReportKind::DialogNeverShown : ReportKind::NoDialogBuilt;
+    none.name = slot.argline;
+    none.detail = std::to_string(run.process);
+    run.reports.push_back(std::move(none));
   }
   scope.commit();
   return run;
@@ -84,10 +95,21 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
   require_host_thread();
   if (slot.module == nullptr) return;
   Host::EntryScope scope(host_);
+  const std::size_t queued = slot.chain.size();
   {
     Host::CurrentSlot current(host_, slot);
+    SlotWatch::Watching watching(slot.watch, SlotWatch::Phase::Dialog, slot.argline);
     run.end_code = end_code;
     run.dialog = slot.module->entries.PLUGDIALOG(slot.handle(), end_code);
+  }
+  for (Report& report : slot.watch.take_reports()) run.reports.push_back(std::move(report));
+  // Cancel asks for nothing to be written; a module that chains on hands
+  // the answers to come to the next one.
+  if (end_code == kEndOk && !slot.watch.wrote() && slot.chain.size() == queued) {
+    Report nothing;
+    nothing.kind = ReportKind::NothingWritten;
+    nothing.name = slot.argline;
+    run.reports.push_back(std::move(nothing));
   }
   scope.commit();
 }
@@ -106,16 +128,27 @@ void SlotRunner::destroy(Slot& slot) {
   scope.commit();
 }
 
-const Module* SlotRunner::next_module(Slot& slot) {
+const Module* SlotRunner::next_module(Slot& slot, ModuleRun& last) {
   if (slot.chain.empty()) return nullptr;
   const ChainRequest request = slot.chain.front();
   slot.chain.pop_front();
   if (++slot.chained > kChainLimit)
     throw RunError("slot " + std::to_string(slot.number) + ": more than " + std::to_string(kChainLimit) +
                    " modules chained, the last " + request.module + "; does a module chain to itself?");
-  const Module& module = modules_.resolve(request.module);
-  slot.argline = request.params;
-  return &module;
+  try {
+    const Module& module = modules_.resolve(request.module);
+    slot.argline = request.params;
+    return &module;
+  } catch (const ModuleError& e) {
+    // The chain ends here: what was queued after it was queued to follow it.
+    slot.chain.clear();
+    Report missing;
+    missing.kind = ReportKind::ChainedModuleMissing;
+    missing.name = request.module;
+    missing.detail = e.what();
+    last.reports.push_back(std::move(missing));
+    return nullptr;
+  }
 }
 
 void SlotRunner::close(Slot& slot) {
@@ -146,11 +179,12 @@ std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string arglin
   std::vector<ModuleRun> runs;
   unsigned dialogs = 0;
   try {
-    for (const Module* next = &module; next != nullptr; next = next_module(slot)) {
-      ModuleRun step = start(slot, *next);
+    for (const Module* next = &module; next != nullptr;) {
+      runs.push_back(start(slot, *next));
+      ModuleRun& step = runs.back();
       if (step.dialog_shown) end_dialog(slot, step, fill ? fill(slot, slot.dialog, ++dialogs) : kEndOk);
       destroy(slot);
-      runs.push_back(std::move(step));
+      next = next_module(slot, step);
     }
   } catch (...) {
     // The first failure is the one to report, whatever closing the slot meets.

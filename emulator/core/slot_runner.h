@@ -2,7 +2,8 @@
 // asked for it, PLUGDIALOG, PLUGDESTROY, then the modules chained with
 // VNSLOTPLUGIN in turn in the same slot; and the broadcasts of callers
 // arriving and leaving. Every entry point is called on the host's thread,
-// with the slot as the host's current slot.
+// with the slot as the host's current slot, and what the module is seen to
+// do there comes back as the run's reports.
 #pragma once
 
 #include "emulator/core/host.h"
@@ -39,6 +40,10 @@ struct ModuleRun {
   bool dialog_shown = false;      // the module called VNEXECDIALOG
   std::uint16_t end_code = 0;     // how the dialog was closed
   std::uint16_t dialog = 0;       // PLUGDIALOG
+  // What the host saw that the sysop must hear of (slot_report.h), in the
+  // order seen: files that did not open, an argument line cut short, no
+  // dialog shown, OK and nothing written, the chained module not found.
+  std::vector<Report> reports;
 };
 
 class SlotRunner {
@@ -60,8 +65,9 @@ class SlotRunner {
   // PLUGDESTROY; the slot's dialog goes with the object.
   void destroy(Slot& slot);
   // The next queued module, its parameters made the slot's argument line;
-  // null when none is queued.
-  const Module* next_module(Slot& slot);
+  // null when none is queued, or when the module asked for cannot be
+  // started: that is reported in `last`, the run of the module that asked.
+  const Module* next_module(Slot& slot, ModuleRun& last);
   // Destroys a live object, tells the others the caller left, closes the slot.
   void close(Slot& slot);
 

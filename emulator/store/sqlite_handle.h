@@ -16,9 +16,9 @@ namespace ventarw::sqlite {
 
 class Database {
  public:
-  // Opens the file for reading and writing, creating it when missing;
-  // ":memory:" opens a private in-memory database.
-  explicit Database(const std::string& path);
+  // Opens the file for reading and writing, creating it when missing unless
+  // `create` is false; ":memory:" opens a private in-memory database.
+  explicit Database(const std::string& path, bool create = true);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

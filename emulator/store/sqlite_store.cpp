@@ -87,7 +87,7 @@ class Use {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) : db_(path) {
+SqliteStore::SqliteStore(const std::string& path, Open open) : db_(path, open == Open::Create) {
   // A file that is no database shows here, before anything is written to it.
   db_.exec("SELECT count(*) FROM sqlite_schema", "cannot read");
   // WAL lets readers (the web front end) go on while a run writes.

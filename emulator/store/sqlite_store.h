@@ -1,6 +1,7 @@
 // User records, system settings and password hashes in one SQLite database
 // file: the store of the command line and the web front end. The file and
-// its schema are created on first use; older schemas are migrated.
+// its schema are created on first use (or, opened as Existing, the file must
+// be there already); older schemas are migrated.
 #pragma once
 
 #include "emulator/core/store.h"
@@ -14,8 +15,13 @@ namespace ventarw {
 
 class SqliteStore : public Store {
  public:
+  // Create: a missing file is made with its schema, as for every command
+  // that writes. Existing: a missing file is an error and none is made, for
+  // the commands that only read.
+  enum class Open { Create, Existing };
+
   // A file name, or ":memory:" for a database that lives as long as the store.
-  explicit SqliteStore(const std::string& path);
+  explicit SqliteStore(const std::string& path, Open open = Open::Create);
   ~SqliteStore() override;
 
   std::optional<UserRecord> find_user(std::uint32_t id) const override;

@@ -19,47 +19,59 @@ std::vector<ShownMessage> take_messages(Slot& slot) {
   return messages;
 }
 
+// Each report goes out once: the run keeps only those not yet handed on.
+void take_reports(ModuleRun& run, Outcome& outcome) {
+  for (Report& report : run.reports) outcome.reports.push_back(std::move(report));
+  run.reports.clear();
+}
+
 }  // namespace
 
 Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id) {
   line = Line{};
   line.slot = &runner_.open(user_id, argline_);
-  return advance(line, &first_);
+  return advance(line, &first_, Outcome{});
 }
 
 Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16_t end_code) {
-  if (line.slot == nullptr || !line.run.dialog_shown) return finish(line, "");
+  if (line.slot == nullptr || !line.run.dialog_shown) return finish(line, "", Outcome{});
+  Outcome outcome;
   try {
     apply_answers(line.slot->dialog, answers, page_);
     runner_.end_dialog(*line.slot, line.run, end_code);
     runner_.destroy(*line.slot);
-    return advance(line, runner_.next_module(*line.slot));
+    const Module* next = runner_.next_module(*line.slot, line.run);
+    take_reports(line.run, outcome);
+    return advance(line, next, std::move(outcome));
   } catch (const std::exception& e) {
-    return finish(line, e.what());
+    take_reports(line.run, outcome);
+    return finish(line, e.what(), std::move(outcome));
   }
 }
 
-Outcome CallerFlow::advance(Line& line, const Module* next) {
+Outcome CallerFlow::advance(Line& line, const Module* next, Outcome outcome) {
   try {
-    for (; next != nullptr; next = runner_.next_module(*line.slot)) {
+    while (next != nullptr) {
       line.run = runner_.start(*line.slot, *next);
+      take_reports(line.run, outcome);
       if (line.run.dialog_shown) {
-        Outcome outcome;
         outcome.dialog = line.slot->dialog;
         outcome.title = line.run.title;
         outcome.messages = take_messages(*line.slot);
         return outcome;
       }
       runner_.destroy(*line.slot);
+      next = runner_.next_module(*line.slot, line.run);
+      take_reports(line.run, outcome);
     }
   } catch (const std::exception& e) {
-    return finish(line, e.what());
+    return finish(line, e.what(), std::move(outcome));
   }
-  return finish(line, "");
+  return finish(line, "", std::move(outcome));
 }
 
-Outcome CallerFlow::finish(Line& line, std::string error) {
-  Outcome outcome;
+Outcome CallerFlow::finish(Line& line, std::string error, Outcome outcome) {
+  outcome.dialog.reset();
   outcome.finished = true;
   outcome.error = std::move(error);
   if (line.slot != nullptr) {

@@ -48,6 +48,7 @@ struct Outcome {
   std::vector<ShownMessage> messages; // message boxes shown meanwhile
   bool finished = false;              // the slot has closed
   std::string error;                  // why the host stopped the slot, if it did
+  std::vector<Report> reports;        // what the host saw go wrong meanwhile (slot_report.h)
 };
 
 class CallerFlow {
@@ -66,8 +67,8 @@ class CallerFlow {
 
  private:
   // Runs modules until one shows a dialog or none is left.
-  Outcome advance(Line& line, const Module* next);
-  Outcome finish(Line& line, std::string error);
+  Outcome advance(Line& line, const Module* next, Outcome outcome);
+  Outcome finish(Line& line, std::string error, Outcome outcome);
 
   Host& host_;
   SlotRunner runner_;

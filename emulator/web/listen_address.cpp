@@ -23,7 +23,12 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 std::optional<ListenAddress> parse_listen_address(std::string_view text) {
   std::string_view host;
   std::string_view port;
-  if (text.starts_with('[')) {
+  if (text.find_first_not_of("0123456789") == std::string_view::npos) {
+    // A port alone, as most servers take it: on the default address, which
+    // is a loopback one, so that nothing is opened to the network unasked.
+    host = kDefaultHost;
+    port = text;
+  } else if (text.starts_with('[')) {
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') return std::nullopt;
     host = text.substr(1, close - 1);

@@ -14,9 +14,11 @@ struct ListenAddress {
   std::uint16_t port = 0;  // 0: any free port
 };
 
+inline constexpr const char* kDefaultHost = "127.0.0.1";
 inline constexpr const char* kDefaultListen = "127.0.0.1:8080";
 
-// "HOST:PORT", "[IPV6]:PORT"; nothing when it is neither.
+// "HOST:PORT", "[IPV6]:PORT", or "PORT" alone on kDefaultHost; nothing when
+// it is none of them.
 std::optional<ListenAddress> parse_listen_address(std::string_view text);
 
 // 127.0.0.0/8, ::1 and localhost.

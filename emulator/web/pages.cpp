@@ -64,9 +64,13 @@ std::string message_page(const std::string& caption, const std::string& text, co
 }
 
 std::string done_page(const DoneView& view, const std::string& form_token) {
-  std::string body = "<section class=\"done\">\n<h1>Done</h1>\n";
-  if (!view.error.empty())
-    body += "<p class=\"error\" role=\"alert\">The host stopped this questionnaire: " + html_escape(view.error) + "</p>\n";
+  // The reason is in the server log: it names the board's own files and
+  // folders, which are not the caller's to see.
+  const bool failed = !view.error.empty() || view.incomplete;
+  const char* title = failed ? "Not completed" : "Done";
+  std::string body = "<section class=\"done\">\n<h1>" + std::string(title) + "</h1>\n";
+  if (failed)
+    body += "<p class=\"error\" role=\"alert\">This questionnaire could not be completed. The sysop has been told.</p>\n";
   else if (view.dialogs_closed == 0)
     body += "<p>The questionnaire ended without showing a dialog.</p>\n";
   else
@@ -74,7 +78,7 @@ std::string done_page(const DoneView& view, const std::string& form_token) {
   body += button_form("/restart", "Start again", form_token, "again");
   body += session_end_form(form_token, view.open_mode);
   body += "</section>\n";
-  return page("Done", body);
+  return page(title, body);
 }
 
 std::string notice_page(const std::string& title, const std::string& text, const std::string& link,

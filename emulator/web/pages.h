@@ -21,7 +21,8 @@ std::string message_page(const std::string& caption, const std::string& text, co
 // What the caller sees when the slot has closed.
 struct DoneView {
   unsigned dialogs_closed = 0;
-  std::string error;
+  std::string error;        // the host stopped the slot; told to the sysop, not to the caller
+  bool incomplete = false;  // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
 };
 std::string done_page(const DoneView& view, const std::string& form_token);

@@ -56,7 +56,11 @@ bool overlap(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page) {
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page,
+                                           const std::vector<unsigned>& lines) {
+  const auto on_line = [&](std::size_t index) {
+    return index < lines.size() ? " (line " + std::to_string(lines[index]) + ")" : std::string();
+  };
   std::vector<LayoutProblem> problems;
   const auto& items = dialog.items();
   const Rect& area = dialog.rect();
@@ -68,7 +72,7 @@ std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage&
                                  std::to_string(area.height)});
     for (std::size_t j = i + 1; j < items.size(); ++j)
       if (shows(items[j]) && overlap(r, shown_rect(items[j])))
-        problems.push_back({i, describe(dialog, i, page) + " overlaps " + describe(dialog, j, page)});
+        problems.push_back({i, describe(dialog, i, page) + " overlaps " + describe(dialog, j, page) + on_line(j)});
   }
   return problems;
 }

@@ -19,8 +19,10 @@ struct LayoutProblem {
 
 // Visible items only: panels lie under other items on purpose, and group
 // markers show nothing. Item texts in the messages are decoded from the
-// code page.
-std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page);
+// code page. `lines` gives the script line of each item, when known, for
+// the message to name the line of the other item of an overlap.
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page,
+                                           const std::vector<unsigned>& lines = {});
 
 // A whole page with the style sheet inline, its texts decoded from the code
 // page; problem items are outlined.

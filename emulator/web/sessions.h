@@ -40,6 +40,7 @@ struct Session {
   std::deque<ShownMessage> messages;
   unsigned dialogs_closed = 0;
   std::string error;               // why the host stopped the slot
+  bool incomplete = false;         // the questionnaire showed no dialog, wrote nothing, or chained nowhere
 };
 
 // Spent dialog tokens a session remembers, enough for any resent form.

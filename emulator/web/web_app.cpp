@@ -211,6 +211,11 @@ void WebApp::take(Session& s, Outcome outcome) {
   if (!outcome.title.empty()) s.title = outcome.title;
   s.error = outcome.error;
   if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
+  // The sysop hears what went wrong; the caller only that it did.
+  for (const Report& report : outcome.reports) {
+    log("caller " + std::to_string(s.user_id) + ": " + report_text(report));
+    if (verdict_of(report.kind) != Verdict::Done) s.incomplete = true;
+  }
 }
 
 void WebApp::end(Session& s) {
@@ -301,7 +306,7 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
     return;
   }
   if (!s.dialog) {
-    html(res, 200, done_page(DoneView{s.dialogs_closed, s.error, context_.options.open}, s.form_token));
+    html(res, 200, done_page(DoneView{s.dialogs_closed, s.error, s.incomplete, context_.options.open}, s.form_token));
     return;
   }
   Dialog view = *s.dialog;
@@ -387,6 +392,7 @@ void WebApp::restart(const httplib::Request&, httplib::Response& res, Session* s
   Session& s = *session;
   if (!s.dialog && s.line.slot == nullptr) {
     s.dialogs_closed = 0;
+    s.incomplete = false;
     arrive(s);
   }
   see_other(res, "/dialog");

@@ -31,7 +31,7 @@ export function chromiumPath() {
     const candidate = path.join(dir, 'chromium');
     if (dir && fs.existsSync(candidate)) return candidate;
   }
-  throw new Error('chromium is not on PATH: scripts/deps installs it');
+  throw new Error('chromium is not on PATH: scripts/deps test installs it');
 }
 
 export async function launchBrowser() {

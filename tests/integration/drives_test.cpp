@@ -32,15 +32,16 @@ struct InheritedCase {
   const char* id;
   const char* result_script;  // the header of D.RES, which `run` runs
   const char* lands;          // where the answers must land, below the work folder
+  int exit_code;              // 4: nothing could be written
 };
 
 // Each row runs with E: left mapped to the folder E (beside drive C:),
 // E: as the current drive and C:'s current directory left at \SUB.
 // clang-format off
 const InheritedCase kInheritedCases[] = {
-  {"drive_e_unmapped",   "R,T,E:\\ANSWERS.TXT", nullptr},
-  {"current_drive_is_c", "R,T,ANSWERS.TXT",     "C/ANSWERS.TXT"},
-  {"c_at_its_root",      "R,T,C:ANSWERS.TXT",   "C/ANSWERS.TXT"},
+  {"drive_e_unmapped",   "R,T,E:\\ANSWERS.TXT", nullptr,         4},
+  {"current_drive_is_c", "R,T,ANSWERS.TXT",     "C/ANSWERS.TXT", 0},
+  {"c_at_its_root",      "R,T,C:ANSWERS.TXT",   "C/ANSWERS.TXT", 0},
 };
 // clang-format on
 
@@ -66,7 +67,7 @@ TEST_P(InheritedDrives, RunWritesOnlyToTheDrivesGiven) {
   const InheritedCase& c = GetParam();
   work.write("C/D.RES", std::string(c.result_script) + "\r\nLT,answer\r\n");
   const Outcome ran = run_slot({}, "C:\\D.DLG,C:\\D.RES");
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
   EXPECT_FALSE(std::filesystem::exists(work.native("E/ANSWERS.TXT"))) << c.result_script;
   EXPECT_FALSE(std::filesystem::exists(work.native("C/SUB/ANSWERS.TXT"))) << c.result_script;
   if (c.lands != nullptr) {

@@ -44,13 +44,13 @@ const RunErrorCase kRunErrors[] = {
     {"long_malformed_text",    {},                                          kLongToken.c_str(),                       1, "last read: '\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (3000001 bytes)"},
     {"answers_folder",         {"--answers", "{work}"},                     nullptr,                                  1, ": is a folder, not a JSON file"},
     {"unknown_user",           {"--user", "99"},                            nullptr,                                  1, "no user 99"},
-    {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  1, "--now"},
+    {"bad_now",                {"--now", "2026-12-22 14:05"},               nullptr,                                  2, "--now: \"2026-12-22 14:05\" is not a local time"},
     {"missing_drive_folder",   {"--drive", "D={work}/nowhere"},             nullptr,                                  1, "--drive"},
     {"missing_module_dir",     {"--module-dir", "{work}/nowhere"},         nullptr,                                  1, "--module-dir"},
     {"unreadable_database",    {"--db", "{work}/garbage.db"},               nullptr,                                  1, "garbage.db"},
     {"database_without_users", {"--db", "{work}/empty.db"},                 nullptr,                                  1, "holds no users"},
     {"memory_database",        {"--db", ":memory:"},                        nullptr,                                  1, "holds no users"},
-    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "--answer"},
+    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "unknown option --answer; did you mean --answers?"},
 };
 
 class RunErrors : public VentarwRun, public ::testing::WithParamInterface<RunErrorCase> {};
@@ -102,10 +102,17 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     const char* id;
     const char* answers;  // null: no --answers
     int exit_code;
-    std::string err;      // after "ventarw: "; {file} stands for the answers file
+    std::string err;      // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
   };
   const Case cases[] = {
-      {"message_box",      nullptr,                         0, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1"},
+      // The message box shows its text decoded from the code page (1252's E9 as
+      // UTF-8); the host's reports give the DOS name as the module wrote it,
+      // and the path it resolved to.
+      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1\n"
+                                                                 "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
+                                                                 "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
+                                                                 "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
+                                                                 "and nothing was written: no text reached an answers file and no user record changed"},
       {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
       {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
   };
@@ -117,10 +124,132 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
       args = {"--answers", file};
       err.replace(err.find("{file}"), 6, file);
     }
+    if (const std::size_t at = err.find("{c}"); at != std::string::npos) err.replace(at, 3, drive_c);
     const Outcome ran = run_slot(args, "C:\\M.DLG,C:\\M.RES");
     EXPECT_EQ(ran.exit_code, c.exit_code) << c.id;
     EXPECT_EQ(ran.err, err) << c.id;
   }
 }
+
+
+// Wrong command lines: each exits 2 with one line that names the word or
+// option and the --help to read, before anything is opened or made.
+struct UsageCase {
+  const char* id;
+  std::vector<std::string> args;  // {arg} stands for the argument line of drive C:'s example
+  const char* fragment;           // a part of the error line
+  const char* help;               // the command whose --help the line points to
+};
+
+const UsageCase kUsageErrors[] = {
+    {"unknown_command",      {"rnu"},                                    "unknown command rnu; did you mean run?",                    "ventarw"},
+    {"unknown_in_group",     {"users", "shwo", "--id", "1"},              "unknown command users shwo; did you mean users show?",      "ventarw users"},
+    {"unknown_group",        {"setings", "show"},                         "unknown command setings; did you mean settings?",           "ventarw"},
+    {"unknown_far_off",      {"frobnicate"},                              "unknown command frobnicate (see",                           "ventarw"},
+    {"group_alone",          {"settings"},                                "settings wants a command: import or show",                  "ventarw settings"},
+    {"option_before_command", {"--db", "x.db", "run"},                   "unknown option --db before the command: options go after it", "ventarw"},
+    {"unknown_option",       {"run", "--answer", "x", "{arg}"},           "unknown option --answer; did you mean --answers?",         "ventarw run"},
+    {"misspelt_required",    {"users", "show", "--idd", "3"},             "unknown option --idd; did you mean --id?",                  "ventarw users show"},
+    {"option_of_another",    {"run", "--trace", "-", "--json", "{arg}"},  "unknown option --json (see",                                "ventarw run"},
+    {"missing_value",        {"users", "show", "--id"},                   "--id wants a value",                                        "ventarw users show"},
+    {"missing_option",       {"users", "show"},                           "--id is required",                                          "ventarw users show"},
+    {"missing_argline",      {"run", "--drive", "C=C"},                   "ARGLINE is required",                                       "ventarw run"},
+    {"extra_argument",       {"users", "show", "--id", "1", "extra"},     "unexpected argument extra",                                 "ventarw users show"},
+    {"extra_arguments",      {"settings", "show", "one", "two"},          "unexpected arguments one two",                              "ventarw settings show"},
+    {"option_twice",         {"run", "--user", "1", "--user", "2", "{arg}"}, "--user is given more than once",                         "ventarw run"},
+    {"id_not_a_number",      {"users", "show", "--id", "one"},            "--id: \"one\" is not a user id, a whole number from 0 to 4294967295", "ventarw users show"},
+    {"id_negative",          {"users", "passwd", "--id", "-1"},           "--id: \"-1\" is not a user id",                             "ventarw users passwd"},
+    {"id_too_large",         {"users", "show", "--id", "4294967296"},     "--id: \"4294967296\" is not a user id",                     "ventarw users show"},
+    {"id_with_blank",        {"users", "show", "--id", " 7"},             "--id: \" 7\" is not a user id",                             "ventarw users show"},
+    {"user_not_a_number",    {"run", "--user", "57x", "{arg}"},           "--user: \"57x\" is not a user id",                          "ventarw run"},
+    {"user_of_preview",      {"preview", "--user", "ann", "C:\\A.DLG"},   "--user: \"ann\" is not a user id",                          "ventarw preview"},
+    {"now_without_seconds",  {"run", "--now", "2026-12-22T14:05", "{arg}"}, "--now: \"2026-12-22T14:05\" is not a local time YYYY-MM-DDTHH:MM:SS", "ventarw run"},
+    {"now_of_serve",         {"serve", "--now", "tomorrow", "{arg}"},     "--now: \"tomorrow\" is not a local time",                   "ventarw serve"},
+    {"now_of_preview",       {"preview", "--now", "2026-02-30T00:00:00", "C:\\A.DLG"}, "--now: \"2026-02-30T00:00:00\" is not a local time", "ventarw preview"},
+    {"drive_without_letter", {"run", "--drive", "=C", "{arg}"},           "--drive: \"=C\" is not X=DIR with a drive letter X",        "ventarw run"},
+    {"drive_two_letters",    {"check", "--drive", "CD=C", "C:\\A.DLG", "C:\\A.RES"}, "--drive: \"CD=C\" is not X=DIR",                  "ventarw check"},
+    {"drive_without_folder", {"serve", "--drive", "C:=", "{arg}"},        "--drive: \"C:=\" is not X=DIR",                             "ventarw serve"},
+    {"listen_garbage",       {"serve", "--listen", "garbage", "{arg}"},   "--listen: \"garbage\" is not ADDR:PORT (IPv6 as [ADDR]:PORT) or a PORT alone", "ventarw serve"},
+    {"listen_port_too_big",  {"serve", "--listen", "127.0.0.1:65536", "{arg}"}, "--listen: \"127.0.0.1:65536\" is not ADDR:PORT",      "ventarw serve"},
+    {"listen_bare_too_big",  {"serve", "--listen", "80800", "{arg}"},     "--listen: \"80800\" is not ADDR:PORT",                      "ventarw serve"},
+    {"idle_zero",            {"serve", "--idle", "0", "{arg}"},           "--idle: \"0\" is not a number of minutes, a whole number from 1 to 10080", "ventarw serve"},
+    {"idle_past_a_week",     {"serve", "--idle", "4294967295", "{arg}"},  "--idle: \"4294967295\" is not a number of minutes",         "ventarw serve"},
+    {"sessions_negative",    {"serve", "--max-sessions", "-1", "{arg}"},  "--max-sessions: \"-1\" is not a number of callers",         "ventarw serve"},
+    {"user_without_open",    {"serve", "--user", "57", "{arg}"},          "--user goes with --open",                                   "ventarw serve"},
+    {"open_off_loopback",    {"serve", "--open", "--listen", "0.0.0.0:0", "{arg}"}, "--open serves without sign-in, so only on a loopback address", "ventarw serve"},
+    {"empty_db",             {"settings", "show", "--db", ""},            "--db: wants a file name",                                   "ventarw settings show"},
+};
+
+class UsageErrors : public VentarwRun, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitTwoWithOneLineAndMakeNothing) {
+  const UsageCase& c = GetParam();
+  work.copy_in(std::string(VENTARW_EXAMPLES) + "/registration", "C");
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(arg == "{arg}" ? "C:\\REGISTER.DLG,C:\\REGISTER.RES" : arg);
+  const Outcome ran = ventarw(args);
+  EXPECT_EQ(ran.exit_code, 2) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(line_count(ran.err), 1) << ran.err;
+  EXPECT_EQ(ran.err.rfind("ventarw: error: ", 0), 0u) << ran.err;
+  EXPECT_NE(ran.err.find(c.fragment), std::string::npos) << "wanted \"" << c.fragment << "\" in: " << ran.err;
+  EXPECT_NE(ran.err.find(std::string("(see ") + c.help + " --help)\n"), std::string::npos) << ran.err;
+  EXPECT_EQ(work.names(), std::vector<std::string>{"C"}) << "nothing is made beside the example";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrors, ::testing::ValuesIn(kUsageErrors), case_id<UsageCase>);
+
+// A drive written as scripts write it, C:=DIR, maps as C=DIR does; a bad
+// word of the command line is shown escaped, as every outside text is.
+TEST_F(VentarwRun, ADriveAsScriptsWriteItMapsAndCommandWordsAreEscaped) {
+  use_example("registration");
+  const Outcome ran = with_db({"run"}, {"--drive", "c:=" + drive_c, "--now", "2026-12-22T14:05:00", "--answers", drive_c + "/answers.json",
+                                        "C:\\REGISTER.DLG,C:\\REGISTER.RES"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(read_bytes(drive_c + "/ANSWERS.TXT"), expected("registration", "ANSWERS.TXT"));
+  const Outcome odd = ventarw({"r\x1b[2Jn"});
+  EXPECT_EQ(odd.exit_code, 2);
+  EXPECT_EQ(odd.err, "ventarw: error: unknown command r\\033[2Jn (see ventarw --help)\n");
+}
+
+// The survey's answers are read whole before its first page runs: a fault in
+// the answers of the second page, of syntax or of shape, stops the run before
+// the first page's answers file is opened. (Whether an answer fits a dialog
+// is known only once that dialog is built.)
+struct SecondPageCase {
+  const char* id;
+  const char* second;    // the text of the array after the first page's object
+  const char* fragment;  // a part of the error line
+};
+
+const SecondPageCase kSecondPageFaults[] = {
+    {"malformed",           R"({"close": "OK", "controls": {"2": "AnnL"})",  "answers.json: malformed JSON"},
+    {"not_an_object",       R"("Finish"])",                                  "answers.json: entry 2 is a string, not an object"},
+    {"unknown_key",         R"({"control": {"2": "AnnL"}}])",                "answers.json: dialog 2: unknown key \"control\""},
+    {"controls_array",      R"({"controls": ["AnnL"]}])",                    "answers.json: dialog 2: controls: wants an object of item numbers, not an array"},
+    {"not_an_item_number",  R"({"controls": {"two": "AnnL"}})" "]",          "answers.json: dialog 2: controls: \"two\" is not an item number"},
+    {"number_as_answer",    R"({"controls": {"3": 4}}])",                    "answers.json: dialog 2: item 3: a number is no answer"},
+    {"list_of_numbers",     R"({"controls": {"1": ["Games", 2]}}])",         "answers.json: dialog 2: item 1: the entries of a list are strings, not a number"},
+    {"bad_close",           R"({"close": "Finish"}])",                       "answers.json: dialog 2: close"},
+    {"key_twice",           R"({"controls": {"2": "AnnL", "2": "Ann"}}])",   "answers.json: entry 2: controls: key \"2\" is given twice"},
+    {"item_twice",          R"({"controls": {"2": "AnnL", "02": "Ann"}}])",  "answers.json: dialog 2: controls: item 2 is given twice"},
+    {"close_twice",         R"({"close": "OK", "close": "Cancel"}])",        "answers.json: entry 2: key \"close\" is given twice"},
+};
+
+class SecondPageFaults : public VentarwRun, public ::testing::WithParamInterface<SecondPageCase> {};
+
+TEST_P(SecondPageFaults, StopTheRunBeforeTheFirstPageIsAnswered) {
+  const SecondPageCase& c = GetParam();
+  use_example("survey");
+  const std::string answers = work.write(
+      "answers.json", std::string(R"([{"close": "OK", "controls": {"2": true, "4": "From a list."}}, )") + c.second);
+  const Outcome ran = run_slot({"--answers", answers}, "C:\\PAGE1.DLG,C:\\PAGE1.RES");
+  EXPECT_EQ(ran.exit_code, 1) << ran.err;
+  EXPECT_EQ(line_count(ran.err), 1) << ran.err;
+  EXPECT_NE(ran.err.find(c.fragment), std::string::npos) << "wanted \"" << c.fragment << "\" in: " << ran.err;
+  EXPECT_EQ(work.names("C/RESULTS"), std::vector<std::string>{".keep"}) << "no answers file, no recnum.dat";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondPageFaults, ::testing::ValuesIn(kSecondPageFaults), case_id<SecondPageCase>);
 
 }  // namespace

@@ -181,10 +181,14 @@ TEST_F(Survey, CancellingPageOneWritesNothingAndChainsNowhere) {
 TEST_F(Survey, AResultsFolderThatIsMissingShowsTheMessageBoxOnStandardError) {
   std::filesystem::remove_all(drive_c + "/RESULTS");
   const Outcome ran = run_slot({"--answers", drive_c + "/answers.json"}, kSurvey);
-  EXPECT_EQ(ran.exit_code, 0);
+  EXPECT_EQ(ran.exit_code, 4) << "OK was given, and nothing was written";
   EXPECT_EQ(ran.out, "");
   // Page 1 cannot open its numbered file, so its CN line never runs: one message, no page 2.
   EXPECT_EQ(ran.err, "ventarw: message box \"Can't Open File\": C:\\RESULTS\\57.1\n"
+                     "ventarw: the answers file C:\\RESULTS\\57.1 cannot be opened for writing: " + drive_c +
+                     "/RESULTS/57.1: no such file or directory\n"
+                     "ventarw: the dialog for the argument line \"C:\\PAGE1.DLG,C:\\PAGE1.RES\" was closed with OK, and "
+                     "nothing was written: no text reached an answers file and no user record changed\n"
                      "ventarw: warning: " + drive_c + "/answers.json holds answers for 2 dialogs, 1 shown\n");
   EXPECT_EQ(user(57)["HANDLE"], "annlee");
 }
@@ -195,7 +199,10 @@ TEST_F(Survey, AChainedModuleThatIsNowhereIsAHostError) {
   const Outcome ran = run_slot({}, "C:\\ONE.DLG,C:\\ONE.RES");
   EXPECT_EQ(ran.exit_code, 1);
   EXPECT_EQ(line_count(ran.err), 1) << ran.err;
-  EXPECT_NE(ran.err.find("ventarw: error: module NOSUCH.DLL not found"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("ventarw: error: VNSLOTPLUGIN asked for a module that cannot be started: "
+                         "module NOSUCH.DLL not found beside the program ("),
+            std::string::npos)
+      << ran.err;
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ const ImportErrorCase kUserImportErrors[] = {
     {"us_date",         R"([{"ID": 1}, {"ID": 2, "BIRTH": "3/9/1984"}])", "BIRTH: \"3/9/1984\" is not a date"},
     {"date_as_number",  R"([{"ID": 1}, {"ID": 2, "USERLASTCALL": 0}])",   "USERLASTCALL: wants a date"},
     {"id_twice",        R"([{"ID": 1}, {"ID": 1}])",                      "record 2 (ID 1): ID 1 is given in record 1 too"},
+    {"key_twice",       R"([{"ID": 1}, {"ID": 2, "FIRST": "Ann", "FIRST": "Bo"}])", "import.json: entry 2: key \"FIRST\" is given twice"},
     {"not_an_object",   R"([{"ID": 1}, 5])",                              "entry 2 is a number, not an object"},
     {"not_records",     R"("ID")",                                        "an array of objects or one object, not a string"},
     {"malformed",       R"([{"ID": 1},])",                                "import.json: malformed JSON"},
@@ -128,24 +129,44 @@ TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   EXPECT_EQ(settings(), changed);
 }
 
+// A text one byte past its width, for each width.
+const std::string kSystemNamePast = R"({"SYSTEMNAME": "Board", "TIMEZONE": ")" + std::string(80, 'z') + "\"}";
+const std::string kCardPast = R"({"SYSTEMNAME": "Board", "CREDITCARD": ")" + std::string(200, 'c') + "\"}";
+
+// Each file changes SYSTEMNAME before its bad key, to show that nothing of it is kept.
 const ImportErrorCase kSettingsImportErrors[] = {
-    {"unknown_key",    R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})", "import.json: unknown key \"SYSNAME\""},
-    {"age_too_large",  R"({"SYSTEMNAME": "Board", "ADULTAGE": 256})", "ADULTAGE: 256 is out of range: wants a whole number from 0 to 255"},
-    {"time_as_text",   R"({"SYSTEMNAME": "Board", "PAGEFROM": "9:00"})", "PAGEFROM: wants a whole number from 0 to 65535, not a string"},
-    {"format_number",  R"({"SYSTEMNAME": "Board", "TIMEFORMAT": 24})", "TIMEFORMAT: wants a string"},
-    {"array",          R"([{"SYSTEMNAME": "Board"}])",               "settings are one object, not an array"},
-    {"nested_deep",    kDeepSettings.c_str(),                        "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
-    {"number_too_large", R"({"SYSTEMNAME": "Board", "ADULTAGE": 1e400})", "import.json: number overflow parsing '1e400'"},
+    {"unknown_key",      R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})",        "import.json: unknown key \"SYSNAME\""},
+    {"age_too_large",    R"({"SYSTEMNAME": "Board", "ADULTAGE": 256})",       "ADULTAGE: 256 is out of range: wants a whole number from 0 to 255"},
+    {"time_as_text",     R"({"SYSTEMNAME": "Board", "PAGEFROM": "9:00"})",    "PAGEFROM: wants minutes after midnight, a whole number from 0 (0:00) to 1439 (23:59), not a string"},
+    {"minutes_past_day", R"({"SYSTEMNAME": "Board", "PAGETO": 1440})",        "PAGETO: 1440 is not a time of day: wants minutes after midnight"},
+    {"minutes_negative", R"({"SYSTEMNAME": "Board", "PAGEFROM": -1})",        "PAGEFROM: -1 is not a time of day"},
+    {"format_number",    R"({"SYSTEMNAME": "Board", "TIMEFORMAT": 24})",      "TIMEFORMAT: wants a string"},
+    {"text_past_width",  kSystemNamePast.c_str(),                             "TIMEZONE: a text of 80 bytes: the setting holds 79"},
+    {"card_past_width",  kCardPast.c_str(),                                   "CREDITCARD: a text of 200 bytes: the setting holds 199"},
+    {"open_quote",       R"({"SYSTEMNAME": "Board", "TIMEFORMAT": "HH 'o''clock"})", "TIMEFORMAT: \"HH 'o''clock\" leaves a quote open"},
+    {"strftime",         R"({"SYSTEMNAME": "Board", "TIMEFORMAT": "%H:%M"})", "TIMEFORMAT: \"%H:%M\" is a strftime format: a picture is written in letters, as HH:mm"},
+    {"no_picture",       R"({"SYSTEMNAME": "Board", "SHORTDATEFORMAT": "-- / --"})", "SHORTDATEFORMAT: \"-- / --\" holds no picture letter"},
+    {"all_quoted",       R"({"SYSTEMNAME": "Board", "LONGDATEFORMAT": "'dd.MM.yyyy'"})", "LONGDATEFORMAT: \"'dd.MM.yyyy'\" holds no picture letter"},
+    {"empty_picture",    R"({"SYSTEMNAME": "Board", "TIMEFORMAT": ""})",      "TIMEFORMAT: \"\" holds no picture letter"},
+    {"key_twice",        R"({"SYSTEMNAME": "Board", "SYSTEMNAME": "Harbour"})", "import.json: key \"SYSTEMNAME\" is given twice"},
+    {"array",            R"([{"SYSTEMNAME": "Board"}])",                      "settings are one object, not an array"},
+    {"nested_deep",      kDeepSettings.c_str(),                               "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
+    {"number_too_large", R"({"SYSTEMNAME": "Board", "ADULTAGE": 1e400})",     "import.json: number overflow parsing '1e400'"},
 };
 
 class SettingsImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
 
 TEST_P(SettingsImportErrors, NameTheKeyAndChangeNothing) {
+  // Into a database that is not there, a bad file makes none.
+  const Outcome first = import_settings(GetParam().json);
+  EXPECT_EQ(first.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(db)) << first.err;
+  ASSERT_EQ(import_settings(R"({"SYSTEMNAME": "Before"})").exit_code, 0);
   const Outcome imported = import_settings(GetParam().json);
   EXPECT_EQ(imported.exit_code, 1);
   expect_one_clear_line(imported.err);
   EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
-  EXPECT_EQ(settings()["SYSTEMNAME"], "");
+  EXPECT_EQ(settings()["SYSTEMNAME"], "Before");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsImportErrors, ::testing::ValuesIn(kSettingsImportErrors),
@@ -206,11 +227,139 @@ TEST_F(Records, PasswdRefusesAnUnknownUserAndAnEmptyPassword) {
   EXPECT_EQ(stored_hash(db, 57), "");
 }
 
-TEST_F(Records, ADatabaseIsCreatedWithItsSchemaInTheCurrentFolderByDefault) {
+TEST_F(Records, AWritingCommandCreatesTheDatabaseWithItsSchemaInTheCurrentFolderByDefault) {
+  const Outcome imported = ventarw({"settings", "import", work.write("settings.json", R"({"TIMEZONE": "CET"})")});
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_TRUE(std::filesystem::exists(work.native("ventarw.db")));
   const Outcome shown = ventarw({"settings", "show"});
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_TRUE(std::filesystem::exists(work.native("ventarw.db")));
   EXPECT_EQ(nlohmann::json::parse(shown.out)["ADULTAGE"], 18);
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["TIMEZONE"], "CET");
+}
+
+struct ReadingCase {
+  const char* id;
+  std::vector<std::string> args;  // {db} stands for the database named
+  const char* making;             // the command the error offers
+};
+
+// Every command that only reads the database, or changes what must be in it
+// already: a missing database is an error, and none is left behind.
+const ReadingCase kReadingCommands[] = {
+    {"users_show",      {"users", "show", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
+    {"users_list",      {"users", "list", "--db", "{db}"},              "`ventarw users import FILE --db {db}`"},
+    {"users_passwd",    {"users", "passwd", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
+    {"settings_show",   {"settings", "show", "--db", "{db}"},           "`ventarw settings import FILE --db {db}`"},
+    {"preview",         {"preview", "--db", "{db}", "--drive", "C={work}", "C:\\A.DLG"}, "`ventarw users import FILE --db {db}`"},
+    {"default_db",      {"users", "show", "--id", "1"},                 "`ventarw users import FILE`"},
+};
+
+class ReadingCommands : public Records, public ::testing::WithParamInterface<ReadingCase> {};
+
+TEST_P(ReadingCommands, NeverCreateADatabase) {
+  const ReadingCase& c = GetParam();
+  // A relative name, as typed: the error names it and where it was looked for.
+  const std::string name = std::string(c.id) == "default_db" ? "ventarw.db" : "missing.db";
+  std::vector<std::string> args;
+  for (std::string arg : c.args) {
+    if (arg == "{db}") arg = name;
+    if (arg == "C={work}") arg = "C=" + work.path().string();
+    args.push_back(arg);
+  }
+  std::string making = c.making;
+  if (const std::size_t at = making.find("{db}"); at != std::string::npos) making.replace(at, 4, name);
+  const Outcome ran = ventarw(args, "secret\n");
+  EXPECT_EQ(ran.exit_code, 1) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  expect_one_clear_line(ran.err);
+  EXPECT_NE(ran.err.find("database " + name + " (" + work.native(name) + ") does not exist: make it with " + making),
+            std::string::npos)
+      << ran.err;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+    ADD_FAILURE() << "left behind: " << entry.path().filename();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingCommands, ::testing::ValuesIn(kReadingCommands), case_id<ReadingCase>);
+
+TEST_F(Records, ListGivesEveryRecordInIdOrderAsImportTakesIt) {
+  ASSERT_EQ(import_users(R"([{"ID": 9, "FIRST": "Ida"}, {"ID": 2, "FIRST": "Bo", "BIRTH": "1984-03-09"}])").exit_code, 0);
+  const Outcome listed = with_db({"users", "list"}, {});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const nlohmann::json records = nlohmann::json::parse(listed.out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], user(2));
+  EXPECT_EQ(records[1], user(9));
+  // Imported into another database, the list makes the same records.
+  const std::string other = work.native("other.db");
+  ASSERT_EQ(ventarw({"users", "import", "--db", other, work.write("list.json", listed.out)}).exit_code, 0);
+  EXPECT_EQ(ventarw({"users", "list", "--db", other}).out, listed.out);
+  // An empty database lists an empty array.
+  const std::string empty = work.native("empty.db");
+  ASSERT_EQ(ventarw({"settings", "import", "--db", empty, work.write("none.json", "{}")}).exit_code, 0);
+  EXPECT_EQ(nlohmann::json::parse(ventarw({"users", "list", "--db", empty}).out), nlohmann::json::array());
+}
+
+TEST_F(Records, HintsNameTheDatabaseThatWasUsed) {
+  // Columns: id, --db, what the hint says to type.
+  struct Case {
+    const char* id;
+    std::string db;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"default", "ventarw.db",            "`ventarw users import FILE`"},
+      {"named",   "board.db",              "`ventarw users import FILE --db board.db`"},
+      {"spaces",  "my board's.db",         "`ventarw users import FILE --db 'my board'\\''s.db'`"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ventarw({"settings", "import", "--db", c.db, work.write("none.json", "{}")}).exit_code, 0) << c.id;
+    const Outcome ran = ventarw({"run", "--db", c.db, "C:\\A.DLG,C:\\A.RES"});
+    EXPECT_EQ(ran.exit_code, 1) << c.id;
+    EXPECT_EQ(ran.err, "ventarw: error: " + c.db + " holds no users: import some with " + c.hint + "\n") << c.id;
+  }
+}
+
+TEST_F(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning) {
+  // Columns: id, key, picture, the warning after "KEY: ".
+  struct Case {
+    const char* id;
+    const char* key;
+    const char* picture;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"month_in_time",  "TIMEFORMAT",      "h:MM tt",      "\"h:MM tt\": M is the month: minutes are m (h:mm)"},
+      {"minute_in_date", "SHORTDATEFORMAT", "dd.mm.yyyy",   "\"dd.mm.yyyy\": m is the minute: the month is M (d.M.yyyy)"},
+      {"upper_year",     "LONGDATEFORMAT",  "d MMMM YYYY",  "\"d MMMM YYYY\": Y stands as it is: the year is yyyy"},
+  };
+  for (const Case& c : cases) {
+    const std::string json = std::string("{\"") + c.key + "\": \"" + c.picture + "\"}";
+    const Outcome imported = import_settings(json);
+    EXPECT_EQ(imported.exit_code, 0) << c.id << ": " << imported.err;
+    EXPECT_EQ(imported.err.rfind("ventarw: warning: " + work.native("import.json") + ": " + c.key + ": " + c.warning + "\n", 0), 0u)
+        << c.id << ": " << imported.err;
+    EXPECT_EQ(settings()[c.key], c.picture) << c.id;
+  }
+  // The same letters in quotes, and the right ones, say nothing.
+  for (const char* json : {R"({"TIMEFORMAT": "HH:mm 'Min'"})", R"({"SHORTDATEFORMAT": "d.M.yyyy", "TIMEFORMAT": "h:mm:ss tt"})"}) {
+    const Outcome imported = import_settings(json);
+    EXPECT_EQ(imported.exit_code, 0) << json;
+    EXPECT_EQ(imported.err.find("warning"), std::string::npos) << json << ": " << imported.err;
+  }
+}
+
+// Every text setting, those added later too, refuses a text that it cannot
+// hold instead of keeping its start.
+TEST_F(Records, EveryTextSettingRefusesATextPastItsWidth) {
+  ASSERT_EQ(import_settings("{}").exit_code, 0);
+  const std::string long_text(5000, 'w');
+  const nlohmann::json all = settings();
+  for (const auto& [key, value] : all.items()) {
+    if (!value.is_string()) continue;
+    const Outcome imported = import_settings(nlohmann::json{{key, long_text}}.dump());
+    EXPECT_EQ(imported.exit_code, 1) << key;
+    EXPECT_NE(imported.err.find(key + ": a text of 5000 bytes: the setting holds "), std::string::npos) << imported.err;
+  }
 }
 
 TEST_F(Records, HelpAndVersionGoToStandardOutput) {

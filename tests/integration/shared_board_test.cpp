@@ -74,7 +74,9 @@ TEST_F(SharedBoard, AFileSizeLimitFailsTheWriteNotTheHost) {
   std::string command = "ulimit -f 2048 && exec '" + std::string(VENTARW_PROGRAM) + "' run --db '" + db +
                         "' --drive 'C=" + drive_c + "' 'C:\\REGISTER.DLG,C:\\REGISTER.RES'";
   const Outcome limited = run_program("/bin/sh", {"-c", command}, work.path());
-  EXPECT_EQ(limited.exit_code, 0) << limited.err;
+  EXPECT_EQ(limited.exit_code, 0) << limited.err;  // the record commands acted: answers were given
+  EXPECT_EQ(limited.err, "ventarw: the answers file C:\\ANSWERS.TXT was not written whole, a write failed: " +
+                             drive_c + "/ANSWERS.TXT\n");
   EXPECT_EQ(read_bytes(answers()), old_answers);
   EXPECT_EQ(user(57)["USERBALANCE"], 35);
 }
@@ -86,13 +88,14 @@ TEST_F(SharedBoard, FourProcessesCreatingOneDatabaseAllGetIt) {
   std::mutex mutex;
   for (int round = 0; round < 25 && failures.empty(); ++round) {
     const std::string file = work.native("new-" + std::to_string(round) + ".db");
+    const std::string settings = work.write("settings.json", R"({"ADULTAGE": 18})");
     std::vector<std::thread> processes;
     for (int p = 0; p < 4; ++p)
       processes.emplace_back([&] {
-        const Outcome shown = ventarw({"settings", "show", "--db", file});
-        if (shown.exit_code != 0) {
+        const Outcome imported = ventarw({"settings", "import", "--db", file, settings});
+        if (imported.exit_code != 0) {
           std::lock_guard lock(mutex);
-          failures.push_back(shown.err);
+          failures.push_back(imported.err);
         }
       });
     for (std::thread& t : processes) t.join();

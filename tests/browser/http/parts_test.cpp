@@ -32,6 +32,10 @@ TEST(ListenAddress, ParsesHostAndPort) {
       {"port too big",   "127.0.0.1:65536", "",         -1},
       {"port not digits", "127.0.0.1:80x", "",          -1},
       {"no host",        ":8080",          "",          -1},
+      {"bare port",      "8080",           "127.0.0.1", 8080},
+      {"bare port 0",    "0",              "127.0.0.1", 0},
+      {"bare port big",  "65536",          "",          -1},
+      {"empty",          "",               "",          -1},
   };
   for (const Case& c : kCases) {
     const std::optional<ListenAddress> parsed = parse_listen_address(c.text);

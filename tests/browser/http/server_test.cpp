@@ -347,7 +347,8 @@ TEST_F(Served, AMessageBoxIsShownToTheCaller) {
   EXPECT_NE(shown.body.find("Can&#39;t Open File"), std::string::npos) << shown.body;
   EXPECT_NE(shown.body.find("RESULTS\\57.1"), std::string::npos) << shown.body;
   const WebClient::Reply after = ann.post_and_follow("/message", {{"token", WebClient::value_of(page, "token")}});
-  EXPECT_NE(after.body.find("The questionnaire is over"), std::string::npos) << after.body;
+  // The numbered file did not open, so nothing of the answers was kept.
+  EXPECT_NE(after.body.find("could not be completed"), std::string::npos) << after.body;
 }
 
 // The 1252 questionnaire of tests/fixtures/code_page: box 1, box 3 (six
@@ -417,6 +418,58 @@ TEST_F(Served, UnderUtf8ABoxCountsBytesAndCutsNoCharacterInTwo) {
   ann.post_and_follow("/dialog", cafe_form(page, "Troms\xC3\xB8 caf\xC3\xA9"));
   EXPECT_EQ(answers(), "Where: Troms\xC3\xB8 caf\xC3\xA9\r\nShort: Troms\r\nCaf\xE9: \r\n");
 }
+
+// A questionnaire that did nothing it was asked to: the caller learns that it
+// could not be completed and that the sysop knows; the server log names the
+// DOS name and the host path, which the caller's page does not.
+struct IncompleteCase {
+  const char* id;
+  const char* argline;
+  bool answers;         // the caller closes a dialog with OK first
+  const char* dos_name;
+  const char* log;      // after "ventarw: caller 57: "; {c} stands for drive C:'s folder
+};
+const IncompleteCase kIncomplete[] = {
+    {"dialog_script_missing", "C:\\MISSING.DLG,C:\\M.RES", false, "C:\\MISSING.DLG",
+     "the dialog script C:\\MISSING.DLG cannot be opened: {c}/MISSING.DLG: no such file or directory\n"
+     "ventarw: caller 57: no dialog was built for the argument line \"C:\\MISSING.DLG,C:\\M.RES\" (PLUGPROCESS returned 2)\n"},
+    {"answers_folder_missing", "C:\\M.DLG,C:\\M.RES", true, "C:\\NO\\ANSWERS.TXT",
+     "the answers file C:\\NO\\ANSWERS.TXT cannot be opened for writing: {c}/NO/ANSWERS.TXT: no such file or directory\n"
+     "ventarw: caller 57: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, and nothing was "
+     "written: no text reached an answers file and no user record changed\n"},
+};
+
+class ServedIncomplete : public Served, public ::testing::WithParamInterface<IncompleteCase> {};
+
+TEST_P(ServedIncomplete, TellsTheCallerItCouldNotBeCompletedAndTheSysopWhy) {
+  const IncompleteCase& c = GetParam();
+  work_.write("c/M.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,OK,OK\r\n");
+  work_.write("c/M.RES", "R,T,C:\\NO\\ANSWERS.TXT\r\nLT,answer\r\n");
+  serve("registration", c.argline);
+  WebClient ann = caller();
+  WebClient::Reply done = ann.get("/dialog");
+  if (c.answers)
+    done = ann.post_and_follow("/dialog", {{"token", WebClient::value_of(done.body, "token")},
+                                           {"dialog", WebClient::value_of(done.body, "dialog")},
+                                           {"close", "1"}});
+  EXPECT_EQ(done.status, 200);
+  EXPECT_NE(done.body.find("This questionnaire could not be completed. The sysop has been told."), std::string::npos)
+      << done.body;
+  EXPECT_EQ(done.body.find("Thank you"), std::string::npos) << done.body;
+  EXPECT_EQ(done.body.find(c.dos_name), std::string::npos) << "the board's file names stay in the log";
+  EXPECT_EQ(done.body.find(work_.path().string()), std::string::npos) << "the host's folders stay in the log";
+  for (const char* header : {"Content-Security-Policy", "X-Content-Type-Options", "X-Frame-Options", "Referrer-Policy",
+                             "Cache-Control"})
+    EXPECT_EQ(done.headers.count(header), 1u) << header;
+  server_->stop();
+  runner_.join();
+  std::string log = "ventarw: caller 57: " + std::string(c.log);
+  for (std::size_t at; (at = log.find("{c}")) != std::string::npos;) log.replace(at, 3, work_.native("c"));
+  EXPECT_NE(log_.str().find(log), std::string::npos) << "wanted:\n" << log << "in:\n" << log_.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServedIncomplete, ::testing::ValuesIn(kIncomplete),
+                         [](const ::testing::TestParamInfo<IncompleteCase>& row) { return std::string(row.param.id); });
 
 TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
   work_.write("c/M.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,OK,OK\r\n");

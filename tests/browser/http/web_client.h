@@ -20,6 +20,7 @@ class WebClient {
     int status = 0;
     std::string body;
     std::string location;
+    httplib::Headers headers;
   };
 
   Reply get(const std::string& path) { return keep(http_.Get(path.c_str(), cookie_headers())); }
@@ -83,6 +84,7 @@ class WebClient {
     reply.status = result->status;
     reply.body = result->body;
     reply.location = result->get_header_value("Location");
+    reply.headers = result->headers;
     for (std::size_t i = 0; i < result->get_header_value_count("Set-Cookie"); ++i) {
       const std::string set = result->get_header_value("Set-Cookie", i);
       const std::size_t eq = set.find('=');

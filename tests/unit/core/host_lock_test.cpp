@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace ventarw {
 namespace {
@@ -36,8 +39,12 @@ TEST(HostLock, ASecondHostOverASharedFolderWaitsForTheFirst) {
 TEST(HostLock, OneFolderUnderSeveralNamesIsOneLockAndHoldsNest) {
   TempFolder board;
   std::filesystem::create_directories(board.path() / "c");
-  std::filesystem::create_directory_symlink(board.path() / "c", board.path() / "link");
-  HostLock lock({board.native("c"), board.native("c/"), board.native("link"), board.native("c/.")});
+  std::vector<std::string> names = {board.native("c"), board.native("c/"), board.native("c/.")};
+  // Wine makes no links; where the system does, a link to the folder is one more name of it.
+  std::error_code no_links;
+  std::filesystem::create_directory_symlink(board.path() / "c", board.path() / "link", no_links);
+  if (!no_links) names.push_back(board.native("link"));
+  HostLock lock(names);
   {
     HostLock::Hold outer(&lock);
     HostLock::Hold inner(&lock);  // would wait for ever if the names were locks of their own

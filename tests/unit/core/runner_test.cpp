@@ -111,14 +111,46 @@ TEST_F(Runner, StopsAnEndlessChain) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "DESTROY 1"), 1001);
 }
 
-TEST_F(Runner, AModuleNotFoundNamesIt) {
-  try {
-    runner.run(20, "chain GONE.DLL -", fixture);
-    ADD_FAILURE() << "no error";
-  } catch (const ventarw::ModuleError& e) {
-    EXPECT_NE(std::string(e.what()).find("module GONE.DLL not found"), std::string::npos) << e.what();
-  }
+TEST_F(Runner, AModuleNotFoundEndsTheChainAndIsReportedByTheModuleThatAskedForIt) {
+  const auto runs = runner.run(20, "chain GONE.DLL -", fixture);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].reports.size(), 1u);
+  const ventarw::Report& missing = runs[0].reports[0];
+  EXPECT_EQ(missing.kind, ventarw::ReportKind::ChainedModuleMissing);
+  EXPECT_EQ(ventarw::verdict_of(runs[0].reports), ventarw::Verdict::Failed);
+  EXPECT_NE(ventarw::report_text(missing).find("module GONE.DLL not found"), std::string::npos)
+      << ventarw::report_text(missing);
   EXPECT_TRUE(host.slots().empty());
+}
+
+// What each module of a slot is reported for: no dialog built, one built
+// and never shown, OK with nothing written (the fixture writes nothing), and
+// none of these for a module that hands the slot on, or for Cancel.
+TEST_F(Runner, ReportsAModuleThatShowedNoDialogOrWroteNothingOnOk) {
+  using ventarw::ReportKind;
+  struct Case {
+    const char* id;
+    const char* argline;
+    std::uint16_t end_code;
+    std::vector<std::vector<ReportKind>> reports;  // one list per module run
+  };
+  const Case cases[] = {
+      {"nothing_built",   "quiet",                          ventarw::kEndOk,     {{ReportKind::NoDialogBuilt}}},
+      {"built_not_shown", "nodialog",                       ventarw::kEndOk,     {{ReportKind::DialogNeverShown}}},
+      {"ok_nothing",      "dialog",                         ventarw::kEndOk,     {{ReportKind::NothingWritten}}},
+      {"cancel",          "dialog",                         ventarw::kEndCancel, {{}}},
+      {"chained_on_ok",   "dialog;chain-late NEXT.DLL -",   ventarw::kEndOk,     {{}, {ReportKind::NoDialogBuilt}}},
+      {"chained_at_once", "chain NEXT.DLL dialog",          ventarw::kEndCancel, {{}, {}}},
+  };
+  for (const Case& c : cases) {
+    const auto runs = runner.run(20, c.argline, fixture, [&](ventarw::Slot&, ventarw::Dialog&, unsigned) { return c.end_code; });
+    std::vector<std::vector<ReportKind>> seen;
+    for (const ventarw::ModuleRun& run : runs) {
+      seen.emplace_back();
+      for (const ventarw::Report& report : run.reports) seen.back().push_back(report.kind);
+    }
+    EXPECT_EQ(seen, c.reports) << c.id;
+  }
 }
 
 TEST_F(Runner, BroadcastsArrivalsAndDepartures) {

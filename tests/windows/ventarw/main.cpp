@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
   CLI::App app{"VENTARW.EXE: runs questionnaire modules on Windows, users and settings from JSON files", "VENTARW"};
   app.set_version_flag("--version", "VENTARW.EXE " VENTARW_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 when the questionnaire did what it was asked (Cancel included), 1 for an error\n"
+      "of the host, 2 for a wrong command line, 3 when no dialog was built or none was shown, 4 when\n"
+      "a dialog was closed with OK and nothing was written; as ventarw run gives them.");
   ventarw::win::RunOptions options;
   define_run(*app.add_subcommand("run", "run one slot: the module, its dialog filled from --answers, its chain"),
              options);

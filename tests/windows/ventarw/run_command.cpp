@@ -64,8 +64,7 @@ int run_slot(const RunOptions& o) {
   run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
-  cli::run_answered_slot(store, clock, modules, modules.load(plugin), run);
-  return 0;
+  return cli::run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 
 }  // namespace ventarw::win

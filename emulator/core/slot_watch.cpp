@@ -1,0 +1,197 @@
+// The slot watch, and the watcher this program exports for the file layer of
+// every module it loads (platform/dos_watch.h): an event counts only on the
+// host thread while an entry point of a slot runs, and goes to that slot.
+#include "emulator/core/slot_watch.h"
+
+#include "emulator/core/host.h"
+#include "platform/dos_path.h"
+
+#include <cstring>
+
+#if defined(_WIN32)
+#define VENTARW_WATCHER_EXPORT __declspec(dllexport)
+#else
+#define VENTARW_WATCHER_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace ventarw {
+
+namespace {
+
+// The counter of numbered answers files is read before it exists and
+// written apart from the answers: neither is an answers file.
+constexpr std::string_view kCounterName = "recnum.dat";
+
+// Tokens of files opened for writing, unique in the process (0 is none).
+std::uint32_t g_last_token = 0;
+
+std::string_view last_name(std::string_view dos_name) {
+  const std::size_t cut = dos_name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? dos_name : dos_name.substr(cut + 1);
+}
+
+bool is_counter(std::string_view dos_name) { return dos_same_name(last_name(dos_name), kCounterName); }
+
+// The system's reason in the form of the other messages: lower case first.
+std::string reason_of(int error) {
+  if (error == 0) return {};
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+// Where a DOS name leads on this machine and why it did not open there.
+void locate(Report& report, int error) {
+  const std::string native = dos_native_path(report.name.c_str());
+  report.path = native == report.name ? std::string() : native;  // Windows reads DOS names itself
+  if (report.name.empty())
+    report.detail = "the name is empty";
+  else if (dos_device(report.name) != DosDevice::None)
+    report.detail = "a device name, which opens no file";
+  else if (native.empty())
+    report.detail = "its drive is not mapped (--drive)";
+  else
+    report.detail = reason_of(error);
+}
+
+// Which file a failed open was, by the entry point and by what it opened
+// before. Columns: entry point, for writing, the first read of the entry
+// point, report (Done: not reported).
+struct FileRole {
+  SlotWatch::Phase phase;
+  bool writing;
+  bool first;
+  ReportKind kind;
+};
+constexpr FileRole kFileRoles[] = {
+    {SlotWatch::Phase::Process, false, true,  ReportKind::DialogScriptUnopened},
+    {SlotWatch::Phase::Process, false, false, ReportKind::ListFileUnopened},
+    {SlotWatch::Phase::Dialog,  false, true,  ReportKind::ResultScriptUnopened},
+    {SlotWatch::Phase::Dialog,  false, false, ReportKind::ListFileUnopened},
+    {SlotWatch::Phase::Dialog,  true,  false, ReportKind::AnswersFileUnopened},
+};
+
+const FileRole* role_of(SlotWatch::Phase phase, bool writing, bool first) {
+  for (const FileRole& role : kFileRoles)
+    if (role.phase == phase && role.writing == writing && (writing || role.first == first)) return &role;
+  return nullptr;
+}
+
+}  // namespace
+
+void SlotWatch::start_module(bool chained) {
+  chained_ = chained;
+  args_told_ = false;
+}
+
+void SlotWatch::begin(Phase phase, const std::string& argline) {
+  phase_ = phase;
+  argline_ = argline;
+  read_seen_ = false;
+  if (phase == Phase::Dialog) wrote_ = false;
+}
+
+void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
+  const bool first = !writing && !read_seen_;
+  if (!writing) read_seen_ = true;
+  const std::string name = dos_name != nullptr ? dos_name : "";
+  // A counter that is not there yet starts at 1; one that cannot be
+  // written is the module's own silent case, not an answers file.
+  if (is_counter(name)) return;
+  const FileRole* role = role_of(phase_, writing, first);
+  if (role == nullptr) return;
+  Report r;
+  r.kind = role->kind;
+  // An empty name is the argument line's, not a file's, mistake.
+  if (name.empty() && role->kind == ReportKind::DialogScriptUnopened) r.kind = ReportKind::DialogScriptUnnamed;
+  if (name.empty() && role->kind == ReportKind::ResultScriptUnopened) r.kind = ReportKind::ResultScriptUnnamed;
+  if (name.empty() && r.kind != role->kind) {
+    r.name = argline_;
+  } else {
+    r.name = name;
+    locate(r, error);
+  }
+  report(std::move(r));
+}
+
+std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
+  if (phase_ == Phase::Quiet) return 0;
+  switch (event.kind) {
+    case kDosOpenedForReading:
+      read_seen_ = true;
+      return 0;
+    case kDosReadingFailed:
+    case kDosWritingFailed:
+      file_unopened(event.dos_name, event.kind == kDosWritingFailed, event.error);
+      return 0;
+    case kDosOpenedForWriting: {
+      if (phase_ != Phase::Dialog || event.dos_name == nullptr || is_counter(event.dos_name)) return 0;
+      if (++g_last_token == 0) ++g_last_token;
+      open_.push_back(Written{g_last_token, event.dos_name});
+      return g_last_token;
+    }
+    case kDosClosedWriting:
+      for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if (it->token != event.token) continue;
+        if (event.bytes > 0) wrote_ = true;
+        if (event.failed != 0) {
+          Report r;
+          r.kind = ReportKind::AnswersFileUnwritten;
+          r.name = it->name;
+          locate(r, 0);
+          report(std::move(r));
+        }
+        open_.erase(it);
+        break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void SlotWatch::args_read(const std::string& argline, std::uint16_t capacity) {
+  if (capacity == 0 || argline.size() < capacity || args_told_) return;
+  args_told_ = true;
+  Report r;
+  r.kind = chained_ ? ReportKind::ChainedArgLineCut : ReportKind::ArgLineCut;
+  r.name = argline;
+  r.kept = capacity - 1u;
+  report(std::move(r));
+}
+
+void SlotWatch::record_changed() {
+  if (phase_ == Phase::Dialog) wrote_ = true;
+}
+
+void SlotWatch::corvex_refused(const char* command, const std::string& reason) {
+  Report r;
+  r.kind = ReportKind::CorvexRefused;
+  r.name = command != nullptr ? command : "";
+  r.detail = reason;
+  report(std::move(r));
+}
+
+void SlotWatch::report(Report report) {
+  for (const Report& told : reports_)
+    if (told.kind == report.kind && told.name == report.name) return;
+  reports_.push_back(std::move(report));
+}
+
+std::vector<Report> SlotWatch::take_reports() {
+  std::vector<Report> taken = std::move(reports_);
+  reports_.clear();
+  return taken;
+}
+
+}  // namespace ventarw
+
+extern "C" VENTARW_WATCHER_EXPORT std::uint32_t ventarw_dos_watch(const DosWatchEvent* event) {
+  // A record of an older layout may lack fields read here: it is not read.
+  if (event == nullptr || event->size < sizeof(DosWatchEvent)) return 0;
+  ventarw::Host* host = ventarw::Host::active();
+  if (host == nullptr || !host->on_host_thread()) return 0;
+  ventarw::Slot* slot = host->current_slot();
+  return slot != nullptr ? slot->watch.file_event(*event) : 0;
+}

@@ -1,0 +1,75 @@
+// What the host watches a slot's module do while its entry points run: the
+// files its text-file layer opens (platform/dos_watch.h, through the watcher
+// this program exports), the argument line it reads and the record changes
+// it asks for. From these come the slot's reports (slot_report.h) and the
+// answer to "did the questionnaire write anything?".
+#pragma once
+
+#include "emulator/core/slot_report.h"
+#include "platform/dos_watch.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ventarw {
+
+class SlotWatch {
+ public:
+  // The entry point running. Files are told apart by when the module opens
+  // them: in PLUGPROCESS the first file read is the dialog script and later
+  // ones are list files; in PLUGDIALOG the first is the result script, files
+  // written are answers files (recnum.dat, the counter, aside), later reads
+  // list files. Anything else the module opens is not reported.
+  enum class Phase : std::uint8_t { Quiet, Process, Dialog };
+
+  // A new module starts in the slot; `chained` when VNSLOTPLUGIN named it.
+  void start_module(bool chained);
+  // The entry point starts, its module reading `argline`; end() when it returns.
+  void begin(Phase phase, const std::string& argline);
+  void end() { phase_ = Phase::Quiet; }
+  // begin() and end() around one entry point, whichever way it returns.
+  class Watching {
+   public:
+    Watching(SlotWatch& watch, Phase phase, const std::string& argline) : watch_(watch) { watch.begin(phase, argline); }
+    ~Watching() { watch_.end(); }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+   private:
+    SlotWatch& watch_;
+  };
+
+  // An event of the module's file layer; the token for a file opened for
+  // writing, 0 otherwise.
+  std::uint32_t file_event(const DosWatchEvent& event);
+  // VNARGS with a buffer of `capacity` bytes.
+  void args_read(const std::string& argline, std::uint16_t capacity);
+  // A user record field set, or a Corvex command carried out.
+  void record_changed();
+  void corvex_refused(const char* command, const std::string& reason);
+  // A report made again (a list file read once per selected item) is told once.
+  void report(Report report);
+
+  // Since PLUGDIALOG began: text reached an answers file or a record changed.
+  bool wrote() const { return wrote_; }
+  std::vector<Report> take_reports();
+
+ private:
+  struct Written {
+    std::uint32_t token;
+    std::string name;
+  };
+  void file_unopened(const char* dos_name, bool writing, int error);
+
+  Phase phase_ = Phase::Quiet;
+  std::string argline_;
+  bool chained_ = false;
+  bool args_told_ = false;  // a cut argument line is told once per module
+  bool read_seen_ = false;  // the entry point has opened its first file for reading
+  bool wrote_ = false;
+  std::vector<Written> open_;
+  std::vector<Report> reports_;
+};
+
+}  // namespace ventarw
