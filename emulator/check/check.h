@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/core/code_page.h"
+
 namespace ventarw::check {
 
 enum class Severity { Warning, Error };
@@ -23,6 +25,7 @@ struct Finding {
 
 struct Options {
   std::vector<std::filesystem::path> module_folders;  // where CN modules are looked up
+  CodePage code_page = CodePage::fallback();          // what the scripts' bytes are text of
   // The questionnaire module's file name: the CN lines that start it again
   // are followed into the scripts of their argument lines.
   std::string questionnaire_module = "brenvik.so";

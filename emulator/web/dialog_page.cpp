@@ -1,6 +1,7 @@
 // Rendering dialog items as HTML. A static text right before an edit box or
 // list becomes that control's label, and one right before a radio group its
-// legend; group markers and empty texts show nothing.
+// legend; group markers and empty texts show nothing. Every text of the
+// module is decoded from the code page on its way into the page.
 #include "emulator/web/dialog_page.h"
 
 #include "emulator/web/dialog_form.h"
@@ -18,12 +19,21 @@ enum class Role { Plain, Label, Legend };
 
 struct Render {
   const Dialog& dialog;
+  const CodePage& page;
+  const RefusedTexts& refused;
   std::vector<Role> roles;           // per item
   std::vector<std::size_t> label_of; // per control item: the static that labels it, or SIZE_MAX
   std::string html;
+
+  // A text of the module, as element content.
+  std::string shown(const std::string& bytes) const { return html_escape(page.decode(bytes)); }
 };
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Dialog units a note under an edit box takes, and the width it has at least.
+constexpr std::uint16_t kNoteHeight = 10;
+constexpr std::uint16_t kNoteWidth = 120;
 
 std::string attribute(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + html_escape(value) + "\"";
@@ -112,10 +122,10 @@ void render_static(Render& r, std::size_t index) {
   if (r.roles[index] == Role::Label) {
     const auto target = std::find(r.label_of.begin(), r.label_of.end(), index) - r.label_of.begin();
     r.html += "<label" + attribute("class", classes) + attribute("for", element_id(static_cast<std::size_t>(target))) +
-              place(item.rect) + ">" + html_escape(item.text) + "</label>\n";
+              place(item.rect) + ">" + r.shown(item.text) + "</label>\n";
     return;
   }
-  r.html += "<div" + attribute("class", classes) + place(item.rect) + ">" + html_escape(item.text) + "</div>\n";
+  r.html += "<div" + attribute("class", classes) + place(item.rect) + ">" + r.shown(item.text) + "</div>\n";
 }
 
 void render_shade(Render& r, std::size_t index) {
@@ -125,19 +135,43 @@ void render_shade(Render& r, std::size_t index) {
 void render_button(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   r.html += "<button type=\"submit\" class=\"item button\"" + attribute("name", kCloseField) +
-            attribute("value", std::to_string(item.id)) + place(item.rect) + ">" + html_escape(item.text) +
-            "</button>\n";
+            attribute("value", std::to_string(item.id)) + (item.id == kEndCancel ? " formnovalidate" : "") +
+            place(item.rect) + ">" + r.shown(item.text) + "</button>\n";
 }
 
+// Where the note of an edit box goes: under the box, or above it when the
+// dialog ends below it; as wide as the box, or wider up to the dialog's edge.
+Rect note_place(const Dialog& dialog, const Rect& box) {
+  const unsigned width = dialog.rect().width, height = dialog.rect().height;
+  const unsigned room = width > box.x ? width - box.x : 0;
+  const unsigned wide = std::max<unsigned>(box.width, std::min<unsigned>(kNoteWidth, room));
+  const unsigned below = unsigned{box.y} + box.height;
+  const unsigned y = below + kNoteHeight <= height ? below : box.y >= kNoteHeight ? box.y - kNoteHeight : 0;
+  return Rect{box.x, static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(wide), kNoteHeight};
+}
+
+const RefusedText* refused_at(const Render& r, std::size_t index) {
+  for (const RefusedText& text : r.refused)
+    if (text.index == index) return &text;
+  return nullptr;
+}
+
+// An edit box, and the note the page's script or a refusal fills: a text the
+// code page cannot hold shows as typed, with the message beside it.
 void render_edit(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   const std::string limit = std::to_string(item.limit);
+  const std::string note = element_id(index) + "-note";
+  const RefusedText* refused = refused_at(r, index);
   // The line feed after the tag is the one the HTML parser drops, so that a
   // text starting with a line break keeps it.
   r.html += "<textarea class=\"item edit\"" + attribute("id", element_id(index)) +
             attribute("name", control_field(index)) + attribute("maxlength", limit) + attribute("data-limit", limit) +
-            " spellcheck=\"false\"" + unnamed(r, index) + item_attributes(r, index) + place(item.rect) +
-            ">\n" + html_escape(item.text) + "</textarea>\n";
+            attribute("aria-describedby", note) + (refused ? " aria-invalid=\"true\"" : "") +
+            " spellcheck=\"false\"" + unnamed(r, index) + item_attributes(r, index) + place(item.rect) + ">\n" +
+            (refused ? html_escape(refused->typed) : r.shown(item.text)) + "</textarea>\n";
+  r.html += "<p class=\"item note\"" + attribute("id", note) + " aria-live=\"polite\"" + (refused ? "" : " hidden") +
+            place(note_place(r.dialog, item.rect)) + ">" + (refused ? html_escape(refused->message) : "") + "</p>\n";
 }
 
 void render_check(Render& r, std::size_t index) {
@@ -145,7 +179,7 @@ void render_check(Render& r, std::size_t index) {
   r.html += "<label class=\"item check\"" + place(item.rect) + "><input type=\"checkbox\"" +
             attribute("id", element_id(index)) + attribute("name", control_field(index)) + " value=\"1\"" +
             (item.checked ? " checked" : "") + item_attributes(r, index) + "><span>" +
-            html_escape(item.text) + "</span></label>\n";
+            r.shown(item.text) + "</span></label>\n";
 }
 
 void render_radio_button(Render& r, std::size_t index, std::size_t first) {
@@ -153,7 +187,7 @@ void render_radio_button(Render& r, std::size_t index, std::size_t first) {
   r.html += "<label class=\"item radio\"" + place(item.rect) + "><input type=\"radio\"" +
             attribute("id", element_id(index)) + attribute("name", group_field(first)) +
             attribute("value", std::to_string(index)) + (item.checked ? " checked" : "") +
-            item_attributes(r, index) + "><span>" + html_escape(item.text) + "</span></label>\n";
+            item_attributes(r, index) + "><span>" + r.shown(item.text) + "</span></label>\n";
 }
 
 // A radio group is one fieldset holding all of its buttons, drawn where the
@@ -165,7 +199,7 @@ void render_radio(Render& r, std::size_t index) {
   r.html += "<fieldset class=\"group\">";
   if (const std::size_t s = r.label_of[index]; s != kNone)
     r.html += "<legend" + attribute("class", std::string("item static ") + alignment_of(items[s].style)) +
-              place(items[s].rect) + ">" + html_escape(items[s].text) + "</legend>";
+              place(items[s].rect) + ">" + r.shown(items[s].text) + "</legend>";
   else
     r.html += "<legend class=\"unseen\">Choose one</legend>";
   r.html += "\n";
@@ -177,7 +211,7 @@ void render_radio(Render& r, std::size_t index) {
 void render_options(Render& r, const DialogItem& item) {
   for (std::size_t k = 0; k < item.entries.size(); ++k)
     r.html += "<option" + attribute("value", std::to_string(k)) + (item.selected[k] ? " selected" : "") + ">" +
-              html_escape(item.entries[k]) + "</option>";
+              r.shown(item.entries[k]) + "</option>";
 }
 
 void render_list(Render& r, std::size_t index) {
@@ -220,16 +254,40 @@ constexpr KindRenderer kRenderers[] = {
     {ItemKind::ComboBox, render_combo},
 };
 
+// What the page's script needs to count and check what a caller types as
+// the host does: the code page's name for its messages, and for a
+// single-byte code page every character it holds (under UTF-8 every
+// character is held, and a box's limit counts bytes).
+std::string code_page_attributes(const CodePage& page) {
+  if (!page.single_byte()) return attribute("data-code-page", page.title()) + " data-counts=\"utf-8\"";
+  std::string all(256, '\0');
+  for (std::size_t b = 0; b < all.size(); ++b) all[b] = static_cast<char>(b);
+  std::string held;
+  const std::string decoded = page.decode(all);
+  constexpr std::string_view kUndefined = "\xEF\xBF\xBD";  // U+FFFD: a byte the code page leaves undefined
+  for (std::size_t i = 0; i < decoded.size();) {
+    std::size_t next = i + 1;
+    while (next < decoded.size() && (static_cast<unsigned char>(decoded[next]) & 0xC0) == 0x80) ++next;
+    const std::string_view character = std::string_view(decoded).substr(i, next - i);
+    // Control characters cannot be typed (line breaks are the host's own).
+    if (character != kUndefined && static_cast<unsigned char>(character[0]) >= 0x20) held.append(character);
+    i = next;
+  }
+  return attribute("data-code-page", page.title()) + attribute("data-repertoire", held);
+}
+
 }  // namespace
 
-std::string dialog_form_html(const Dialog& dialog, const std::string& form_token, const std::string& dialog_token) {
-  Render r{dialog, {}, {}, {}};
+std::string dialog_form_html(const Dialog& dialog, const CodePage& page, const std::string& form_token,
+                             const std::string& dialog_token, const RefusedTexts& refused) {
+  Render r{dialog, page, refused, {}, {}, {}};
   assign_roles(r);
   const Rect& rect = dialog.rect();
   r.html += "<form class=\"dialog\" id=\"dialog\" method=\"post\" action=\"/dialog\" enctype=\"multipart/form-data\""
-            " autocomplete=\"off\" aria-labelledby=\"caption\"" +
-            attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) + ">\n";
-  r.html += "<h1 class=\"caption\" id=\"caption\">" + html_escape(dialog.caption()) + "</h1>\n";
+            " accept-charset=\"utf-8\" autocomplete=\"off\" aria-labelledby=\"caption\"" +
+            attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) +
+            code_page_attributes(page) + ">\n";
+  r.html += "<h1 class=\"caption\" id=\"caption\">" + r.shown(dialog.caption()) + "</h1>\n";
   r.html += "<input type=\"hidden\" name=\"token\"" + attribute("value", form_token) + ">";
   r.html += "<input type=\"hidden\" name=\"dialog\"" + attribute("value", dialog_token) + ">\n";
   r.html += "<div class=\"client\">\n";

@@ -1,6 +1,6 @@
-// Text on its way into a page. Script texts, user-record fields and list
-// entries are bytes from files and the store, so every one of them passes
-// through here: escaped for HTML, and made valid UTF-8.
+// Text on its way into a page: escaped for HTML, and made valid UTF-8.
+// Script texts, user-record fields and list entries are bytes of the board's
+// code page; they are decoded from it (CodePage::decode) before they come here.
 #pragma once
 
 #include <string>
@@ -10,8 +10,8 @@ namespace ventarw::web {
 
 // For element content and attribute values alike: & < > " ' escaped; line
 // breaks of any form (CR LF, CR, LF) as LF; other control characters and
-// NUL dropped; a byte that is not part of valid UTF-8 is taken as Latin-1,
-// as the old text files these scripts come from mostly are.
+// NUL dropped; a byte that is not part of valid UTF-8 (in a host text
+// that quotes a file name, say) is taken as Latin-1.
 std::string html_escape(std::string_view text);
 
 // A text a browser posted: NUL bytes dropped (the module's texts end at one).

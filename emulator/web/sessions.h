@@ -34,6 +34,7 @@ struct Session {
   std::optional<Dialog> dialog;    // waiting for the caller, as built
   std::string dialog_token;        // names that dialog in its form; spent when it closes
   Answers draft;                   // the caller's answers so far, saved as they type
+  RefusedTexts refused;            // texts of the draft the code page cannot hold
   std::deque<std::string> spent;   // tokens of the dialogs closed lately
   std::string title;
   std::deque<ShownMessage> messages;

@@ -228,13 +228,16 @@ void WebApp::arrive(Session& s) {
 }
 
 void WebApp::take(Session& s, Outcome outcome) {
+  const CodePage& page = context_.code_page;
   for (ShownMessage& message : outcome.messages) {
-    log("message box \"" + message.caption + "\" for caller " + std::to_string(s.user_id) + ": " + message.text);
+    log("message box \"" + page.decode(message.caption) + "\" for caller " + std::to_string(s.user_id) + ": " +
+        page.decode(message.text));
     s.messages.push_back(std::move(message));
   }
   s.dialog = std::move(outcome.dialog);
   s.dialog_token = s.dialog ? random_token() : "";
   s.draft.clear();
+  s.refused.clear();
   if (!outcome.title.empty()) s.title = outcome.title;
   s.error = outcome.error;
   if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
@@ -252,6 +255,7 @@ void WebApp::end(Session& s) {
   context_.host_thread.call([&] { context_.flow.leave(s.line); });
   s.dialog.reset();
   s.draft.clear();
+  s.refused.clear();
   log("caller " + std::to_string(s.user_id) + " left" + (waiting ? ", the dialog closed with Cancel" : ""));
 }
 
@@ -326,8 +330,10 @@ void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Sessio
 
 void WebApp::show(const httplib::Request&, httplib::Response& res, Session* session) {
   Session& s = *session;
+  const CodePage& page = context_.code_page;
   if (!s.messages.empty()) {
-    html(res, 200, message_page(s.messages.front().caption, s.messages.front().text, s.form_token));
+    html(res, 200, message_page(page.decode(s.messages.front().caption), page.decode(s.messages.front().text),
+                                s.form_token));
     return;
   }
   if (!s.dialog) {
@@ -336,12 +342,13 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
   }
   Dialog view = *s.dialog;
   try {
-    apply_answers(view, s.draft);
+    apply_answers(view, s.draft, page);
   } catch (const AnswerError&) {
     view = *s.dialog;  // a draft that no longer fits is dropped, never half applied
   }
-  const std::string title = !view.caption().empty() ? view.caption() : !s.title.empty() ? s.title : "Questionnaire";
-  html(res, 200, dialog_page(title, dialog_form_html(view, s.form_token, s.dialog_token), s.form_token,
+  const std::string title =
+      !view.caption().empty() ? page.decode(view.caption()) : !s.title.empty() ? page.decode(s.title) : "Questionnaire";
+  html(res, 200, dialog_page(title, dialog_form_html(view, page, s.form_token, s.dialog_token, s.refused), s.form_token,
                              context_.options.open));
 }
 
@@ -357,14 +364,24 @@ void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session
     return;
   }
   Answers answers;
+  RefusedTexts refused;
   std::uint16_t end_code = 0;
   try {
     end_code = end_code_from_form(*s.dialog, fields);
-    answers = answers_from_form(*s.dialog, fields);
+    answers = answers_from_form(*s.dialog, fields, context_.code_page, refused);
     Dialog check = *s.dialog;
-    apply_answers(check, answers);
+    apply_answers(check, answers, context_.code_page);
   } catch (const std::exception& e) {
     refuse(res, 400, "Refused", std::string("The answers do not fit the dialog: ") + e.what());
+    return;
+  }
+  // A text the code page cannot hold goes back to the caller with its
+  // message, and the dialog stays open. Cancel closes all the same: the
+  // box keeps what it was built with, so nothing of the text is read.
+  if (!refused.empty() && end_code != kEndCancel) {
+    s.draft = std::move(answers);
+    s.refused = std::move(refused);
+    see_other(res, "/dialog");
     return;
   }
   s.spent.push_back(token);
@@ -385,10 +402,12 @@ void WebApp::save_draft(const httplib::Request& req, httplib::Response& res, Ses
     return;
   }
   try {
-    Answers draft = answers_from_form(*s.dialog, fields);
+    RefusedTexts refused;
+    Answers draft = answers_from_form(*s.dialog, fields, context_.code_page, refused);
     Dialog check = *s.dialog;
-    apply_answers(check, draft);
+    apply_answers(check, draft, context_.code_page);
     s.draft = std::move(draft);
+    s.refused = std::move(refused);
     res.status = 204;
   } catch (const std::exception&) {
     res.status = 400;

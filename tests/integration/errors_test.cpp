@@ -105,8 +105,10 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     std::string err;      // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
   };
   const Case cases[] = {
-      // The answers file's name also reaches the host's report of it, and the path it resolved to.
-      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1\n"
+      // The message box shows its text decoded from the code page (1252's E9 as
+      // UTF-8); the host's reports give the DOS name as the module wrote it,
+      // and the path it resolved to.
+      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1\n"
                                                                  "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
                                                                  "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
                                                                  "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "

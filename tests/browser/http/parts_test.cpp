@@ -1,6 +1,8 @@
-// The web front end's parts on their own: listen addresses, escaping, and a
-// posted dialog form read back (the sign-in's parts: sign_in_parts_test.cpp).
+// The web front end's parts on their own: listen addresses, escaping, a
+// dialog's texts decoded from the code page, and a posted dialog form read
+// back and encoded into it (the sign-in's parts: sign_in_parts_test.cpp).
 #include "emulator/web/dialog_form.h"
+#include "emulator/web/dialog_page.h"
 #include "emulator/web/html.h"
 #include "emulator/web/listen_address.h"
 
@@ -100,6 +102,14 @@ Dialog every_kind() {
   return d;
 }
 
+// A form read under Windows 1252, with nothing refused.
+Answers read_form(const Dialog& d, const FormFields& fields) {
+  RefusedTexts refused;
+  Answers answers = answers_from_form(d, fields, CodePage::named("1252"), refused);
+  EXPECT_TRUE(refused.empty());
+  return answers;
+}
+
 TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
   const Dialog d = every_kind();
   const FormFields fields = {
@@ -108,7 +118,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
       {control_field(8), "0"},   {kCloseField, "1"},
   };
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, fields));
+  apply_answers(filled, read_form(d, fields), CodePage::named("1252"));
   std::string text;
   filled.get_text(1001, text);
   EXPECT_EQ(text, "abc");
@@ -124,7 +134,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
 TEST(DialogForm, ControlsLeftEmptyPostNothing) {
   const Dialog d = every_kind();
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, {}));
+  apply_answers(filled, read_form(d, {}), CodePage::named("1252"));
   EXPECT_EQ(filled.get_check(1002), 0) << "an unchecked box";
   EXPECT_EQ(filled.get_check(1004), 0) << "no radio button chosen turns off the default";
   EXPECT_EQ(filled.get_selected(1005), kNoSelection);
@@ -148,11 +158,88 @@ TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
       {"radio out of range",      group_field(2),   "99"},
       {"text beyond any limit",   control_field(0), std::string(64, 'x')},
   };
-  for (const Case& c : kCases) EXPECT_THROW(answers_from_form(d, {{c.name, c.value}}), FormError) << c.id;
+  for (const Case& c : kCases) EXPECT_THROW(read_form(d, {{c.name, c.value}}), FormError) << c.id;
   // Columns: id, close value.
   const std::pair<const char*, const char*> kCloses[] = {{"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
   for (const auto& [id, value] : kCloses)
     EXPECT_THROW(end_code_from_form(d, {{kCloseField, value}}), FormError) << id;
+}
+
+TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
+  // Columns: code page, the bytes of "Café" in it, as the page shows them.
+  struct Case {
+    const char* page;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"437",   "Caf\x82",     "Caf\xC3\xA9"},
+      {"1252",  "Caf\xE9",     "Caf\xC3\xA9"},
+      {"865",   "Caf\x82",     "Caf\xC3\xA9"},
+      {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"UTF-8", "Caf\xE9",     "Caf\xEF\xBF\xBD"},  // a 1252 byte is no UTF-8
+  };
+  for (const Case& c : kCases) {
+    Dialog d;
+    d.create(c.bytes, Rect{0, 0, 100, 100});
+    d.add_item(ItemKind::Static, 65535, {}, 0, c.bytes + "!");
+    d.add_item(ItemKind::Edit, 1001, {}, 0, c.bytes + "?");
+    d.add_item(ItemKind::ListBox, 1002, {}, 0, "");
+    d.add_list_string(1002, c.bytes + ".");
+    d.add_item(ItemKind::Check, 1003, {}, 0, c.bytes + ";");
+    d.add_item(ItemKind::Button, 1, {}, 0, c.bytes + "*");
+    const std::string html = dialog_form_html(d, CodePage::named(c.page), "t", "d");
+    for (const char* end : {"</h1>", "!</label>", "?</textarea>", ".</option>", ";</span>", "*</button>"})
+      EXPECT_NE(html.find(c.shown + end), std::string::npos)
+          << c.page << " " << end << "\n" << html;
+  }
+}
+
+TEST(DialogPage, ThePageScriptLearnsWhatTheCodePageHolds) {
+  Dialog d;
+  d.create("x", Rect{0, 0, 100, 100});
+  const auto repertoire = [&](const char* page) {
+    const std::string html = dialog_form_html(d, CodePage::named(page), "t", "d");
+    const std::size_t at = html.find("data-repertoire=\"");
+    return at == std::string::npos ? std::string("(none)") : html.substr(at + 17, html.find('"', at + 17) - at - 17);
+  };
+  const std::string latin = repertoire("1252");
+  EXPECT_NE(latin.find("\xC3\xB8"), std::string::npos) << "ø";
+  EXPECT_NE(latin.find("\xE2\x82\xAC"), std::string::npos) << "€";
+  EXPECT_EQ(latin.find("\xEF\xBF\xBD"), std::string::npos) << "the undefined bytes are no characters";
+  EXPECT_NE(latin.find("&quot;"), std::string::npos) << "escaped in the attribute";
+  const std::string dos = repertoire("437");
+  EXPECT_NE(dos.find("\xC3\xA9"), std::string::npos) << "é";
+  EXPECT_EQ(dos.find("\xC3\xB8"), std::string::npos) << "no ø in 437";
+  EXPECT_EQ(repertoire("UTF-8"), "(none)");
+  EXPECT_NE(dialog_form_html(d, CodePage::named("UTF-8"), "t", "d").find("data-counts=\"utf-8\""), std::string::npos);
+}
+
+TEST(DialogForm, ATextTheCodePageCannotHoldIsRefusedAndTheRestIsEncoded) {
+  Dialog d;
+  d.create("x", Rect{0, 0, 100, 100});
+  d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+  d.limit_text(1001, 20);
+  d.add_item(ItemKind::Edit, 1002, {}, 0, "");
+  d.limit_text(1002, 20);
+  RefusedTexts refused;
+  const Answers answers =
+      answers_from_form(d, {{control_field(0), "Troms\xC3\xB8 \xE2\x82\xAC"}, {control_field(1), "caf\xC3\xA9"}},
+                        CodePage::named("865"), refused);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].index, 0u);
+  EXPECT_EQ(refused[0].typed, "Troms\xC3\xB8 \xE2\x82\xAC");
+  EXPECT_EQ(refused[0].message, "\"\xE2\x82\xAC\" (U+20AC) is not in code page 865");
+  ASSERT_EQ(answers.size(), 1u) << "the refused box gives no answer";
+  EXPECT_EQ(answers[0].first, 2);
+  EXPECT_EQ(std::get<std::string>(answers[0].second), "caf\x82");
+
+  // The refused text shows in its box as typed, its message in the note.
+  const std::string html = dialog_form_html(d, CodePage::named("865"), "t", "d", refused);
+  EXPECT_NE(html.find("aria-invalid=\"true\""), std::string::npos);
+  EXPECT_NE(html.find(">\nTroms\xC3\xB8 \xE2\x82\xAC</textarea>"), std::string::npos) << html;
+  EXPECT_NE(html.find("id=\"c0-note\" aria-live=\"polite\" style"), std::string::npos) << "shown, not hidden: " << html;
+  EXPECT_NE(html.find("id=\"c1-note\" aria-live=\"polite\" hidden"), std::string::npos) << html;
 }
 
 }  // namespace
