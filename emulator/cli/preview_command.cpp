@@ -119,10 +119,10 @@ int preview_dialog(const Options& o) {
   std::vector<unsigned> lines = check::dialog_item_lines(o.dialog_script);
   if (lines.size() != dialog.items().size()) lines.clear();
   const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, code_page, lines);
-  const std::string file = check::shown_file(o.dialog_script, check::shown_path(o.dialog_script));
+  const std::string path = check::shown_path(o.dialog_script);
   for (const web::LayoutProblem& p : problems) {
-    const std::string line = p.item < lines.size() ? ":" + std::to_string(lines[p.item]) : "";
-    std::cout << escaped(file + line + ": warning: " + p.message) << '\n';
+    const unsigned line = p.item < lines.size() ? lines[p.item] : 0;
+    std::cout << escaped(check::located(o.dialog_script, path, line, "warning: " + p.message)) << '\n';
   }
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";

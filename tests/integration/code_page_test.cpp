@@ -89,11 +89,11 @@ TEST_F(CodePageRun, CheckTakesTheCodePageFromTheDatabase) {
   EXPECT_EQ(checked.out, "") << "the fixture is clean under 1252";
   set_code_page("UTF-8");
   checked = check(db);
-  EXPECT_NE(checked.out.find("C:\\CAFE.DLG (C/CAFE.DLG):1: warning: byte 0xE9 at column 23 is not text of UTF-8 (the CODEPAGE setting): "
-                             "a caller sees U+FFFD [code-page]\n"),
+  EXPECT_NE(checked.out.find("C/CAFE.DLG:1: warning: byte 0xE9 at column 23 is not text of UTF-8 (the CODEPAGE setting): "
+                             "a caller sees U+FFFD [code-page] (C:\\CAFE.DLG)\n"),
             std::string::npos)
       << checked.out;
-  EXPECT_NE(checked.out.find("C:\\PLACES.LST (C/PLACES.LST):1: warning: byte 0xF8"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("C/PLACES.LST:1: warning: byte 0xF8"), std::string::npos) << checked.out;
   // A database that is not there is not made: its board has the default code page.
   checked = check(work.native("none.db"));
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
