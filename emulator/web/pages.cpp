@@ -65,8 +65,10 @@ std::string message_page(const std::string& caption, const std::string& text, co
 
 std::string done_page(const DoneView& view, const std::string& form_token) {
   std::string body = "<section class=\"done\">\n<h1>Done</h1>\n";
+  // The reason names files and folders of the host: it is for the sysop's
+  // log (where the server writes it), not for the caller's page.
   if (!view.error.empty())
-    body += "<p class=\"error\" role=\"alert\">The host stopped this questionnaire: " + html_escape(view.error) + "</p>\n";
+    body += "<p class=\"error\" role=\"alert\">The host stopped this questionnaire. The sysop can find the reason in its log.</p>\n";
   else if (view.dialogs_closed == 0)
     body += "<p>The questionnaire ended without showing a dialog.</p>\n";
   else

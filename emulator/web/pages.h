@@ -21,7 +21,7 @@ std::string message_page(const std::string& caption, const std::string& text, co
 // What the caller sees when the slot has closed.
 struct DoneView {
   unsigned dialogs_closed = 0;
-  std::string error;
+  std::string error;  // why the host stopped the slot; not shown, since it names host paths
   bool open_mode = false;
 };
 std::string done_page(const DoneView& view, const std::string& form_token);
