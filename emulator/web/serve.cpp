@@ -62,6 +62,9 @@ void run_until_signalled(const sigset_t& signals, const std::function<void()>& r
 
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords) {
   sigset_t stop_signals = block_stop_signals();
+  // A reader that went away (a closed terminal, a log pipe, the first-line
+  // reader of a script) makes a write fail, not the server end.
+  signal(SIGPIPE, SIG_IGN);
   WebServer server(options, store, std::move(passwords));
   const std::uint16_t port = server.bind();
   ListenAddress bound = options.listen;

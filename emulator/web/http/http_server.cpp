@@ -292,13 +292,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     refuse(400);
   }
 
-  // Whether the request line ended within what was read: if not, it was
-  // the address that was too long.
-  bool request_line_whole() const {
-    const auto data = buffer_.data();
-    const std::string_view read(static_cast<const char*>(data.data()), data.size());
-    return read.find('\n') != std::string_view::npos;
-  }
+  // Whether the request line was read whole (the parser takes it as soon as
+  // it is): if not, it was the address that was too long.
+  bool request_line_whole() const { return parser_ && !parser_->get().target().empty(); }
 
   void handle() {
     disarm();
