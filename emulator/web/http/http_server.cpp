@@ -7,10 +7,12 @@
 // connection, the header and body caps are the parser's, and the
 // connection caps and the giving way of idle connections are ours.
 //
-// Threads: a few run the event loop (every connection's work on its own
-// strand), the handler pool runs the routes. A connection is only ever in
-// one of: waiting for a request (idle), reading one against its deadline,
-// with the pool, or writing its answer.
+// Threads: the event loop runs on handler_threads + io_threads threads. A
+// request that has arrived whole is handled on the thread that read it, to
+// its answer, with no hand-over to another thread (each costs a wake-up on
+// the path of every request); at most handler_threads handlers run at once,
+// so that io_threads are always free to accept, read, write and keep the
+// deadlines. Past that, requests wait in order for a handler to finish.
 #include "emulator/web/http/http_server.h"
 
 #include <boost/asio.hpp>
@@ -80,54 +82,52 @@ bool one_line(std::string_view text) { return text.find_first_of("\r\n") == std:
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 
-// The handler threads. Work queued when the pool stops is dropped; work
-// running then is waited for.
-class WorkPool {
+// The count of handlers at work and the requests waiting for one. When the
+// server stops, what waits is dropped and what works is waited for.
+template <class Waiting>
+class Gate {
  public:
-  void start(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
-  }
-  bool post(std::function<void()> work) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return false;
-      queue_.push_back(std::move(work));
+  explicit Gate(unsigned most) : most_(std::max(1u, most)) {}
+  // Takes a place to run at once; false: `waiting` was queued instead (or
+  // dropped, when stopping), and runs when a place is handed on.
+  bool enter(Waiting&& waiting, bool& refused) {
+    std::lock_guard lock(mutex_);
+    refused = stopping_;
+    if (stopping_) return false;
+    if (running_ < most_) {
+      ++running_;
+      return true;
     }
-    ready_.notify_one();
-    return true;
+    queue_.push_back(std::move(waiting));
+    return false;
+  }
+  // Hands the place of a finished handler to the next waiting request, or gives it up.
+  std::optional<Waiting> leave() {
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty() && !stopping_) {
+      Waiting next = std::move(queue_.front());
+      queue_.pop_front();
+      return next;
+    }
+    --running_;
+    if (running_ == 0) idle_.notify_all();
+    return std::nullopt;
   }
   void stop() {
-    std::deque<std::function<void()>> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      dropped.swap(queue_);
-    }
-    ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    std::deque<Waiting> dropped;
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    dropped.swap(queue_);
+    idle_.wait(lock, [this] { return running_ == 0; });
   }
 
  private:
-  void loop() {
-    for (;;) {
-      std::function<void()> work;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        work = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      work();
-    }
-  }
-
+  const unsigned most_;
   std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
+  std::condition_variable idle_;
+  std::deque<Waiting> queue_;
+  unsigned running_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
 };
 
 class Connection;
@@ -158,12 +158,22 @@ struct HttpServer::Impl {
   std::condition_variable stop_wake;
   bool stopping = false;
 
-  net::io_context io{static_cast<int>(limits.io_threads)};
+  net::io_context io{static_cast<int>(limits.io_threads + limits.handler_threads)};
   tcp::acceptor acceptor{net::make_strand(io)};
   net::steady_timer accept_pause{acceptor.get_executor()};
-  WorkPool pool;
+  struct Waiting {
+    std::shared_ptr<Connection> connection;
+    Request req;
+  };
+  Gate<Waiting> gate{limits.handler_threads};
+  // Runs the handler and the finisher; a response whatever they throw.
+  Response respond(Request& req);
+  // Hands a finished handler's place on: the next waiting request is run
+  // on a thread of the loop, its answer sent on its connection's strand.
+  void hand_on();
   std::string turned_away_429;
   std::string turned_away_503;
+  std::string plain_500 = "The host could not do this.";
 
   void accept();
   void take(tcp::socket socket);
@@ -312,20 +322,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
       req.headers.emplace_back(std::string(view(field.name_string())), std::string(view(field.value())));
     req.body = std::move(message.body());
     req.remote_addr = address_;
-    const bool posted = server_.pool.post([self = shared_from_this(), req = std::move(req)]() mutable {
-      Response res;
-      try {
-        self->server_.handler(req, res);
-      } catch (...) {
-        res = Response{};
-        res.status = 500;
-      }
-      self->server_.finisher(res);
-      net::post(self->executor(), [self, res = std::move(res)]() mutable { self->send(std::move(res), false); });
-    });
-    if (!posted) close();
+    bool refused = false;
+    HttpServer::Impl::Waiting waiting{shared_from_this(), std::move(req)};
+    if (!server_.gate.enter(std::move(waiting), refused)) {
+      if (refused) close();
+      return;
+    }
+    Request& req_here = waiting.req;
+    // Handled here, on this connection's strand: nothing else of the
+    // connection runs meanwhile, and its answer goes out from this thread.
+    Response res = server_.respond(req_here);
+    send(std::move(res), false);
+    server_.hand_on();
   }
 
+ public:
+  void send_answer(Response res) { send(std::move(res), false); }
+
+ private:
   void refuse(int status) {
     Response res;
     res.status = status;
@@ -418,6 +432,31 @@ std::string address_text(const tcp::endpoint& peer) {
 }
 
 }  // namespace
+
+Response HttpServer::Impl::respond(Request& req) {
+  Response res;
+  try {
+    handler(req, res);
+    finisher(res);
+  } catch (...) {
+    // The handler's own guard logs what it can; this one keeps the thread.
+    res = Response{};
+    res.status = 500;
+    res.set_content(plain_500, "text/plain; charset=utf-8");
+  }
+  return res;
+}
+
+void HttpServer::Impl::hand_on() {
+  std::optional<Waiting> next = gate.leave();
+  if (!next) return;
+  net::post(io, [this, next = std::make_shared<Waiting>(std::move(*next))] {
+    Response res = respond(next->req);
+    net::post(next->connection->executor(),
+              [connection = next->connection, res = std::move(res)]() mutable { connection->send_answer(std::move(res)); });
+    hand_on();
+  });
+}
 
 void HttpServer::Impl::accept() {
   acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
@@ -535,10 +574,7 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, Finisher finisher)
   impl_->turned_away_503 = impl_->canned(503);
 }
 
-HttpServer::~HttpServer() {
-  stop();
-  impl_->pool.stop();
-}
+HttpServer::~HttpServer() { stop(); }
 
 std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
   // Each connection is a descriptor: take what the system allows, and keep
@@ -585,31 +621,45 @@ void HttpServer::run() {
     std::lock_guard lock(s.stop_mutex);
     if (s.stopping || !s.acceptor.is_open()) return;
   }
-  s.pool.start(s.limits.handler_threads);
-  auto work = net::make_work_guard(s.io);
-  net::post(s.acceptor.get_executor(), [&s] { s.accept(); });
   std::vector<std::thread> loops;
-  for (unsigned i = 0; i < std::max(1u, s.limits.io_threads); ++i) loops.emplace_back([&s] { s.io.run(); });
-  {
-    std::unique_lock lock(s.stop_mutex);
-    s.stop_wake.wait(lock, [&s] { return s.stopping; });
-  }
-  // Winding down: handlers at work finish (what they wait on is still
-  // there), queued ones are dropped, then the loop ends and every socket
-  // closes with nothing else running.
-  s.pool.stop();
-  work.reset();
-  s.io.stop();
-  for (std::thread& t : loops) t.join();
-  error_code ignored;
-  s.acceptor.close(ignored);
-  std::vector<std::shared_ptr<Connection>> open;
-  {
-    std::lock_guard lock(s.registry_mutex);
-    for (const std::weak_ptr<Connection>& c : s.all)
-      if (auto connection = c.lock()) open.push_back(std::move(connection));
-  }
-  for (const auto& connection : open) connection->close();
+  auto work = net::make_work_guard(s.io);
+  // Winding down, however run() ends: handlers at work finish (what they
+  // wait on is still there), queued ones are dropped, then the loop ends and
+  // every socket closes with nothing else running.
+  struct WindDown {
+    Impl& s;
+    std::vector<std::thread>& loops;
+    net::executor_work_guard<net::io_context::executor_type>& work;
+    ~WindDown() {
+      s.gate.stop();
+      work.reset();
+      s.io.stop();
+      for (std::thread& t : loops) t.join();
+      error_code ignored;
+      s.acceptor.close(ignored);
+      std::vector<std::shared_ptr<Connection>> open;
+      {
+        std::lock_guard lock(s.registry_mutex);
+        for (const std::weak_ptr<Connection>& c : s.all)
+          if (auto connection = c.lock()) open.push_back(std::move(connection));
+      }
+      for (const auto& connection : open) connection->close();
+    }
+  } wind_down{s, loops, work};
+  net::post(s.acceptor.get_executor(), [&s] { s.accept(); });
+  for (unsigned i = 0; i < s.limits.io_threads + s.limits.handler_threads; ++i)
+    loops.emplace_back([&s] {
+      // A handler that throws loses its own connection, not the loop.
+      for (;;) {
+        try {
+          s.io.run();
+          return;
+        } catch (...) {
+        }
+      }
+    });
+  std::unique_lock lock(s.stop_mutex);
+  s.stop_wake.wait(lock, [&s] { return s.stopping; });
 }
 
 void HttpServer::stop() {

@@ -1,9 +1,9 @@
 // The HTTP server under the seam: event-driven, so a connection waiting for
 // its client costs no thread, and bounded in what one client may hold: a
 // deadline for each whole request, caps on its parts, connections per
-// address and in all. Handlers run on a pool of their own threads, since
-// they wait for the host thread; the pool's threads only ever hold requests
-// that have arrived whole.
+// address and in all. Handlers may wait (for the host thread): a bounded
+// number of them run at once, and only ever for requests that have arrived
+// whole.
 #pragma once
 
 #include "emulator/web/http/http_message.h"
@@ -31,13 +31,13 @@ struct HttpLimits {
   std::size_t max_body = 1024 * 1024;        // (413)
   std::size_t max_connections = 4096;        // in all; idle ones give way, then 503
   std::size_t max_per_address = 512;         // from one address; its idle ones give way, then 429
-  unsigned io_threads = 4;
-  unsigned handler_threads = 32;
+  unsigned handler_threads = 32;             // handlers at work at once
+  unsigned io_threads = 4;                   // event-loop threads kept free of handlers
 };
 
 class HttpServer {
  public:
-  // Runs for every request that arrived whole, on a handler thread.
+  // Runs for every request that arrived whole; several at once.
   using Handler = std::function<void(Request&, Response&)>;
   // Runs for every response before it is sent, the server's own refusals
   // included: the place for headers that every response carries and for
