@@ -7,12 +7,13 @@
 // connection, the header and body caps are the parser's, and the
 // connection caps and the giving way of idle connections are ours.
 //
-// Threads: the event loop runs on handler_threads + io_threads threads. A
-// request that has arrived whole is handled on the thread that read it, to
-// its answer, with no hand-over to another thread (each costs a wake-up on
-// the path of every request); at most handler_threads handlers run at once,
-// so that io_threads are always free to accept, read, write and keep the
-// deadlines. Past that, requests wait in order for a handler to finish.
+// Threads: one accepts connections and keeps the deadlines; each of
+// handler_threads runs an event loop of its own for the connections it is
+// given, and their handlers, to the answer. A request is so handled on the
+// thread that read it, with no hand-over to another thread (each costs a
+// wake-up on the path of every request), and a handler that waits for the
+// host thread holds up only the connections of its own loop, which a new
+// connection avoids when it can: it goes to a loop with no handler at work.
 #include "emulator/web/http/http_server.h"
 
 #include <boost/asio.hpp>
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <limits>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -55,6 +58,9 @@ constexpr std::size_t kSpareDescriptors = 64;
 // What a waiting connection reads at once; a kept buffer above this is given back.
 constexpr std::size_t kFirstRead = 4096;
 constexpr std::size_t kKeptBuffer = 16 * 1024;
+// How often the deadlines of all connections are looked at: a deadline
+// strikes at most this much late.
+constexpr std::chrono::milliseconds kSweep{100};
 
 std::string percent_decoded(std::string_view text) {
   const auto hex = [](char c) -> int {
@@ -81,54 +87,6 @@ std::string percent_decoded(std::string_view text) {
 bool one_line(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-
-// The count of handlers at work and the requests waiting for one. When the
-// server stops, what waits is dropped and what works is waited for.
-template <class Waiting>
-class Gate {
- public:
-  explicit Gate(unsigned most) : most_(std::max(1u, most)) {}
-  // Takes a place to run at once; false: `waiting` was queued instead (or
-  // dropped, when stopping), and runs when a place is handed on.
-  bool enter(Waiting&& waiting, bool& refused) {
-    std::lock_guard lock(mutex_);
-    refused = stopping_;
-    if (stopping_) return false;
-    if (running_ < most_) {
-      ++running_;
-      return true;
-    }
-    queue_.push_back(std::move(waiting));
-    return false;
-  }
-  // Hands the place of a finished handler to the next waiting request, or gives it up.
-  std::optional<Waiting> leave() {
-    std::lock_guard lock(mutex_);
-    if (!queue_.empty() && !stopping_) {
-      Waiting next = std::move(queue_.front());
-      queue_.pop_front();
-      return next;
-    }
-    --running_;
-    if (running_ == 0) idle_.notify_all();
-    return std::nullopt;
-  }
-  void stop() {
-    std::deque<Waiting> dropped;
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    dropped.swap(queue_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  const unsigned most_;
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  std::deque<Waiting> queue_;
-  unsigned running_ = 0;
-  bool stopping_ = false;
-};
 
 class Connection;
 
@@ -158,25 +116,28 @@ struct HttpServer::Impl {
   std::condition_variable stop_wake;
   bool stopping = false;
 
-  net::io_context io{static_cast<int>(limits.io_threads + limits.handler_threads)};
-  tcp::acceptor acceptor{net::make_strand(io)};
-  net::steady_timer accept_pause{acceptor.get_executor()};
-  struct Waiting {
-    std::shared_ptr<Connection> connection;
-    Request req;
+  // The accepting loop, and one loop per handler thread with the count of
+  // handlers at work on it (0 or 1).
+  net::io_context io{1};
+  tcp::acceptor acceptor{io};
+  net::steady_timer accept_pause{io};
+  net::steady_timer sweep_timer{io};
+  void sweep();
+  struct Worker {
+    net::io_context io{1};
+    std::atomic<unsigned> handling{0};
   };
-  Gate<Waiting> gate{limits.handler_threads};
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::size_t next_worker = 0;
+  Worker& pick_worker();
   // Runs the handler and the finisher; a response whatever they throw.
   Response respond(Request& req);
-  // Hands a finished handler's place on: the next waiting request is run
-  // on a thread of the loop, its answer sent on its connection's strand.
-  void hand_on();
   std::string turned_away_429;
   std::string turned_away_503;
   std::string plain_500 = "The host could not do this.";
 
   void accept();
-  void take(tcp::socket socket);
+  void take(tcp::socket socket, Worker& worker);
   enum class Admission { kIn, kAddressFull, kFull };
   Admission admit(const std::shared_ptr<Connection>& c);
   bool evict_idle(const std::string* address);  // registry_mutex held
@@ -184,10 +145,8 @@ struct HttpServer::Impl {
   void mark_idle(const std::shared_ptr<Connection>& c);
   void mark_busy(Connection& c);
   void forget(Connection& c);
-  bool is_stopping() {
-    std::lock_guard lock(stop_mutex);
-    return stopping;
-  }
+  std::atomic<bool> stopped{false};  // `stopping`, read without the lock
+  bool is_stopping() const { return stopped; }
   std::string canned(int status);
 };
 
@@ -195,8 +154,8 @@ namespace {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(HttpServer::Impl& server, tcp::socket socket, std::string address)
-      : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)) {}
+  Connection(HttpServer::Impl& server, HttpServer::Impl::Worker& worker, tcp::socket socket, std::string address)
+      : server_(server), worker_(&worker), socket_(std::move(socket)), address_(std::move(address)) {}
   ~Connection() { server_.forget(*this); }
 
   const std::string& address() const { return address_; }
@@ -224,7 +183,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    timer_.cancel();
+    deadline_ = kNever;
+  }
+
+  // Called by the server's deadline sweep, from the accepting loop: when the
+  // deadline of what the connection waits for has passed, that wait is
+  // cancelled on the connection's loop and its handler sees timed_out_.
+  void check_deadline(std::int64_t now) {
+    // The generation is read first: arm() sets the deadline before it
+    // counts one up, so a cancel sent with a generation never strikes a
+    // later wait.
+    const unsigned generation = generation_.load();
+    std::int64_t due = deadline_.load();
+    if (due > now || !deadline_.compare_exchange_strong(due, kNever)) return;
+    net::post(executor(), [self = shared_from_this(), generation] {
+      if (generation != self->generation_ || self->closed_) return;
+      self->timed_out_ = true;
+      error_code ignored;
+      self->socket_.cancel(ignored);
+    });
   }
 
   // Registry state, under the server's registry_mutex.
@@ -322,24 +299,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       req.headers.emplace_back(std::string(view(field.name_string())), std::string(view(field.value())));
     req.body = std::move(message.body());
     req.remote_addr = address_;
-    bool refused = false;
-    HttpServer::Impl::Waiting waiting{shared_from_this(), std::move(req)};
-    if (!server_.gate.enter(std::move(waiting), refused)) {
-      if (refused) close();
-      return;
-    }
-    Request& req_here = waiting.req;
-    // Handled here, on this connection's strand: nothing else of the
-    // connection runs meanwhile, and its answer goes out from this thread.
-    Response res = server_.respond(req_here);
+    // Handled here, on this connection's loop: its answer goes out from this thread.
+    HttpServer::Impl::Worker& worker = *worker_;
+    ++worker.handling;
+    Response res = server_.respond(req);
+    --worker.handling;
     send(std::move(res), false);
-    server_.hand_on();
   }
 
- public:
-  void send_answer(Response res) { send(std::move(res), false); }
-
- private:
   void refuse(int status) {
     Response res;
     res.status = status;
@@ -389,27 +356,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  // One timer per connection: when it strikes, what is waiting on the
-  // socket is cancelled and its handler sees timed_out_.
+  // The deadline of what the connection waits for now. Setting one costs
+  // no system call: the server's sweep looks at every connection's a few
+  // times a second (see check_deadline).
   void arm(std::chrono::milliseconds after) {
     timed_out_ = false;
-    const unsigned generation = ++generation_;
-    timer_.expires_after(after);
-    timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
-      if (ec || generation != self->generation_ || self->closed_) return;
-      self->timed_out_ = true;
-      error_code ignored;
-      self->socket_.cancel(ignored);
-    });
+    deadline_ = (std::chrono::steady_clock::now() + after).time_since_epoch().count();
+    ++generation_;
   }
   void disarm() {
+    deadline_ = kNever;
     ++generation_;
-    timer_.cancel();
   }
 
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
   HttpServer::Impl& server_;
+  HttpServer::Impl::Worker* worker_;
   tcp::socket socket_;
-  net::steady_timer timer_;
+  std::atomic<std::int64_t> deadline_{kNever};
+  std::atomic<unsigned> generation_{0};
   std::string address_;
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
@@ -419,7 +385,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool head_ = false;
   bool closed_ = false;
   bool timed_out_ = false;
-  unsigned generation_ = 0;
   std::size_t drained_ = 0;
   std::array<char, 16 * 1024> scratch_{};
 };
@@ -432,6 +397,26 @@ std::string address_text(const tcp::endpoint& peer) {
 }
 
 }  // namespace
+
+void HttpServer::Impl::sweep() {
+  sweep_timer.expires_after(kSweep);
+  sweep_timer.async_wait([this](error_code ec) {
+    if (ec) return;
+    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    // Looked at outside the lock: the last reference to a connection may
+    // go here, and its end takes the lock.
+    std::vector<std::shared_ptr<Connection>> open;
+    {
+      std::lock_guard lock(registry_mutex);
+      open.reserve(all.size());
+      for (const std::weak_ptr<Connection>& c : all)
+        if (auto connection = c.lock()) open.push_back(std::move(connection));
+    }
+    for (const auto& connection : open) connection->check_deadline(now);
+    open.clear();
+    sweep();
+  });
+}
 
 Response HttpServer::Impl::respond(Request& req) {
   Response res;
@@ -447,19 +432,17 @@ Response HttpServer::Impl::respond(Request& req) {
   return res;
 }
 
-void HttpServer::Impl::hand_on() {
-  std::optional<Waiting> next = gate.leave();
-  if (!next) return;
-  net::post(io, [this, next = std::make_shared<Waiting>(std::move(*next))] {
-    Response res = respond(next->req);
-    net::post(next->connection->executor(),
-              [connection = next->connection, res = std::move(res)]() mutable { connection->send_answer(std::move(res)); });
-    hand_on();
-  });
+HttpServer::Impl::Worker& HttpServer::Impl::pick_worker() {
+  for (std::size_t tried = 0; tried < workers.size(); ++tried) {
+    Worker& w = *workers[next_worker++ % workers.size()];
+    if (w.handling == 0) return w;
+  }
+  return *workers[next_worker++ % workers.size()];
 }
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
+  Worker& worker = pick_worker();
+  acceptor.async_accept(worker.io, [this, &worker](error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       accept_pause.expires_after(kAcceptPause);
@@ -468,16 +451,16 @@ void HttpServer::Impl::accept() {
       });
       return;
     }
-    take(std::move(socket));
+    take(std::move(socket), worker);
     accept();
   });
 }
 
-void HttpServer::Impl::take(tcp::socket socket) {
+void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
   error_code ec;
   const tcp::endpoint peer = socket.remote_endpoint(ec);
   if (ec) return;  // gone already
-  auto connection = std::make_shared<Connection>(*this, std::move(socket), address_text(peer));
+  auto connection = std::make_shared<Connection>(*this, worker, std::move(socket), address_text(peer));
   const Admission admission = admit(connection);
   net::post(connection->executor(), [this, connection, admission] {
     switch (admission) {
@@ -570,6 +553,8 @@ std::string HttpServer::Impl::canned(int status) {
 
 HttpServer::HttpServer(HttpLimits limits, Handler handler, Finisher finisher)
     : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(finisher))) {
+  for (unsigned i = 0; i < std::max(1u, limits.handler_threads); ++i)
+    impl_->workers.push_back(std::make_unique<Impl::Worker>());
   impl_->turned_away_429 = impl_->canned(429);
   impl_->turned_away_503 = impl_->canned(503);
 }
@@ -622,18 +607,21 @@ void HttpServer::run() {
     if (s.stopping || !s.acceptor.is_open()) return;
   }
   std::vector<std::thread> loops;
-  auto work = net::make_work_guard(s.io);
-  // Winding down, however run() ends: handlers at work finish (what they
-  // wait on is still there), queued ones are dropped, then the loop ends and
-  // every socket closes with nothing else running.
+  using Guard = net::executor_work_guard<net::io_context::executor_type>;
+  std::vector<Guard> work;
+  work.push_back(net::make_work_guard(s.io));
+  for (const auto& w : s.workers) work.push_back(net::make_work_guard(w->io));
+  // Winding down, however run() ends: no more connections, each loop ends
+  // after the handler at work on it (what that waits on is still there),
+  // then every socket closes with nothing else running.
   struct WindDown {
     Impl& s;
     std::vector<std::thread>& loops;
-    net::executor_work_guard<net::io_context::executor_type>& work;
+    std::vector<Guard>& work;
     ~WindDown() {
-      s.gate.stop();
-      work.reset();
+      work.clear();
       s.io.stop();
+      for (const auto& w : s.workers) w->io.stop();
       for (std::thread& t : loops) t.join();
       error_code ignored;
       s.acceptor.close(ignored);
@@ -646,18 +634,22 @@ void HttpServer::run() {
       for (const auto& connection : open) connection->close();
     }
   } wind_down{s, loops, work};
-  net::post(s.acceptor.get_executor(), [&s] { s.accept(); });
-  for (unsigned i = 0; i < s.limits.io_threads + s.limits.handler_threads; ++i)
-    loops.emplace_back([&s] {
-      // A handler that throws loses its own connection, not the loop.
-      for (;;) {
-        try {
-          s.io.run();
-          return;
-        } catch (...) {
-        }
+  net::post(s.io, [&s] {
+    s.accept();
+    s.sweep();
+  });
+  const auto loop = [](net::io_context& io) {
+    // A handler that throws loses its own connection, not the loop.
+    for (;;) {
+      try {
+        io.run();
+        return;
+      } catch (...) {
       }
-    });
+    }
+  };
+  loops.emplace_back(loop, std::ref(s.io));
+  for (const auto& w : s.workers) loops.emplace_back(loop, std::ref(w->io));
   std::unique_lock lock(s.stop_mutex);
   s.stop_wake.wait(lock, [&s] { return s.stopping; });
 }
@@ -666,6 +658,7 @@ void HttpServer::stop() {
   {
     std::lock_guard lock(impl_->stop_mutex);
     impl_->stopping = true;
+    impl_->stopped = true;
   }
   impl_->stop_wake.notify_all();
 }
