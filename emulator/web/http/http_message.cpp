@@ -20,9 +20,15 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string Request::get_header_value(std::string_view name) const {
-  const std::string* value = find(headers, name);
-  return value ? *value : std::string();
+std::string Request::get_header_value(std::string_view name, std::size_t index) const {
+  for (const auto& [key, value] : headers)
+    if (same_name(key, name) && index-- == 0) return value;
+  return "";
+}
+
+std::size_t Request::get_header_value_count(std::string_view name) const {
+  return static_cast<std::size_t>(
+      std::count_if(headers.begin(), headers.end(), [&](const auto& header) { return same_name(header.first, name); }));
 }
 
 bool Request::has_header(std::string_view name) const { return find(headers, name) != nullptr; }

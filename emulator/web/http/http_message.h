@@ -19,10 +19,13 @@ struct Request {
   Fields headers;                   // in the order sent; names as sent
   std::string body;
   std::string remote_addr;          // the peer's address: 127.0.0.1, ::1
+  int local_port = 0;               // the server's port it came in on
   std::vector<std::string> matches; // the route pattern's whole match and groups
 
-  // The first header of that name (any case); "" when there is none.
-  std::string get_header_value(std::string_view name) const;
+  // The header of that name (any case) numbered `index` in the order sent;
+  // "" when there is none.
+  std::string get_header_value(std::string_view name, std::size_t index = 0) const;
+  std::size_t get_header_value_count(std::string_view name) const;
   bool has_header(std::string_view name) const;
 };
 

@@ -299,6 +299,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       req.headers.emplace_back(std::string(view(field.name_string())), std::string(view(field.value())));
     req.body = std::move(message.body());
     req.remote_addr = address_;
+    error_code ignored;
+    req.local_port = socket_.local_endpoint(ignored).port();
     // Handled here, on this connection's loop: its answer goes out from this thread.
     HttpServer::Impl::Worker& worker = *worker_;
     ++worker.handling;

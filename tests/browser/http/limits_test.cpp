@@ -444,6 +444,17 @@ TEST_F(Limited, ALogThatTakesNoLinesHoldsNoCaller) {
   server_.reset();
 }
 
+TEST(HttpMessage, HeadersAreFoundWithoutCaseInTheOrderSent) {
+  ventarw::web::http::Request req;
+  req.headers = {{"X-Forwarded-For", "10.0.0.1"}, {"Host", "a"}, {"x-forwarded-for", "10.0.0.2"}};
+  EXPECT_EQ(req.get_header_value_count("X-FORWARDED-FOR"), 2u);
+  EXPECT_EQ(req.get_header_value("x-forwarded-for"), "10.0.0.1");
+  EXPECT_EQ(req.get_header_value("X-Forwarded-For", 1), "10.0.0.2");
+  EXPECT_EQ(req.get_header_value("X-Forwarded-For", 2), "");
+  EXPECT_EQ(req.get_header_value("Origin"), "");
+  EXPECT_FALSE(req.has_header("Origin"));
+}
+
 TEST(Multipart, FieldsAreReadAsABrowserSendsThem) {
   using ventarw::web::http::Request;
   const auto form = [](const std::string& type, const std::string& body) {
