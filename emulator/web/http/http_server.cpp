@@ -166,6 +166,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Answers go out at once: with the small-packet delay on, every request
     // after the first on a kept-alive connection waits for the peer's delayed ACK.
     socket_.set_option(tcp::no_delay(true), ignored);
+    local_port_ = socket_.local_endpoint(ignored).port();
     wait_for_request(server_.limits.request_deadline);
   }
 
@@ -299,8 +300,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       req.headers.emplace_back(std::string(view(field.name_string())), std::string(view(field.value())));
     req.body = std::move(message.body());
     req.remote_addr = address_;
-    error_code ignored;
-    req.local_port = socket_.local_endpoint(ignored).port();
+    req.local_port = local_port_;
     // Handled here, on this connection's loop: its answer goes out from this thread.
     HttpServer::Impl::Worker& worker = *worker_;
     ++worker.handling;
@@ -379,6 +379,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<std::int64_t> deadline_{kNever};
   std::atomic<unsigned> generation_{0};
   std::string address_;
+  int local_port_ = 0;
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
   bh::response<bh::string_body> reply_;
