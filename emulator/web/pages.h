@@ -21,7 +21,7 @@ std::string message_page(const std::string& caption, const std::string& text, co
 // What the caller sees when the slot has closed.
 struct DoneView {
   unsigned dialogs_closed = 0;
-  std::string error;        // the host stopped the slot; told to the sysop, not to the caller
+  std::string error;        // why the host stopped the slot; told to the sysop, not shown, since it names host paths
   bool incomplete = false;  // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
 };
