@@ -7,6 +7,7 @@
 #include "emulator/core/shown_text.h"
 #include "emulator/web/web_app.h"
 
+#include "emulator/web/client_address.h"
 #include "emulator/web/http/http_server.h"
 #include "emulator/web/http/router.h"
 #include "emulator/web/log_queue.h"
@@ -94,8 +95,12 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   parts_->app = std::make_unique<WebApp>(AppContext{options_, parts_->host_thread, parts_->host->flow, store,
                                                     std::move(passwords), open_user, *code_page});
   parts_->app->install(parts_->routes);
+  http::HttpLimits limits = options_.http;
+  limits.uncapped = [proxies = TrustedProxies(options_.trusted_proxies)](const std::string& address) {
+    return proxies.trusts(address);
+  };
   parts_->http = std::make_unique<http::HttpServer>(
-      options_.http,
+      limits,
       [this](http::Request& req, http::Response& res) {
         try {
           parts_->routes.dispatch(req, res);

@@ -476,7 +476,9 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
 
 HttpServer::Impl::Admission HttpServer::Impl::admit(const std::shared_ptr<Connection>& c) {
   std::lock_guard lock(registry_mutex);
-  if (per_address[c->address()] >= limits.max_per_address && !evict_idle(&c->address())) return Admission::kAddressFull;
+  const bool capped = !limits.uncapped || !limits.uncapped(c->address());
+  if (capped && per_address[c->address()] >= limits.max_per_address && !evict_idle(&c->address()))
+    return Admission::kAddressFull;
   if (total >= limits.max_connections && !evict_idle(nullptr)) return Admission::kFull;
   ++per_address[c->address()];
   ++total;

@@ -31,6 +31,10 @@ struct HttpLimits {
   std::size_t max_body = 1024 * 1024;        // (413)
   std::size_t max_connections = 4096;        // in all; idle ones give way, then 503
   std::size_t max_per_address = 512;         // from one address; its idle ones give way, then 429
+  // Addresses the cap per address does not apply to: a proxy the sysop named
+  // carries every caller behind it (those are told apart by the sign-in's
+  // limits); the cap in all still does.
+  std::function<bool(const std::string& address)> uncapped;
   unsigned handler_threads = 32;             // handlers at work at once
   unsigned io_threads = 4;                   // event-loop threads kept free of handlers
 };

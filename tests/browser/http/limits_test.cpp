@@ -339,6 +339,27 @@ TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
   EXPECT_EQ(status_of(idle[1]->read_response()), 200) << "the others are still served";
 }
 
+// A proxy the sysop named carries every caller behind it: the cap per
+// address does not hold it to a few callers; the cap in all still holds.
+TEST_F(Limited, ANamedProxyIsNotHeldToTheCapPerAddress) {
+  ServeOptions o = options();
+  o.open = false;
+  o.http.max_per_address = 2;
+  o.http.max_connections = 5;
+  o.http.request_deadline = 5000ms;
+  o.trusted_proxies = {"127.0.0.1"};
+  serve(o);
+  std::vector<std::unique_ptr<Raw>> busy;
+  for (int i = 0; i < 5; ++i) {
+    busy.push_back(std::make_unique<Raw>(port_));
+    busy.back()->send("GET / HTTP/1.1\r\nX-Half: ");
+  }
+  std::this_thread::sleep_for(200ms);
+  for (const auto& connection : busy) EXPECT_FALSE(connection->closed_by_server(100ms)) << "held to the cap per address";
+  Raw refused(port_);
+  EXPECT_EQ(status_of(refused.read_all(2000ms)), 503) << "the cap in all";
+}
+
 TEST_F(Limited, AllConnectionsBusyTurnsANewOneAwayWith503) {
   ServeOptions o = options();
   o.http.max_per_address = 10;
