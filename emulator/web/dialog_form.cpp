@@ -4,6 +4,7 @@
 
 #include "emulator/web/html.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ventarw::web {
@@ -13,8 +14,12 @@ namespace {
 std::int32_t item_number(const DialogItem& item) { return static_cast<std::int32_t>(item.id) - 1000; }
 
 // Bytes a posted text may have: four per character of UTF-8 and a carriage
-// return beside each line feed, for the box's limit in characters.
-std::size_t text_bound(const DialogItem& item) { return std::size_t{item.limit} * 5 + 16; }
+// return beside each line feed, for the box's limit in characters; or the
+// text the module set, longer than the limit, posted back as shown (two
+// bytes for each of its own).
+std::size_t text_bound(const DialogItem& item) {
+  return std::max(std::size_t{item.limit} * 5, item.text.size() * 2) + 16;
+}
 
 std::vector<std::string> values_of(const FormFields& fields, const std::string& name) {
   std::vector<std::string> values;
@@ -41,13 +46,29 @@ const std::string& entry_at(const DialogItem& item, const std::string& text, con
   return item.entries[parse_index(text, item.entries.size(), field)];
 }
 
+// A posted text with its line breaks as the page has them (LF).
+std::string with_lf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i] == '\r' ? '\n' : text[i];
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// A box the caller left alone gives no answer: it keeps the text the module
+// set, which is set text, not typed text, so the box's limit (what typing
+// may add) does not cut it.
 void read_edit(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
   const DialogItem& item = dialog.items()[index];
   const std::string field = control_field(index);
   const std::string* text = value_of(fields, field);
   if (text == nullptr) return;
-  if (text->size() > text_bound(item)) throw FormError("field " + field + " is longer than its box takes");
-  answers.emplace_back(item_number(item), posted_text(*text));
+  if (text->size() > text_bound(item))
+    throw FormError("field " + field + " is longer than its box takes");
+  const std::string typed = posted_text(*text);
+  if (with_lf(typed) == page_text(item.text)) return;
+  answers.emplace_back(item_number(item), typed);
 }
 
 void read_check(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {

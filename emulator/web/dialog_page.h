@@ -1,6 +1,8 @@
 // The dialog as a caller sees it in the browser: one form whose items sit at
 // the script's positions and sizes (dialog units times one scale, set in the
-// style sheet), in the script's order, so that Tab follows the script.
+// style sheet) where the window is wide enough, and flow one under another
+// where it is not; in the script's order either way, so that Tab follows the
+// script.
 #pragma once
 
 #include "emulator/core/dialog.h"
@@ -9,7 +11,8 @@
 
 namespace ventarw::web {
 
-// The <form> of the dialog, caption included. The tokens go in hidden fields.
+// The <form> of the dialog, caption included, after the link to the layout
+// style sheet for windows wide enough for it. The tokens go in hidden fields.
 std::string dialog_form_html(const Dialog& dialog, const std::string& form_token, const std::string& dialog_token);
 
 }  // namespace ventarw::web

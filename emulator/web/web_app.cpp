@@ -300,7 +300,9 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
     return;
   }
   if (!s.dialog) {
-    html(res, 200, done_page(DoneView{s.dialogs_closed, s.error, s.incomplete, context_.options.open}, s.form_token));
+    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk, s.error,
+                        s.incomplete, context_.options.open};
+    html(res, 200, done_page(view, s.form_token));
     return;
   }
   Dialog view = *s.dialog;
@@ -311,7 +313,7 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
   }
   const std::string title = !view.caption().empty() ? view.caption() : !s.title.empty() ? s.title : "Questionnaire";
   html(res, 200, dialog_page(title, dialog_form_html(view, s.form_token, s.dialog_token), s.form_token,
-                             context_.options.open));
+                             context_.options.open, context_.options.idle_timeout));
 }
 
 void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session* session) {
@@ -341,6 +343,8 @@ void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session
   s.dialog.reset();
   s.dialog_token.clear();
   ++s.dialogs_closed;
+  s.last_end_code = end_code;
+  if (end_code == kEndOk) ++s.answers_sent;
   Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
   take(s, std::move(outcome));
   see_other(res, "/dialog");
@@ -373,6 +377,7 @@ void WebApp::restart(const httplib::Request&, httplib::Response& res, Session* s
   Session& s = *session;
   if (!s.dialog && s.line.slot == nullptr) {
     s.dialogs_closed = 0;
+    s.answers_sent = 0;
     s.incomplete = false;
     arrive(s);
   }

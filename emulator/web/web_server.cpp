@@ -5,6 +5,7 @@
 
 #include "emulator/core/module_set.h"
 #include "emulator/core/shown_text.h"
+#include "emulator/web/pages.h"
 #include "emulator/web/web_app.h"
 
 #include <httplib.h>
@@ -114,14 +115,11 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
     } catch (...) {
     }
     res.status = 500;
-    res.set_content("<!doctype html><title>Host error</title><p>The host could not do this; see its log.</p>",
-                    "text/html; charset=utf-8");
+    res.set_content(error_page(500), "text/html; charset=utf-8");
   });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty() || res.status == 204 || res.status == 303) return;
-    res.set_content("<!doctype html><title>" + std::to_string(res.status) + "</title><p>The request was refused (" +
-                        std::to_string(res.status) + ").</p>",
-                    "text/html; charset=utf-8");
+    res.set_content(error_page(res.status), "text/html; charset=utf-8");
   });
 }
 

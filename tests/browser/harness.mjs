@@ -1,7 +1,8 @@
 // What every browser test needs: a `ventarw serve` of its own over a copy of
 // an example (temporary folder and database, a free loopback port), and
 // Debian's Chromium driven by playwright-core. CTest passes the paths in
-// VENTARW (the program) and EXAMPLES (the examples folder).
+// VENTARW (the program), EXAMPLES (the examples folder) and FIXTURES
+// (tests/fixtures).
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +19,7 @@ function required(name) {
 
 export const ventarwProgram = () => required('VENTARW');
 export const examplesFolder = () => required('EXAMPLES');
+export const fixturesFolder = () => required('FIXTURES');
 
 function ventarw(args, input) {
   return execFileSync(ventarwProgram(), args, { input, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
@@ -36,12 +38,12 @@ export async function launchBrowser() {
   return chromium.launch({ executablePath: chromiumPath() });
 }
 
-// Starts `ventarw serve` over a copy of examples/EXAMPLE as drive C:.
-// users: extra user records besides the example's; every user gets PASSWORD.
-export async function startServer({ example, argline, extraUsers = [], open = false, now = '2026-12-22T14:05:00' }) {
+// A scratch folder with a copy of `folder` as drive C: and a database
+// holding its users (and its settings.json, then `settings` on top).
+function board(folder, extraUsers, settings) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'ventarw-browser-'));
   const drive = path.join(root, 'c');
-  fs.cpSync(path.join(examplesFolder(), example), drive, { recursive: true });
+  fs.cpSync(folder, drive, { recursive: true });
   const db = path.join(root, 'ventarw.db');
   const users = JSON.parse(fs.readFileSync(path.join(drive, 'users.json'), 'utf8'));
   const all = (Array.isArray(users) ? users : [users]).concat(extraUsers);
@@ -49,6 +51,31 @@ export async function startServer({ example, argline, extraUsers = [], open = fa
   ventarw(['users', 'import', '--db', db, path.join(root, 'users.json')]);
   if (fs.existsSync(path.join(drive, 'settings.json')))
     ventarw(['settings', 'import', '--db', db, path.join(drive, 'settings.json')]);
+  if (settings) {
+    fs.writeFileSync(path.join(root, 'settings.json'), JSON.stringify(settings));
+    ventarw(['settings', 'import', '--db', db, path.join(root, 'settings.json')]);
+  }
+  return { root, drive, db, users: all };
+}
+
+// `ventarw run` over a copy of `folder` with its answers file: the bytes the
+// run writes to the answers file named, or null for none.
+export function runOnce({ folder, argline, answers, output, settings }) {
+  const { root, drive, db } = board(folder, [], settings);
+  try {
+    ventarw(['run', '--db', db, '--drive', `C=${drive}`, '--answers', path.join(drive, answers), argline]);
+    return readBytes(path.join(drive, output));
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+}
+
+// Starts `ventarw serve` over a copy of examples/EXAMPLE (or of `folder`) as
+// drive C:. users: extra user records besides the example's; every user
+// gets PASSWORD. settings: imported after the folder's own.
+export async function startServer({ example, folder, argline, extraUsers = [], settings, open = false,
+                                    now = '2026-12-22T14:05:00' }) {
+  const { root, drive, db, users: all } = board(folder ?? path.join(examplesFolder(), example), extraUsers, settings);
   for (const user of all) ventarw(['users', 'passwd', '--db', db, '--id', String(user.ID)], PASSWORD + '\n');
 
   const args = ['serve', '--db', db, '--drive', `C=${drive}`, '--listen', '127.0.0.1:0', '--now', now];
