@@ -135,16 +135,17 @@ std::string shown_path(const std::string& dos_name) {
   return relative.string();
 }
 
-std::string shown_file(const std::string& dos_name, const std::string& path) {
-  if (dos_name.empty()) return "argument line";
-  return path.empty() ? dos_name : dos_name + " (" + path + ")";
+std::string located(const std::string& dos_name, const std::string& path, unsigned line, const std::string& rest) {
+  std::string out = dos_name.empty() ? "argument line" : path.empty() ? dos_name : path;
+  out += line != 0 ? ":" + std::to_string(line) + ": " : ": ";
+  out += rest;
+  if (!dos_name.empty() && !path.empty()) out += " (" + dos_name + ")";
+  return out;
 }
 
 std::string format_finding(const Finding& f) {
-  std::string out = shown_file(f.file, f.path) + ":";
-  if (f.line) out += std::to_string(f.line) + ":";
-  out += f.severity == Severity::Error ? " error: " : " warning: ";
-  return out + f.message + " [" + f.code + "]";
+  const char* severity = f.severity == Severity::Error ? "error: " : "warning: ";
+  return located(f.file, f.path, f.line, severity + f.message + " [" + f.code + "]");
 }
 
 bool has_errors(const std::vector<Finding>& findings) {

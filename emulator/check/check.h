@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/core/code_page.h"
+
 namespace ventarw::check {
 
 enum class Severity { Warning, Error };
@@ -23,6 +25,7 @@ struct Finding {
 
 struct Options {
   std::vector<std::filesystem::path> module_folders;  // where CN modules are looked up
+  CodePage code_page = CodePage::fallback();          // what the scripts' bytes are text of
   // The questionnaire module's file name: the CN lines that start it again
   // are followed into the scripts of their argument lines.
   std::string questionnaire_module = "brenvik.so";
@@ -43,10 +46,13 @@ std::vector<unsigned> dialog_item_lines(const std::string& dialog_script);
 // Where a DOS name lies, as findings show it: relative to the current folder
 // when it is beneath it; "" for a name that reaches no file.
 std::string shown_path(const std::string& dos_name);
-// "C:\A.DLG (examples/a.dlg)", or the DOS name alone when it has no path.
-std::string shown_file(const std::string& dos_name, const std::string& path);
+// "examples/a.dlg:12: REST (C:\A.DLG)": the path first, as a compiler writes
+// it, so that an editor opens the file at the line; the DOS name the scripts
+// use follows. A name that reaches no file stands alone in the path's place;
+// LINE 0 is left out, and an empty DOS name is the argument line.
+std::string located(const std::string& dos_name, const std::string& path, unsigned line, const std::string& rest);
 
-// FILE (PATH):LINE: error|warning: MESSAGE [code]
+// PATH:LINE: error|warning: MESSAGE [code] (FILE), as located() lays it out.
 std::string format_finding(const Finding& finding);
 bool has_errors(const std::vector<Finding>& findings);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "emulator/check/context.h"
+#include "emulator/check/encoding_check.h"
 #include "emulator/check/nearest.h"
 #include "platform/dos_path.h"
 #include "questionnaire/command_codes.h"
@@ -19,9 +20,6 @@ namespace {
 bool contains(const std::vector<std::string_view>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
-
-// The bytes a UTF-8 editor may put before the first character.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_keyword(const ScriptField& spec, const std::string& text) {
   const std::string compared = spec.exact_case ? text : upper(text);
@@ -63,6 +61,7 @@ void Context::report(const std::string& file, unsigned line, Severity severity, 
 
 bool check_code(Context& context, const std::string& file, const ScriptLine& line,
                 const std::vector<std::string_view>& codes) {
+  check_encoding(context, file, line);
   if (line.overlong)
     context.report(file, line.number, Severity::Error,
                    "line longer than " + std::to_string(script_line_capacity()) +

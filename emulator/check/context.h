@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/check/check.h"
@@ -16,6 +17,9 @@
 #include "questionnaire/command_fields.h"
 
 namespace ventarw::check {
+
+// The bytes a UTF-8 editor may put before the first character.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The kinds of answerable item, as the dialog script's codes make them.
 enum class ItemKind { Edit, Check, Radio, List, MultiList, Combo };
@@ -55,6 +59,8 @@ class Context {
   // The current questionnaire's dialog.
   std::map<int, DialogItem> items;  // by item number, the first line that made it
   bool dialog_read = false;         // items is known
+
+  std::set<std::string> encoding_checked;  // list files whose bytes were checked against the code page
 
   // Every questionnaire met, in the order it is checked; each script's
   // findings are reported once.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "emulator/check/context.h"
+#include "emulator/check/encoding_check.h"
 #include "platform/winapi.h"
 #include "questionnaire/command_codes.h"
 
@@ -114,6 +115,7 @@ void check_list_file(Context& context, const std::string& file, const ScriptLine
                    "list file \"" + list + "\" cannot be opened: the list stays empty", "list-file");
     return;
   }
+  check_encoding(context, list, *entries);
   if (!sorted) return;
   const bool in_order = std::is_sorted(entries->begin(), entries->end(), [](const ScriptLine& a, const ScriptLine& b) {
     return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;

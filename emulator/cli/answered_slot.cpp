@@ -52,30 +52,37 @@ void show_reports(const std::vector<Report>& reports) {
 
 }  // namespace
 
-void show_message_box(const ShownMessage& message) {
-  std::cerr << "ventarw: message box \"" << escaped(message.caption) << "\": " << escaped(message.text) << '\n';
+void show_message_box(const ShownMessage& message, const CodePage& page) {
+  std::cerr << "ventarw: message box \"" << escaped(page.decode(message.caption)) << "\": "
+            << escaped(page.decode(message.text)) << '\n';
 }
 
 int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {
+  // Every answer in the board's code page before the module starts, so that
+  // a character it lacks stops the run before anything is written.
+  const CodePage page = board_code_page(store.load_settings());
+  std::vector<DialogAnswers> answers = run.answers;
+  encode_answers(answers, page, run.answers_path);
+
   Host host(store, clock);
   host.set_lock(run.lock);
   std::unique_ptr<std::ofstream> trace_file;
   host.set_trace(open_trace(run.trace, trace_file));
-  host.set_message_sink(show_message_box);
+  host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
 
   unsigned shown = 0;
   const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
     shown = number;
-    if (number > run.answers.size()) return kEndOk;
-    return fill_dialog(dialog, run.answers[number - 1], number, run.answers_path);
+    if (number > answers.size()) return kEndOk;
+    return fill_dialog(dialog, answers[number - 1], number, run.answers_path, page);
   };
   SlotRunner runner(host, modules);
   std::vector<Report> reports;
   for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
     for (Report& report : step.reports) reports.push_back(std::move(report));
   show_reports(reports);
-  if (run.answers.size() > shown)
-    std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << run.answers.size()
+  if (answers.size() > shown)
+    std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()
               << " dialogs, " << shown << " shown\n";
   return status_of(verdict_of(reports));
 }

@@ -7,6 +7,7 @@
 
 #include "emulator/cli/answers_json.h"
 #include "emulator/core/clock.h"
+#include "emulator/core/code_page.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/module_set.h"
 #include "emulator/core/slot.h"
@@ -33,8 +34,8 @@ inline constexpr int kExitNoDialog = 3;        // no dialog was built, or none w
 inline constexpr int kExitNothingWritten = 4;  // OK was given, and no answer was written
 
 // A message box as the command line shows it: one line on standard error,
-// with the script's control characters escaped.
-void show_message_box(const ShownMessage& message);
+// its texts decoded from the board's code page, control characters escaped.
+void show_message_box(const ShownMessage& message, const CodePage& page);
 
 // Runs the slot; gives its exit status, that of the first report in slot
 // order that says the questionnaire did not do its work (slot_report.h).

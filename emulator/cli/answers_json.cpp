@@ -89,12 +89,39 @@ std::vector<DialogAnswers> answers_from_json(const Json& document, const std::st
   return dialogs;
 }
 
-std::uint16_t fill_dialog(Dialog& dialog, const DialogAnswers& answers, unsigned number, const std::string& path) {
+namespace {
+
+// A value typed or chosen: its texts as bytes of the code page.
+void encode_value(AnswerValue& value, const CodePage& page) {
+  if (auto* text = std::get_if<std::string>(&value)) *text = page.encode(*text);
+  if (auto* entries = std::get_if<std::vector<std::string>>(&value))
+    for (std::string& entry : *entries) entry = page.encode(entry);
+}
+
+}  // namespace
+
+void encode_answers(std::vector<DialogAnswers>& dialogs, const CodePage& page, const std::string& path) {
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    for (auto& [item, value] : dialogs[i].controls) {
+      try {
+        encode_value(value, page);
+      } catch (const CodePageError& e) {
+        throw CliError(path + ": dialog " + std::to_string(i + 1) + ": item " + std::to_string(item) + ": " + e.what());
+      }
+    }
+  }
+}
+
+std::uint16_t fill_dialog(Dialog& dialog, const DialogAnswers& answers, unsigned number, const std::string& path,
+                          const CodePage& page) {
   for (const auto& [item, value] : answers.controls) {
     try {
-      apply_answer(dialog, item, value);
+      apply_answer(dialog, item, value, page);
     } catch (const AnswerError& e) {
-      throw CliError(path + ": dialog " + std::to_string(number) + " (" + excerpt(dialog.caption()) + "): " + e.what());
+      // The caption and the entries quoted are the code page's bytes; the
+      // rest of the line is the host's own ASCII.
+      throw CliError(path + ": dialog " + std::to_string(number) + " (" + page.decode(excerpt(dialog.caption())) +
+                     "): " + page.decode(e.what()));
     }
   }
   return answers.close;

@@ -9,6 +9,7 @@
 
 #include "emulator/check/check.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/database_code_page.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/shown_text.h"
 
@@ -48,6 +49,7 @@ int check_scripts(const Options& o) {
   map_drives(o.drives);
   check::Options options;
   options.module_folders = module_folders(o.module_dirs);
+  options.code_page = database_code_page(o.db);
   const std::vector<check::Finding> findings = o.argline.empty()
                                                    ? check::check_scripts(o.dialog_script, o.result_script, options)
                                                    : check::check_argument_line(o.argline, options);

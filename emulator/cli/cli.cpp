@@ -1,5 +1,8 @@
 // The subcommand table and the parser built from it. Every subcommand takes
-// --db; each row adds its own options and names the command that runs.
+// --db; each row adds its own options and names the command that runs. A
+// wrong command line (an unknown command or option, a value of the wrong
+// form) is one line naming the word, the nearest right one and the --help
+// to read, and exit status 2.
 #include "emulator/cli/cli.h"
 
 #include "emulator/cli/check_command.h"
@@ -13,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -144,7 +148,8 @@ void check_command_words(int argc, char** argv, std::string& path) {
   for (int i = 1; i < argc && i <= 2; ++i) {
     const std::string_view word = argv[i];
     if (i == 1 && word.starts_with('-') && word != "-h" && word != "--help" && word != "--version")
-      throw UsageError("unknown option " + shown_word(word) + " before the command: options go after it (ventarw COMMAND [OPTIONS])");
+      throw UsageError("unknown option " + shown_word(word) +
+                       " before the command: options go after it (ventarw COMMAND [OPTIONS])");
     if (word.starts_with('-')) return;  // --help, or an option the parser names
     const std::vector<std::string_view> names = command_names(group);
     bool known = false;
@@ -167,32 +172,73 @@ void check_command_words(int argc, char** argv, std::string& path) {
   throw UsageError(group + " wants a command: " + list);
 }
 
-// "ventarw users show": the deepest subcommand the parser reached, for the
-// --help the error line points to.
+// The subcommands the parser reached, outermost first: run, or users and show.
+std::vector<const CLI::App*> parsed_commands(const CLI::App& app) {
+  std::vector<const CLI::App*> commands;
+  for (const CLI::App* at = &app; !at->get_subcommands().empty();) {
+    at = at->get_subcommands().front();
+    commands.push_back(at);
+  }
+  return commands;
+}
+
+// "ventarw users show", for the --help the error line points to.
 std::string command_path(const CLI::App& app) {
   std::string path = "ventarw";
-  const CLI::App* at = &app;
-  for (std::vector<CLI::App*> parsed = at->get_subcommands(); !parsed.empty(); parsed = at->get_subcommands()) {
-    at = parsed.front();
-    path += " " + at->get_name();
-  }
+  for (const CLI::App* command : parsed_commands(app)) path += " " + command->get_name();
   return path;
 }
 
+// The words the innermost command did not take, in the order typed (the
+// parser's message lists them backwards).
+std::vector<std::string> extra_words(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = parsed_commands(app);
+  return commands.empty() ? app.remaining() : commands.back()->remaining();
+}
+
 // The parser's own wording where it is not plain: a value missing after an
-// option, or an option given twice.
-std::string parse_message(const CLI::ParseError& e) {
+// option, an option given twice, words nothing takes (`extras`).
+std::string parse_message(const CLI::ParseError& e, const std::vector<std::string>& extras) {
   const std::string message = e.what();
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string option = message.substr(0, message.find(':'));
     if (message.find("missing") != std::string::npos) return option + " wants a value";
     if (message.find("At Most") != std::string::npos) return option + " is given more than once";
   }
-  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
-    const std::size_t colon = message.find(": ");
-    if (colon != std::string::npos) return "unexpected argument " + message.substr(colon + 2);
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && !extras.empty()) {
+    std::string words;
+    for (const std::string& word : extras) words += (words.empty() ? "" : " ") + shown_word(word);
+    return (extras.size() == 1 ? "unexpected argument " : "unexpected arguments ") + words;
   }
   return message;
+}
+
+
+// An option the innermost command does not know, with the nearest one it
+// does; empty when every option is known. The parser would report such a
+// word as an argument nothing takes, or first complain of the option that
+// was meant and is now missing.
+std::string unknown_option(const CLI::App& app, int argc, char** argv) {
+  const std::vector<const CLI::App*> commands = parsed_commands(app);
+  if (commands.empty()) return "";
+  const CLI::App& command = *commands.back();
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options())
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  for (int i = static_cast<int>(commands.size()) + 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;  // what follows is arguments only
+    if (word.size() < 2 || word[0] != '-' || std::isdigit(static_cast<unsigned char>(word[1]))) continue;
+    const std::string name = word.substr(0, word.find('='));
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option == nullptr) {
+      const std::string near = check::nearest(name, {names.begin(), names.end()});
+      return "unknown option " + shown_word(name) + (near.empty() ? "" : "; did you mean " + near + "?");
+    }
+    // The value of an option is not an option, whatever it starts with (--trace -).
+    if (option->get_type_size() > 0 && name == word) ++i;
+  }
+  return "";
 }
 
 void usage_error(const std::string& message, const std::string& path) {
@@ -242,7 +288,8 @@ int run_cli(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    usage_error(parse_message(e), command_path(app));
+    const std::string unknown = unknown_option(app, argc, argv);
+    usage_error(unknown.empty() ? parse_message(e, extra_words(app)) : unknown, command_path(app));
     return kExitUsage;
   }
   try {

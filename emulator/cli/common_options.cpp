@@ -36,7 +36,8 @@ std::string database_name(const std::string& text) { return text.empty() ? "want
 }  // namespace
 
 void check_whole_number(CLI::Option& option, std::uint64_t min, std::uint64_t max, const char* what) {
-  const std::string range = std::string(what) + ", a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  const std::string range =
+      std::string(what) + ", a whole number from " + std::to_string(min) + " to " + std::to_string(max);
   option.check(CLI::Validator(
       [=](const std::string& text) -> std::string {
         // Digits alone: the parser's own conversion takes "-1" for a very large
@@ -63,7 +64,8 @@ void add_db_option(CLI::App& app, Options& o) {
 }
 
 void add_drive_option(CLI::App& app, Options& o) {
-  app.add_option("--drive", o.drives, "map DOS drive X: to folder DIR (X=DIR or X:=DIR, repeatable; C: is . by default)")
+  app.add_option("--drive", o.drives,
+                 "map DOS drive X: to folder DIR (X=DIR or X:=DIR, repeatable; C: is . by default)")
       ->allow_extra_args(false)
       ->transform(CLI::Validator(drive_mapping, "", "drive"));
 }
@@ -83,7 +85,8 @@ void add_now_option(CLI::App& app, Options& o) {
 }
 
 void add_user_option(CLI::App& app, Options& o, const char* what) {
-  check_whole_number(*app.add_option("--user", o.user, what), 0, std::numeric_limits<std::uint32_t>::max(), "a user id");
+  check_whole_number(*app.add_option("--user", o.user, what), 0, std::numeric_limits<std::uint32_t>::max(),
+                     "a user id");
 }
 
 void add_id_option(CLI::App& app, Options& o) {

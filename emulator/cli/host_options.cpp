@@ -45,7 +45,8 @@ void require_database(const Options& o, const char* making) {
   if (std::filesystem::exists(o.db, error)) return;
   const std::filesystem::path path = o.db;
   const std::string where = path.is_absolute() ? "" : " (" + std::filesystem::absolute(path, error).string() + ")";
-  throw CliError("database " + o.db + where + " does not exist: make it with `ventarw " + making + db_argument(o) + "`");
+  throw CliError("database " + o.db + where + " does not exist: make it with `ventarw " + making + db_argument(o) +
+                 "`");
 }
 
 std::string db_argument(const Options& o) {

@@ -51,7 +51,8 @@ class KeyWatch {
         if (!frames_.empty() && !frames_.back().array) {
           Frame& object = frames_.back();
           object.key = parsed.get<std::string>();
-          if (!object.keys.insert(object.key).second) throw KeyTwice{where() + "key " + excerpt(object.key) + " is given twice"};
+          if (!object.keys.insert(object.key).second)
+            throw KeyTwice{where() + "key " + excerpt(object.key) + " is given twice"};
         }
         break;
       case Json::parse_event_t::value:
@@ -77,7 +78,7 @@ class KeyWatch {
   std::string where() const {
     std::string text;
     for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
-      text += frames_[i].array ? "entry " + std::to_string(frames_[i].elements) + ": " : part_name(frames_[i].key) + ": ";
+      text += (frames_[i].array ? "entry " + std::to_string(frames_[i].elements) : part_name(frames_[i].key)) + ": ";
     return text;
   }
 

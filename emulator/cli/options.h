@@ -42,6 +42,7 @@ struct Options {
   bool open = false;
   unsigned idle_minutes = 30;
   std::size_t max_sessions = 1000;
+  std::vector<std::string> trusted_proxies;
 
   // users, settings
   std::string file;

@@ -51,14 +51,14 @@ std::string find_browser(const Settings& settings, const Options& o) {
 }
 
 // The dialog the module builds for the caller, taken before the slot closes.
-Dialog build_dialog(const Options& o, Store& store) {
+Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   Clock clock;
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
   const Module& module =
       modules.load(o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin);
   Host host(store, clock);
-  host.set_message_sink(show_message_box);
+  host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
   host.set_lock(&lock);
   SlotRunner runner(host, modules);
@@ -112,23 +112,24 @@ int preview_dialog(const Options& o) {
   map_drives(o.drives);
   require_database(o, "users import FILE");
   SqliteStore store(o.db, SqliteStore::Open::Existing);
-  const Dialog dialog = build_dialog(o, store);
+  const CodePage code_page = board_code_page(store.load_settings());
+  const Dialog dialog = build_dialog(o, store, code_page);
   // The line of each item, found by replaying the script over the builder's
   // rows; a module that builds something else gets no lines.
   std::vector<unsigned> lines = check::dialog_item_lines(o.dialog_script);
   if (lines.size() != dialog.items().size()) lines.clear();
-  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, lines);
-  const std::string file = check::shown_file(o.dialog_script, check::shown_path(o.dialog_script));
+  const std::vector<web::LayoutProblem> problems = web::layout_problems(dialog, code_page, lines);
+  const std::string path = check::shown_path(o.dialog_script);
   for (const web::LayoutProblem& p : problems) {
-    const std::string line = p.item < lines.size() ? ":" + std::to_string(lines[p.item]) : "";
-    std::cout << escaped(file + line + ": warning: " + p.message) << '\n';
+    const unsigned line = p.item < lines.size() ? lines[p.item] : 0;
+    std::cout << escaped(check::located(o.dialog_script, path, line, "warning: " + p.message)) << '\n';
   }
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");
     const std::filesystem::path folder = pattern;
     const std::filesystem::path page = folder / "dialog.html";
-    std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems);
+    std::ofstream(page, std::ios::binary) << web::preview_page(dialog, problems, code_page);
     try {
       take_picture(find_browser(store.load_settings(), o), web::preview_window(dialog), page, o.png);
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/sqlite_store.h"
+#include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
 
 #include <CLI/CLI.hpp>
@@ -53,6 +54,9 @@ web::ServeOptions serve_options(const Options& o) {
   if (!o.now.empty()) s.now = parse_iso_date_time(o.now);
   s.idle_timeout = std::chrono::minutes(o.idle_minutes);
   s.max_sessions = o.max_sessions;
+  for (const std::string& proxy : o.trusted_proxies)
+    if (!web::parse_ip(proxy)) throw UsageError("--trusted-proxy: \"" + proxy + "\" is not an IP address");
+  s.trusted_proxies = o.trusted_proxies;
   s.argline = o.argline;
   s.log = &std::cerr;
   return s;
@@ -73,9 +77,13 @@ void define_serve(CLI::App& app, Options& o) {
   check_whole_number(*app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
                           ->default_str(std::to_string(o.max_sessions)),
                      1, kMostSessions, "a number of callers");
-  check_whole_number(*app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
+  check_whole_number(*app.add_option("--idle", o.idle_minutes,
+                                     "minutes after which an idle caller's dialog closes with Cancel")
                           ->default_str(std::to_string(o.idle_minutes)),
                      1, kLongestIdle, "a number of minutes");
+  app.add_option("--trusted-proxy", o.trusted_proxies,
+                 "ADDR of a proxy in front whose X-Forwarded-For names the caller (repeatable)")
+      ->allow_extra_args(false);
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 

@@ -1,20 +1,34 @@
 // Settings to and from JSON by walking the settings table. Each value is
 // checked against what the setting means, not only against how it is kept:
-// a page time is a time of day, a format is a date or time picture.
+// a page time is a time of day, a format is a date or time picture. The
+// texts served to modules are UTF-8 in JSON and bytes of the board's code
+// page kept.
 #include "emulator/cli/settings_json.h"
 
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/json_file.h"
 #include "emulator/cli/json_values.h"
+#include "emulator/core/code_page.h"
 #include "emulator/core/date_picture.h"
 #include "emulator/core/shown_text.h"
 
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ventarw::cli {
 
 namespace {
+
+// A code page is kept under the name of its row, however it was spelt.
+std::string code_page_name(const std::string& spelling) {
+  try {
+    return CodePage::named(spelling).name();
+  } catch (const CodePageError& e) {
+    throw CliError(e.what());
+  }
+}
 
 // What a setting's value means, for its check.
 enum class Meaning {
@@ -90,12 +104,24 @@ void check_picture(const std::string& picture, Meaning kind, std::vector<std::st
       warnings.push_back(excerpt(picture) + ": " + slip.advice);
 }
 
-std::string text_within(const Json& value, const SettingField& field) {
-  std::string text = text_value(value);
+// A text as it is kept, refused when it is past the setting's width.
+std::string within(std::string text, const SettingField& field) {
   if (text.size() > field.width)
     throw CliError("a text of " + std::to_string(text.size()) + " bytes: the setting holds " +
                    std::to_string(field.width));
   return text;
+}
+
+std::string text_within(const Json& value, const SettingField& field) { return within(text_value(value), field); }
+
+// A text a module is served, as bytes of the code page: a character the
+// code page lacks is refused, and the width counts the bytes kept.
+std::string board_text(const SettingField& field, const std::string& utf8, const CodePage& page) {
+  try {
+    return within(page.encode(utf8), field);
+  } catch (const CodePageError& e) {
+    throw CliError(e.what());
+  }
 }
 
 std::uint16_t minutes(const Json& value) {
@@ -111,15 +137,23 @@ void set_value(Settings& settings, const SettingField& field, const Json& value,
   const Meaning meaning = meaning_of(field.key);
   switch (field.kind) {
     case SettingKind::Text: {
-      const std::string text = text_within(value, field);
+      const std::string text = text_value(value);
+      const std::string bytes = board_text(field, text, board_code_page(settings));
       if (meaning == Meaning::DatePicture || meaning == Meaning::TimePicture) check_picture(text, meaning, warnings);
-      set_setting_text(settings, field, text);
+      set_setting_text(settings, field, bytes);
       break;
     }
+    case SettingKind::Path:
+      set_setting_text(settings, field, text_within(value, field));
+      break;
+    case SettingKind::CodePage:
+      set_setting_text(settings, field, code_page_name(text_within(value, field)));
+      break;
     case SettingKind::U16:
-      settings.*field.u16 = meaning == Meaning::Minutes
-                                ? minutes(value)
-                                : static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
+      settings.*field.u16 =
+          meaning == Meaning::Minutes
+              ? minutes(value)
+              : static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
       break;
     case SettingKind::U8:
       settings.*field.u8 = static_cast<std::uint8_t>(whole_number(value, std::numeric_limits<std::uint8_t>::max()));
@@ -132,8 +166,13 @@ void set_value(Settings& settings, const SettingField& field, const Json& value,
 Settings settings_from_json(const Json& document, const std::string& path, Settings base,
                             std::vector<std::string>* warnings) {
   if (!document.is_object()) throw CliError(path + ": settings are one object, not " + json_type_name(document));
+  // The texts are encoded into the code page this file chooses, or else the
+  // one kept: CODEPAGE is read first.
+  std::vector<std::pair<std::string, Json>> items;
+  for (const auto& [key, value] : document.items())
+    items.insert(key == "CODEPAGE" ? items.begin() : items.end(), {key, value});
   std::vector<std::string> found;
-  for (const auto& [key, value] : document.items()) {
+  for (const auto& [key, value] : items) {
     const SettingField* field = find_setting(key);
     if (field == nullptr) throw CliError(path + ": unknown key " + excerpt(key));
     std::vector<std::string> slips;
@@ -149,10 +188,13 @@ Settings settings_from_json(const Json& document, const std::string& path, Setti
 }
 
 Json settings_to_json(const Settings& settings) {
+  const std::optional<CodePage> page = CodePage::find(settings.code_page);
   Json object = Json::object();
   for (const SettingField& field : kSettingFields) {
     switch (field.kind) {
-      case SettingKind::Text: object[field.key] = settings.*field.text; break;
+      case SettingKind::Text: object[field.key] = page ? page->decode(settings.*field.text) : settings.*field.text; break;
+      case SettingKind::Path:
+      case SettingKind::CodePage: object[field.key] = settings.*field.text; break;
       case SettingKind::U16: object[field.key] = settings.*field.u16; break;
       case SettingKind::U8: object[field.key] = settings.*field.u8; break;
     }

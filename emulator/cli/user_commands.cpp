@@ -4,6 +4,7 @@
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
+#include "emulator/cli/database_code_page.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/cli/password.h"
 #include "emulator/cli/user_json.h"
@@ -21,8 +22,8 @@ UserRecord existing_user(const SqliteStore& store, const Options& o) {
   return *record;
 }
 
-// Records hold code-page text, not UTF-8: such a byte becomes U+FFFD instead
-// of stopping the dump.
+// Records are decoded from the code page; a byte that is none of its text
+// becomes U+FFFD instead of stopping the dump.
 void print_json(const Json& value) {
   std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
@@ -33,7 +34,7 @@ constexpr const char* kMakingUsers = "users import FILE";
 
 int import_users(const Options& o) {
   // The whole file is checked before the database is opened for writing.
-  const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file);
+  const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file, database_code_page(o.db));
   SqliteStore store(o.db);
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
@@ -46,16 +47,17 @@ int import_users(const Options& o) {
 int show_user(const Options& o) {
   require_database(o, kMakingUsers);
   SqliteStore store(o.db, SqliteStore::Open::Existing);
-  print_json(user_to_json(existing_user(store, o)));
+  print_json(user_to_json(existing_user(store, o), board_code_page(store.load_settings())));
   return 0;
 }
 
 int list_users(const Options& o) {
   require_database(o, kMakingUsers);
   SqliteStore store(o.db, SqliteStore::Open::Existing);
+  const CodePage page = board_code_page(store.load_settings());
   Json records = Json::array();
   for (const std::uint32_t id : store.user_ids())
-    if (const std::optional<UserRecord> record = store.find_user(id)) records.push_back(user_to_json(*record));
+    if (const std::optional<UserRecord> record = store.find_user(id)) records.push_back(user_to_json(*record, page));
   print_json(records);
   return 0;
 }

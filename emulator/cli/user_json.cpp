@@ -1,4 +1,5 @@
-// User records to and from JSON by walking the user field table.
+// User records to and from JSON by walking the user field table; texts
+// are UTF-8 in JSON and bytes of the board's code page in the record.
 #include "emulator/cli/user_json.h"
 
 #include "emulator/cli/cli_error.h"
@@ -14,14 +15,26 @@ namespace ventarw::cli {
 
 namespace {
 
-void read_field(const UserField& field, const Json& value, UserRecord& record) {
+// A text as the record keeps it: bytes of the code page, cut to the field's
+// width without splitting a character.
+std::string record_text(const UserField& field, const std::string& utf8, const CodePage& page) {
+  try {
+    std::string bytes = page.encode(utf8);
+    bytes.resize(page.cut(bytes, field.width));
+    return bytes;
+  } catch (const CodePageError& e) {
+    throw CliError(e.what());
+  }
+}
+
+void read_field(const UserField& field, const Json& value, UserRecord& record, const CodePage& page) {
   switch (field.kind) {
     case UserFieldKind::Key:
     case UserFieldKind::U32: record.*field.u32 = whole_number(value, std::numeric_limits<std::uint32_t>::max()); break;
     case UserFieldKind::U16:
       record.*field.u16 = static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
       break;
-    case UserFieldKind::Text: record.*field.text = text_value(value); break;
+    case UserFieldKind::Text: record.*field.text = record_text(field, text_value(value), page); break;
     case UserFieldKind::Date: record.*field.u32 = date_value(value); break;
   }
 }
@@ -33,7 +46,7 @@ std::string unknown_key_message(const std::string& key) {
 
 }  // namespace
 
-std::vector<UserRecord> users_from_json(const Json& document, const std::string& path) {
+std::vector<UserRecord> users_from_json(const Json& document, const std::string& path, const CodePage& page) {
   std::vector<UserRecord> records;
   std::map<std::uint32_t, std::size_t> seen;  // ID -> record number
   const std::vector<Json> objects = objects_of(document, path, "user records");
@@ -42,7 +55,7 @@ std::vector<UserRecord> users_from_json(const Json& document, const std::string&
     if (!objects[i].contains("ID")) throw CliError(where + ": ID is missing");
     UserRecord record;
     try {
-      read_field(*find_user_field("ID"), objects[i]["ID"], record);
+      read_field(*find_user_field("ID"), objects[i]["ID"], record, page);
     } catch (const CliError& e) {
       throw CliError(where + ": ID: " + e.what());
     }
@@ -51,7 +64,7 @@ std::vector<UserRecord> users_from_json(const Json& document, const std::string&
       const UserField* field = find_user_field(key);
       if (field == nullptr) throw CliError(where + ": " + unknown_key_message(key));
       try {
-        read_field(*field, value, record);
+        read_field(*field, value, record, page);
       } catch (const CliError& e) {
         throw CliError(where + ": " + key + ": " + e.what());
       }
@@ -63,14 +76,14 @@ std::vector<UserRecord> users_from_json(const Json& document, const std::string&
   return records;
 }
 
-Json user_to_json(const UserRecord& record) {
+Json user_to_json(const UserRecord& record, const CodePage& page) {
   Json object = Json::object();
   for (const UserField& field : kUserFields) {
     switch (field.kind) {
       case UserFieldKind::Key:
       case UserFieldKind::U32: object[field.name] = record.*field.u32; break;
       case UserFieldKind::U16: object[field.name] = record.*field.u16; break;
-      case UserFieldKind::Text: object[field.name] = record.*field.text; break;
+      case UserFieldKind::Text: object[field.name] = page.decode(record.*field.text); break;
       case UserFieldKind::Date: object[field.name] = format_iso_date(record.*field.u32); break;
     }
   }

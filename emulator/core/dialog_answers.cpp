@@ -90,13 +90,13 @@ std::string with_crlf(std::string_view text) {
 
 std::uint16_t control_id(std::int32_t item) { return static_cast<std::uint16_t>(1000 + item); }
 
-void answer_text(Dialog& dialog, std::int32_t item, std::string_view text) {
+void answer_text(Dialog& dialog, std::int32_t item, std::string_view text, const CodePage& page) {
   DialogItem& control = find_item(dialog, item);
   require_kind(control, item, 0);
   require_control(control, item, control.kind == ItemKind::Edit, "an edit box");
   std::string typed = with_crlf(text);
   if (typed.size() > control.limit) {
-    std::size_t keep = control.limit;
+    std::size_t keep = page.cut(typed, control.limit);
     if (keep > 0 && typed[keep - 1] == '\r') --keep;  // the line break did not fit whole
     typed.resize(keep);
   }
@@ -132,10 +132,10 @@ void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::st
   control.selected = std::move(chosen);
 }
 
-void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value) {
+void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value, const CodePage& page) {
   const DialogItem& control = find_item(dialog, item);
   if (const auto* text = std::get_if<std::string>(&value)) {
-    if (control.kind == ItemKind::Edit) return answer_text(dialog, item, *text);
+    if (control.kind == ItemKind::Edit) return answer_text(dialog, item, *text, page);
     return answer_choice(dialog, item, *text);
   }
   if (const auto* checked = std::get_if<bool>(&value)) return answer_check(dialog, item, *checked);

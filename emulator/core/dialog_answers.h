@@ -4,6 +4,7 @@
 // named by their item number n (control identifier 1000 + n).
 #pragma once
 
+#include "emulator/core/code_page.h"
 #include "emulator/core/dialog.h"
 
 #include <cstdint>
@@ -28,10 +29,12 @@ inline constexpr std::uint16_t kEndCancel = 2;
 // The control identifier of an item number.
 std::uint16_t control_id(std::int32_t item);
 
-// Types text into an edit box: every line break ("\n", "\r\n" or a lone
-// "\r") becomes CR LF, and typing stops at the box's limit, a CR LF counting
-// two characters and never split.
-void answer_text(Dialog& dialog, std::int32_t item, std::string_view text);
+// Types text (bytes of the code page) into an edit box: every line break
+// ("\n", "\r\n" or a lone "\r") becomes CR LF, and typing stops at the
+// box's limit, a CR LF counting two characters, neither it nor a character
+// of the code page ever split.
+void answer_text(Dialog& dialog, std::int32_t item, std::string_view text,
+                 const CodePage& page = CodePage::fallback());
 // Sets a check box or radio button; checking a radio button unchecks the
 // other radio buttons of its group.
 void answer_check(Dialog& dialog, std::int32_t item, bool checked);
@@ -43,9 +46,11 @@ void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::st
 
 // One answer as the callers give it: a text (edit box, list box, drop-down
 // list), true/false (check box, radio button), or texts (multiple-selection
-// list box). The value must be of the kind the control takes.
+// list box), bytes of the code page. The value must be of the kind the
+// control takes.
 using AnswerValue = std::variant<std::string, bool, std::vector<std::string>>;
-void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value);
+void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value,
+                  const CodePage& page = CodePage::fallback());
 
 // "OK", "Cancel" (any case) or a decimal end code 0 to 65535.
 std::uint16_t parse_end_code(std::string_view text);

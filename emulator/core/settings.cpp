@@ -1,4 +1,5 @@
-// Lookups over the settings table and the width rule for texts.
+// Lookups over the settings table, the width rule for texts and the
+// board's code page.
 #include "emulator/core/settings.h"
 
 namespace ventarw {
@@ -17,6 +18,14 @@ void set_setting_text(Settings& settings, const SettingField& field, std::string
 void fit_settings(Settings& settings) {
   for (const SettingField& field : kSettingFields)
     if (field.text != nullptr && (settings.*field.text).size() > field.width) (settings.*field.text).resize(field.width);
+}
+
+CodePage board_code_page(const Settings& settings) {
+  try {
+    return CodePage::named(settings.code_page);
+  } catch (const CodePageError& e) {
+    throw CodePageError(std::string("the setting CODEPAGE: ") + e.what() + " (`ventarw settings import` sets it)");
+  }
 }
 
 }  // namespace ventarw

@@ -7,8 +7,8 @@
 
 namespace ventarw::web {
 
-void apply_answers(Dialog& dialog, const Answers& answers) {
-  for (const auto& [item, value] : answers) apply_answer(dialog, item, value);
+void apply_answers(Dialog& dialog, const Answers& answers, const CodePage& page) {
+  for (const auto& [item, value] : answers) apply_answer(dialog, item, value, page);
 }
 
 namespace {
@@ -37,7 +37,7 @@ Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16
   if (line.slot == nullptr || !line.run.dialog_shown) return finish(line, "", Outcome{});
   Outcome outcome;
   try {
-    apply_answers(line.slot->dialog, answers);
+    apply_answers(line.slot->dialog, answers, page_);
     runner_.end_dialog(*line.slot, line.run, end_code);
     runner_.destroy(*line.slot);
     const Module* next = runner_.next_module(*line.slot, line.run);

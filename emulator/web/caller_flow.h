@@ -21,8 +21,19 @@ namespace ventarw::web {
 // and value, as dialog_answers.h takes them.
 using Answers = std::vector<std::pair<std::int32_t, AnswerValue>>;
 
-// Applies answers to a dialog; AnswerError when one does not fit.
-void apply_answers(Dialog& dialog, const Answers& answers);
+// A text typed into an edit box that the code page cannot hold. It gives no
+// answer: the page shows it again at its box with the message, and nothing
+// of it reaches the module.
+struct RefusedText {
+  std::size_t index = 0;  // the edit box's place in the dialog's items
+  std::string typed;      // as posted, UTF-8
+  std::string message;    // "€" (U+20AC) is not in code page 437
+};
+using RefusedTexts = std::vector<RefusedText>;
+
+// Applies answers (texts in the code page) to a dialog, each text cut to its
+// box's limit in the code page's characters; AnswerError when one does not fit.
+void apply_answers(Dialog& dialog, const Answers& answers, const CodePage& page);
 
 // One caller's slot as the host thread keeps it between requests.
 struct Line {
@@ -42,8 +53,8 @@ struct Outcome {
 
 class CallerFlow {
  public:
-  CallerFlow(Host& host, ModuleSet& modules, const Module& first, std::string argline)
-      : host_(host), runner_(host, modules), first_(first), argline_(std::move(argline)) {}
+  CallerFlow(Host& host, ModuleSet& modules, const Module& first, std::string argline, CodePage page)
+      : host_(host), runner_(host, modules), first_(first), argline_(std::move(argline)), page_(page) {}
 
   // Opens a slot for the caller and runs it up to its first dialog.
   Outcome arrive(Line& line, std::uint32_t user_id);
@@ -63,6 +74,7 @@ class CallerFlow {
   SlotRunner runner_;
   const Module& first_;
   std::string argline_;
+  CodePage page_;
 };
 
 }  // namespace ventarw::web

@@ -1,5 +1,6 @@
 // Reading the dialog form. Every field is bounded: a text by what its edit box
-// can hold, a position by the entries of its list.
+// can hold, a position by the entries of its list; a text is encoded into
+// the board's code page here, before anything of it reaches the module.
 #include "emulator/web/dialog_form.h"
 
 #include "emulator/web/html.h"
@@ -15,10 +16,10 @@ std::int32_t item_number(const DialogItem& item) { return static_cast<std::int32
 
 // Bytes a posted text may have: four per character of UTF-8 and a carriage
 // return beside each line feed, for the box's limit in characters; or the
-// text the module set, longer than the limit, posted back as shown (two
-// bytes for each of its own).
+// text the module set, longer than the limit, posted back as shown (up to
+// three bytes of UTF-8 for each of its own).
 std::size_t text_bound(const DialogItem& item) {
-  return std::max(std::size_t{item.limit} * 5, item.text.size() * 2) + 16;
+  return std::max(std::size_t{item.limit} * 5, item.text.size() * 3) + 16;
 }
 
 std::vector<std::string> values_of(const FormFields& fields, const std::string& name) {
@@ -56,27 +57,43 @@ std::string with_lf(std::string_view text) {
   return out;
 }
 
+// One reading of a posted form.
+struct Reading {
+  const Dialog& dialog;
+  const FormFields& fields;
+  const CodePage& page;
+  Answers& answers;
+  RefusedTexts& refused;
+};
+
 // A box the caller left alone gives no answer: it keeps the text the module
 // set, which is set text, not typed text, so the box's limit (what typing
-// may add) does not cut it.
-void read_edit(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
-  const DialogItem& item = dialog.items()[index];
+// may add) does not cut it, and its bytes stay as they are.
+void read_edit(Reading& r, std::size_t index) {
+  const DialogItem& item = r.dialog.items()[index];
   const std::string field = control_field(index);
-  const std::string* text = value_of(fields, field);
+  const std::string* text = value_of(r.fields, field);
   if (text == nullptr) return;
-  if (text->size() > text_bound(item))
-    throw FormError("field " + field + " is longer than its box takes");
-  const std::string typed = posted_text(*text);
-  if (with_lf(typed) == page_text(item.text)) return;
-  answers.emplace_back(item_number(item), typed);
+  if (text->size() > text_bound(item)) throw FormError("field " + field + " is longer than its box takes");
+  std::string typed = posted_text(*text);
+  if (with_lf(typed) == page_text(r.page.decode(item.text))) return;
+  try {
+    r.answers.emplace_back(item_number(item), r.page.encode(typed));
+  } catch (const CodePageError& e) {
+    r.refused.push_back({index, std::move(typed), e.what()});
+  }
 }
 
-void read_check(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
-  const DialogItem& item = dialog.items()[index];
-  answers.emplace_back(item_number(item), value_of(fields, control_field(index)) != nullptr);
+void read_check(Reading& r, std::size_t index) {
+  const DialogItem& item = r.dialog.items()[index];
+  r.answers.emplace_back(item_number(item), value_of(r.fields, control_field(index)) != nullptr);
 }
 
-void read_list(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+// List entries come back by position: they are the module's own bytes.
+void read_list(Reading& r, std::size_t index) {
+  const Dialog& dialog = r.dialog;
+  const FormFields& fields = r.fields;
+  Answers& answers = r.answers;
   const DialogItem& item = dialog.items()[index];
   const std::string field = control_field(index);
   if (item.is_multiple()) {
@@ -97,7 +114,10 @@ void read_list(const Dialog& dialog, std::size_t index, const FormFields& fields
 // A radio group: the button chosen is checked (which unchecks the others of
 // its group); with none chosen every button of the group is unchecked. The
 // group is read once, at its first radio button.
-void read_group(const Dialog& dialog, std::size_t index, const FormFields& fields, Answers& answers) {
+void read_group(Reading& r, std::size_t index) {
+  const Dialog& dialog = r.dialog;
+  const FormFields& fields = r.fields;
+  Answers& answers = r.answers;
   const auto [first, last] = dialog.group_of(index);
   const std::string field = group_field(first);
   const auto& items = dialog.items();
@@ -114,7 +134,7 @@ void read_group(const Dialog& dialog, std::size_t index, const FormFields& field
     if (items[i].kind == ItemKind::Radio && answerable(dialog, i)) answers.emplace_back(item_number(items[i]), false);
 }
 
-using Reader = void (*)(const Dialog&, std::size_t, const FormFields&, Answers&);
+using Reader = void (*)(Reading&, std::size_t);
 
 // The controls that take answers. Columns: kind, how its fields are read.
 struct KindReader {
@@ -145,13 +165,15 @@ bool answerable(const Dialog& dialog, std::size_t index) {
   return dialog.find(item.id) == &item;
 }
 
-Answers answers_from_form(const Dialog& dialog, const FormFields& fields) {
+Answers answers_from_form(const Dialog& dialog, const FormFields& fields, const CodePage& page, RefusedTexts& refused) {
   Answers answers;
+  refused.clear();
+  Reading reading{dialog, fields, page, answers, refused};
   for (std::size_t i = 0; i < dialog.items().size(); ++i) {
     const Reader* reader = reader_of(dialog.items()[i].kind);
     // A radio button's group decides which of its buttons take answers.
     if (reader == nullptr || (dialog.items()[i].kind != ItemKind::Radio && !answerable(dialog, i))) continue;
-    (*reader)(dialog, i, fields, answers);
+    (*reader)(reading, i);
   }
   return answers;
 }

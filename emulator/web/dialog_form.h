@@ -1,7 +1,8 @@
 // The dialog page's form, read back: which field holds which control, and the
 // answers and end code a posted form gives. The form names controls by their
 // place in the dialog and list entries by position, never by a text, so that
-// what comes back is checked against the dialog as it was built.
+// what comes back is checked against the dialog as it was built. Texts come
+// in as UTF-8 and go to the module as bytes of the board's code page.
 #pragma once
 
 #include "emulator/web/caller_flow.h"
@@ -34,8 +35,9 @@ inline constexpr const char* kCloseField = "close";
 bool answerable(const Dialog& dialog, std::size_t index);
 
 // The answers the form gives, one per answerable control (a drop-down list
-// left at its empty choice keeps the state it was built with).
-Answers answers_from_form(const Dialog& dialog, const FormFields& fields);
+// left at its empty choice keeps the state it was built with), texts encoded
+// into the code page; a text it cannot hold is listed in `refused` instead.
+Answers answers_from_form(const Dialog& dialog, const FormFields& fields, const CodePage& page, RefusedTexts& refused);
 // The end code: the identifier of one of the dialog's buttons.
 std::uint16_t end_code_from_form(const Dialog& dialog, const FormFields& fields);
 

@@ -2,7 +2,8 @@
 // or list becomes that control's label (placed before it in the page, so the
 // two stay together when the items flow one under another), and one beside
 // or above a radio group or a multiple-selection list its legend; group
-// markers and empty texts show nothing.
+// markers and empty texts show nothing. Every text of the module is decoded
+// from the code page on its way into the page.
 #include "emulator/web/dialog_page.h"
 
 #include "emulator/core/dialog_answers.h"
@@ -23,10 +24,15 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 struct Render {
   const Dialog& dialog;
+  const CodePage& page;
+  const RefusedTexts& refused;
   std::vector<Role> roles;            // per item
   std::vector<std::size_t> label_of;  // per control item: the static that labels it, or kNone
   std::size_t focus = kNone;          // the first field: focused when the page opens
   std::string html;
+
+  // A text of the module, as element content.
+  std::string shown(const std::string& bytes) const { return html_escape(page.decode(bytes)); }
 };
 
 // Dialog units: an entry of a list, a closed drop-down list, how far a
@@ -36,6 +42,9 @@ constexpr unsigned kEntryHeight = 8;
 constexpr std::uint16_t kClosedComboHeight = 13;
 constexpr unsigned kLabelSlack = 4;
 constexpr unsigned kAboveReach = 12;
+// Dialog units a note under an edit box takes, and the width it has at least.
+constexpr std::uint16_t kNoteHeight = 10;
+constexpr std::uint16_t kNoteWidth = 120;
 
 std::string attribute(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + html_escape(value) + "\"";
@@ -207,13 +216,13 @@ void render_label(Render& r, std::size_t control) {
   if (s == kNone || r.roles[s] != Role::Label) return;
   const DialogItem& item = r.dialog.items()[s];
   r.html += "<label" + attribute("class", static_classes(item)) + attribute("for", element_id(control)) +
-            place(item.rect) + ">" + html_escape(item.text) + "</label>\n";
+            place(item.rect) + ">" + r.shown(item.text) + "</label>\n";
 }
 
 void render_legend(Render& r, std::size_t control, const std::string& otherwise) {
   if (const std::size_t s = r.label_of[control]; s != kNone) {
     const DialogItem& item = r.dialog.items()[s];
-    r.html += "<legend" + attribute("class", static_classes(item)) + place(item.rect) + ">" + html_escape(item.text) +
+    r.html += "<legend" + attribute("class", static_classes(item)) + place(item.rect) + ">" + r.shown(item.text) +
               "</legend>";
   } else {
     r.html += "<legend class=\"unseen\">" + html_escape(otherwise) + "</legend>";
@@ -223,7 +232,7 @@ void render_legend(Render& r, std::size_t control, const std::string& otherwise)
 void render_static(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   if (item.text.empty() || r.roles[index] != Role::Plain) return;
-  r.html += "<div" + attribute("class", static_classes(item)) + place(item.rect) + ">" + html_escape(item.text) +
+  r.html += "<div" + attribute("class", static_classes(item)) + place(item.rect) + ">" + r.shown(item.text) +
             "</div>\n";
 }
 
@@ -236,7 +245,7 @@ void render_button(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   r.html += "<button type=\"submit\" class=\"item button\"" + attribute("name", kCloseField) +
             attribute("value", std::to_string(item.id)) + (item.id == kEndCancel ? " formnovalidate" : "") +
-            place(item.rect) + ">" + html_escape(item.text) + "</button>\n";
+            place(item.rect) + ">" + r.shown(item.text) + "</button>\n";
 }
 
 // Lines an edit box shows: its height is 13 units for one line, 11 a line
@@ -245,16 +254,42 @@ std::size_t edit_lines(const DialogItem& item) {
   return item.rect.height <= 13 ? 1 : std::max<std::size_t>(1, item.rect.height / 11);
 }
 
+// Where the note of an edit box goes: under the box, or above it when the
+// dialog ends below it; as wide as the box, or wider up to the dialog's edge.
+Rect note_place(const Dialog& dialog, const Rect& box) {
+  const unsigned width = dialog.rect().width, height = dialog.rect().height;
+  const unsigned room = width > box.x ? width - box.x : 0;
+  const unsigned wide = std::max<unsigned>(box.width, std::min<unsigned>(kNoteWidth, room));
+  const unsigned below = unsigned{box.y} + box.height;
+  const unsigned y = below + kNoteHeight <= height ? below : box.y >= kNoteHeight ? box.y - kNoteHeight : 0;
+  return Rect{box.x, static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(wide), kNoteHeight};
+}
+
+const RefusedText* refused_at(const Render& r, std::size_t index) {
+  for (const RefusedText& text : r.refused)
+    if (text.index == index) return &text;
+  return nullptr;
+}
+
+// An edit box, and the note the page's script or a refusal fills: a text the
+// code page cannot hold, or one changed and longer than the box takes, shows
+// as typed, with the message beside it.
 void render_edit(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   const std::string limit = std::to_string(item.limit);
+  const std::string note = element_id(index) + "-note";
+  const RefusedText* refused = refused_at(r, index);
   render_label(r, index);
   // The line feed after the tag is the one the HTML parser drops, so that a
   // text starting with a line break keeps it.
   r.html += "<textarea class=\"item edit\"" + attribute("id", element_id(index)) +
             attribute("name", control_field(index)) + attribute("maxlength", limit) + attribute("data-limit", limit) +
-            attribute("rows", std::to_string(edit_lines(item))) + " spellcheck=\"false\"" + unnamed(r, index) +
-            item_attributes(r, index) + place(item.rect) + ">\n" + html_escape(item.text) + "</textarea>\n";
+            attribute("rows", std::to_string(edit_lines(item))) + attribute("aria-describedby", note) +
+            (refused ? " aria-invalid=\"true\"" : "") + " spellcheck=\"false\"" + unnamed(r, index) +
+            item_attributes(r, index) + place(item.rect) + ">\n" +
+            (refused ? html_escape(refused->typed) : r.shown(item.text)) + "</textarea>\n";
+  r.html += "<p class=\"item note\"" + attribute("id", note) + " aria-live=\"polite\"" + (refused ? "" : " hidden") +
+            place(note_place(r.dialog, item.rect)) + ">" + (refused ? html_escape(refused->message) : "") + "</p>\n";
 }
 
 void render_check(Render& r, std::size_t index) {
@@ -262,7 +297,7 @@ void render_check(Render& r, std::size_t index) {
   r.html += "<label class=\"item check\"" + place(item.rect) + "><input type=\"checkbox\"" +
             attribute("id", element_id(index)) + attribute("name", control_field(index)) + " value=\"1\"" +
             (item.checked ? " checked" : "") + item_attributes(r, index) + "><span>" +
-            html_escape(item.text) + "</span></label>\n";
+            r.shown(item.text) + "</span></label>\n";
 }
 
 void render_radio_button(Render& r, std::size_t index, std::size_t first) {
@@ -270,7 +305,7 @@ void render_radio_button(Render& r, std::size_t index, std::size_t first) {
   r.html += "<label class=\"item radio\"" + place(item.rect) + "><input type=\"radio\"" +
             attribute("id", element_id(index)) + attribute("name", group_field(first)) +
             attribute("value", std::to_string(index)) + (item.checked ? " checked" : "") +
-            item_attributes(r, index) + "><span>" + html_escape(item.text) + "</span></label>\n";
+            item_attributes(r, index) + "><span>" + r.shown(item.text) + "</span></label>\n";
 }
 
 // A radio group is one fieldset holding all of its buttons, drawn where the
@@ -298,7 +333,7 @@ std::string list_place(const DialogItem& item) { return place(item.rect, ";--row
 void render_options(Render& r, const DialogItem& item) {
   for (std::size_t k = 0; k < item.entries.size(); ++k)
     r.html += "<option" + attribute("value", std::to_string(k)) + (item.selected[k] ? " selected" : "") + ">" +
-              html_escape(item.entries[k]) + "</option>";
+              r.shown(item.entries[k]) + "</option>";
 }
 
 // A multiple-selection list is a box of check boxes, one per entry: a click
@@ -318,7 +353,7 @@ void render_multiple(Render& r, std::size_t index) {
   for (std::size_t k = 0; k < item.entries.size(); ++k)
     r.html += "<label class=\"entry\"><input type=\"checkbox\"" + attribute("name", control_field(index)) +
               attribute("value", std::to_string(k)) + (item.selected[k] ? " checked" : "") + disabled +
-              (r.focus == index && k == 0 ? " autofocus" : "") + "><span>" + html_escape(item.entries[k]) +
+              (r.focus == index && k == 0 ? " autofocus" : "") + "><span>" + r.shown(item.entries[k]) +
               "</span></label>";
   r.html += "</div>\n</fieldset>\n";
 }
@@ -385,18 +420,42 @@ std::string layout_media(const Dialog& dialog) {
   return "(min-width: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "em)";
 }
 
+// What the page's script needs to count and check what a caller types as
+// the host does: the code page's name for its messages, and for a
+// single-byte code page every character it holds (under UTF-8 every
+// character is held, and a box's limit counts bytes).
+std::string code_page_attributes(const CodePage& page) {
+  if (!page.single_byte()) return attribute("data-code-page", page.title()) + " data-counts=\"utf-8\"";
+  std::string all(256, '\0');
+  for (std::size_t b = 0; b < all.size(); ++b) all[b] = static_cast<char>(b);
+  std::string held;
+  const std::string decoded = page.decode(all);
+  constexpr std::string_view kUndefined = "\xEF\xBF\xBD";  // U+FFFD: a byte the code page leaves undefined
+  for (std::size_t i = 0; i < decoded.size();) {
+    std::size_t next = i + 1;
+    while (next < decoded.size() && (static_cast<unsigned char>(decoded[next]) & 0xC0) == 0x80) ++next;
+    const std::string_view character = std::string_view(decoded).substr(i, next - i);
+    // Control characters cannot be typed (line breaks are the host's own).
+    if (character != kUndefined && static_cast<unsigned char>(character[0]) >= 0x20) held.append(character);
+    i = next;
+  }
+  return attribute("data-code-page", page.title()) + attribute("data-repertoire", held);
+}
+
 }  // namespace
 
-std::string dialog_form_html(const Dialog& dialog, const std::string& form_token, const std::string& dialog_token) {
-  Render r{dialog, {}, {}, kNone, {}};
+std::string dialog_form_html(const Dialog& dialog, const CodePage& page, const std::string& form_token,
+                             const std::string& dialog_token, const RefusedTexts& refused) {
+  Render r{dialog, page, refused, {}, {}, kNone, {}};
   assign_roles(r);
   find_focus(r);
   const Rect& rect = dialog.rect();
   r.html += "<link rel=\"stylesheet\" href=\"/static/layout.css\"" + attribute("media", layout_media(dialog)) + ">\n";
   r.html += "<form class=\"dialog\" id=\"dialog\" method=\"post\" action=\"/dialog\" enctype=\"multipart/form-data\""
-            " autocomplete=\"off\" aria-labelledby=\"caption\"" +
-            attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) + ">\n";
-  r.html += "<h1 class=\"caption\" id=\"caption\">" + html_escape(dialog.caption()) + "</h1>\n";
+            " accept-charset=\"utf-8\" autocomplete=\"off\" aria-labelledby=\"caption\"" +
+            attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) +
+            code_page_attributes(page) + ">\n";
+  r.html += "<h1 class=\"caption\" id=\"caption\">" + r.shown(dialog.caption()) + "</h1>\n";
   r.html += "<input type=\"hidden\" name=\"token\"" + attribute("value", form_token) + ">";
   r.html += "<input type=\"hidden\" name=\"dialog\"" + attribute("value", dialog_token) + ">\n";
   r.html += default_button(dialog);

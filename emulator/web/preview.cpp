@@ -24,11 +24,19 @@ bool shows(const DialogItem& item) {
   return true;
 }
 
-std::string describe(const Dialog& dialog, std::size_t index) {
+// The first characters of a text decoded to UTF-8, none of them split.
+std::string first_characters(const std::string& utf8, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; at < utf8.size() && n < count; ++n)
+    for (++at; at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;) ++at;
+  return utf8.substr(0, at);
+}
+
+std::string describe(const Dialog& dialog, std::size_t index, const CodePage& page) {
   const DialogItem& item = dialog.items()[index];
   std::string text = item_kind_name(item.kind);
   if (item.id >= 1000 && item.id < 0xFC18) text += " " + std::to_string(item.id - 1000);
-  if (!item.text.empty() && item.kind != ItemKind::Edit) text += " \"" + item.text.substr(0, 30) + "\"";
+  if (!item.text.empty() && item.kind != ItemKind::Edit) text += " \"" + first_characters(page.decode(item.text), 30) + "\"";
   const Rect& r = item.rect;
   return text + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
          std::to_string(r.height);
@@ -48,7 +56,8 @@ bool overlap(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const std::vector<unsigned>& lines) {
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page,
+                                           const std::vector<unsigned>& lines) {
   const auto on_line = [&](std::size_t index) {
     return index < lines.size() ? " (line " + std::to_string(lines[index]) + ")" : std::string();
   };
@@ -59,11 +68,11 @@ std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const std::vect
     if (!shows(items[i])) continue;
     const Rect r = shown_rect(items[i]);
     if (unsigned{r.x} + r.width > area.width || unsigned{r.y} + r.height > area.height)
-      problems.push_back({i, describe(dialog, i) + " reaches past the dialog's " + std::to_string(area.width) + "x" +
+      problems.push_back({i, describe(dialog, i, page) + " reaches past the dialog's " + std::to_string(area.width) + "x" +
                                  std::to_string(area.height)});
     for (std::size_t j = i + 1; j < items.size(); ++j)
       if (shows(items[j]) && overlap(r, shown_rect(items[j])))
-        problems.push_back({i, describe(dialog, i) + " overlaps " + describe(dialog, j) + on_line(j)});
+        problems.push_back({i, describe(dialog, i, page) + " overlaps " + describe(dialog, j, page) + on_line(j)});
   }
   return problems;
 }
@@ -73,8 +82,8 @@ WindowSize preview_window(const Dialog& dialog) {
   return {kScale * (dialog.rect().width + 4) + 64, kScale * dialog.rect().height + 140};
 }
 
-std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems) {
-  std::string form = dialog_form_html(dialog, "", "");
+std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems, const CodePage& page) {
+  std::string form = dialog_form_html(dialog, page, "", "");
   std::set<std::size_t> marked;
   std::string outlines;
   for (const LayoutProblem& p : problems) {
@@ -91,7 +100,7 @@ std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>&
   const Asset* css = find_asset("dialog.css");
   const Asset* layout = find_asset("layout.css");
   return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         html_escape(dialog.caption()) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") + "\n" +
+         html_escape(page.decode(dialog.caption())) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") + "\n" +
          std::string(layout ? layout->bytes : "") + "\n.client { overflow: visible; }\n:focus-visible { outline: none; }\n"
          ".problem { outline: 2px solid #d00000; background: rgba(208, 0, 0, .12); pointer-events: none; }\n"
          "</style>\n</head>\n<body>\n<main>\n" +

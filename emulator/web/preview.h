@@ -3,6 +3,7 @@
 // dialog alone with those items outlined, that needs no server to show.
 #pragma once
 
+#include "emulator/core/code_page.h"
 #include "emulator/core/dialog.h"
 
 #include <cstddef>
@@ -17,12 +18,15 @@ struct LayoutProblem {
 };
 
 // Visible items only: panels lie under other items on purpose, and group
-// markers show nothing. `lines` gives the script line of each item, when
-// known, for the message to name the line of the other item of an overlap.
-std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const std::vector<unsigned>& lines = {});
+// markers show nothing. Item texts in the messages are decoded from the
+// code page. `lines` gives the script line of each item, when known, for
+// the message to name the line of the other item of an overlap.
+std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage& page,
+                                           const std::vector<unsigned>& lines = {});
 
-// A whole page with the style sheet inline; problem items are outlined.
-std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems);
+// A whole page with the style sheet inline, its texts decoded from the code
+// page; problem items are outlined.
+std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>& problems, const CodePage& page);
 
 // The browser window in pixels that shows the whole dialog at full scale.
 struct WindowSize {

@@ -53,4 +53,27 @@ bool TokenSigner::verify(std::string_view value, std::string_view signature) con
   return same_token(sign(value), signature);
 }
 
+namespace {
+
+// What each kind of signature is of, so that one can never stand for another.
+constexpr std::string_view kCookieMark = "sign-in cookie:";
+constexpr std::string_view kFormMark = "sign-in form:";
+
+}  // namespace
+
+std::string TokenSigner::mint_cookie() const {
+  const std::string value = random_token();
+  return value + "." + sign(std::string(kCookieMark) + value);
+}
+
+bool TokenSigner::minted(std::string_view cookie) const {
+  const std::size_t dot = cookie.find('.');
+  if (dot != kTokenLength) return false;
+  return verify(std::string(kCookieMark) + std::string(cookie.substr(0, dot)), cookie.substr(dot + 1));
+}
+
+std::string TokenSigner::form_token(std::string_view cookie) const {
+  return minted(cookie) ? sign(std::string(kFormMark) + std::string(cookie)) : std::string();
+}
+
 }  // namespace ventarw::web

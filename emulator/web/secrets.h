@@ -31,6 +31,14 @@ class TokenSigner {
   std::string sign(std::string_view value) const;
   bool verify(std::string_view value, std::string_view signature) const;
 
+  // The cookie of the sign-in form: a random value with this key's mark on
+  // it, so that a value the client chose (or a page on another port of the
+  // host set) is never taken, let alone signed.
+  std::string mint_cookie() const;
+  bool minted(std::string_view cookie) const;
+  // The sign-in form's token for a cookie minted here; empty for any other.
+  std::string form_token(std::string_view cookie) const;
+
  private:
   unsigned char key_[32];
 };

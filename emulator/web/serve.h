@@ -29,6 +29,9 @@ struct ServeOptions {
   std::string argline;
   std::chrono::seconds idle_timeout{30 * 60}; // a session idle this long ends as if signed out
   std::size_t max_sessions = 1000;
+  // Proxies whose X-Forwarded-For / Forwarded names the caller's address
+  // (--trusted-proxy); from any other peer those headers are ignored.
+  std::vector<std::string> trusted_proxies;
   std::ostream* log = nullptr;                // one line per sign-in, session end, message box; null: none
   HostLock* lock = nullptr;                   // shared with the other hosts over the same drives or database
 };

@@ -7,16 +7,32 @@
 
 namespace ventarw::web {
 
-std::shared_ptr<Session> SessionTable::create(std::uint32_t user_id, SteadyTime now) {
+SessionTable::Created SessionTable::create(std::uint32_t user_id, SteadyTime now) {
   auto session = std::make_shared<Session>();
   session->id = random_token();
   session->form_token = random_token();
   session->user_id = user_id;
   session->last_seen = now;
+  Created created;
   std::lock_guard lock(mutex_);
-  if (sessions_.size() >= capacity_) return nullptr;
+  if (one_per_user_) {
+    if (auto it = by_user_.find(user_id); it != by_user_.end()) {
+      auto earlier = sessions_.find(it->second);
+      created.displaced = std::move(earlier->second);
+      sessions_.erase(earlier);
+      by_user_.erase(it);
+    }
+  }
+  if (sessions_.size() >= capacity_) return created;
   sessions_.emplace(session->id, session);
-  return session;
+  if (one_per_user_) by_user_.emplace(user_id, session->id);
+  created.session = std::move(session);
+  return created;
+}
+
+void SessionTable::forget_user(const Session& session) {
+  auto it = by_user_.find(session.user_id);
+  if (it != by_user_.end() && it->second == session.id) by_user_.erase(it);
 }
 
 std::shared_ptr<Session> SessionTable::find(const std::string& id) const {
@@ -31,6 +47,7 @@ std::shared_ptr<Session> SessionTable::remove(const std::string& id) {
   if (it == sessions_.end()) return nullptr;
   std::shared_ptr<Session> session = std::move(it->second);
   sessions_.erase(it);
+  forget_user(*session);
   return session;
 }
 
@@ -41,6 +58,7 @@ std::vector<std::shared_ptr<Session>> SessionTable::remove_idle(SteadyTime cutof
     std::unique_lock session_lock(it->second->mutex, std::try_to_lock);
     // A session busy with a request is not idle.
     if (session_lock.owns_lock() && it->second->last_seen < cutoff) {
+      forget_user(*it->second);
       idle.push_back(std::move(it->second));
       it = sessions_.erase(it);
     } else {
@@ -55,6 +73,7 @@ std::vector<std::shared_ptr<Session>> SessionTable::remove_all() {
   std::lock_guard lock(mutex_);
   for (auto& [id, session] : sessions_) all.push_back(std::move(session));
   sessions_.clear();
+  by_user_.clear();
   return all;
 }
 

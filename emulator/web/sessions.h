@@ -34,6 +34,7 @@ struct Session {
   std::optional<Dialog> dialog;    // waiting for the caller, as built
   std::string dialog_token;        // names that dialog in its form; spent when it closes
   Answers draft;                   // the caller's answers so far, saved as they type
+  RefusedTexts refused;            // texts of the draft the code page cannot hold
   std::deque<std::string> spent;   // tokens of the dialogs closed lately
   std::string title;
   std::deque<ShownMessage> messages;
@@ -47,12 +48,20 @@ struct Session {
 // Spent dialog tokens a session remembers, enough for any resent form.
 inline constexpr std::size_t kSpentTokens = 32;
 
+// A caller is on one line at a time: with `one_per_user`, a user's new
+// session takes the place of their earlier one, which the caller then ends
+// (its dialog closed with Cancel), as a line that drops.
 class SessionTable {
  public:
-  explicit SessionTable(std::size_t capacity) : capacity_(capacity) {}
+  explicit SessionTable(std::size_t capacity, bool one_per_user = false)
+      : capacity_(capacity), one_per_user_(one_per_user) {}
 
-  // A new session with fresh random id and form token; null when full.
-  std::shared_ptr<Session> create(std::uint32_t user_id, SteadyTime now);
+  struct Created {
+    std::shared_ptr<Session> session;    // null when full
+    std::shared_ptr<Session> displaced;  // the user's earlier session, taken out; the caller ends it
+  };
+  // A new session with fresh random id and form token.
+  Created create(std::uint32_t user_id, SteadyTime now);
   std::shared_ptr<Session> find(const std::string& id) const;
   // Takes the session out of the table; the caller ends its slot.
   std::shared_ptr<Session> remove(const std::string& id);
@@ -62,9 +71,13 @@ class SessionTable {
   std::size_t size() const;
 
  private:
+  void forget_user(const Session& session);
+
   std::size_t capacity_;
+  bool one_per_user_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Session>> sessions_;
+  std::map<std::uint32_t, std::string> by_user_;  // with one_per_user: each user's session
 };
 
 }  // namespace ventarw::web

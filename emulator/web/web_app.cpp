@@ -12,7 +12,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 
 namespace ventarw::web {
@@ -25,7 +24,6 @@ constexpr const char* kTokenField = "token";
 constexpr const char* kDialogField = "dialog";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kWrongSignIn = "The user id or password is wrong.";
-constexpr const char* kTooMany = "Too many failed sign-ins. Wait a minute, then try again.";
 
 // What a route needs before its handler runs.
 enum Needs : unsigned {
@@ -93,13 +91,29 @@ void refuse(httplib::Response& res, int status, const std::string& title, const 
   html(res, status, notice_page(title, text, "/", "Back to the start"));
 }
 
-// A user id as typed: decimal digits that fit 32 bits.
-std::optional<std::uint32_t> parse_user_id(const std::string& text) {
-  std::uint32_t id = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, id);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return id;
+std::vector<std::string> header_lines(const httplib::Request& req, const char* name) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < req.get_header_value_count(name); ++i) lines.push_back(req.get_header_value(name, i));
+  return lines;
+}
+
+// What the request guard and the limiter read of a request.
+RequestFacts facts_of(const httplib::Request& req) {
+  return RequestFacts{req.method,
+                      req.local_port,
+                      req.get_header_value("Host"),
+                      req.get_header_value("Origin"),
+                      req.get_header_value("Sec-Fetch-Site"),
+                      req.get_header_value("X-Forwarded-Host"),
+                      Peer{req.remote_addr, header_lines(req, "X-Forwarded-For"), header_lines(req, "Forwarded")}};
+}
+
+TrustedProxies trusted_proxies(const ServeOptions& options) {
+  try {
+    return TrustedProxies(options.trusted_proxies);
+  } catch (const std::invalid_argument& e) {
+    throw ServeError(std::string("--trusted-proxy: ") + e.what());
+  }
 }
 
 bool is_spent(const Session& s, const std::string& token) {
@@ -108,7 +122,11 @@ bool is_spent(const Session& s, const std::string& token) {
 
 }  // namespace
 
-WebApp::WebApp(AppContext context) : context_(std::move(context)), sessions_(context_.options.max_sessions) {}
+WebApp::WebApp(AppContext context)
+    : context_(std::move(context)),
+      // Under --open every session is the one user's, so each is a line of its own.
+      sessions_(context_.options.max_sessions, !context_.options.open),
+      guard_(context_.options.open, trusted_proxies(context_.options)) {}
 
 void WebApp::log(const std::string& line) const {
   if (context_.options.log == nullptr) return;
@@ -151,6 +169,7 @@ void WebApp::install(httplib::Server& server) {
 
 void WebApp::dispatch(Handler handler, unsigned needs, const httplib::Request& req, httplib::Response& res) {
   for (const Header& header : kHeaders) res.set_header(header.name, header.value);
+  if (const std::optional<std::string> why = guard_.refusal(facts_of(req))) return refuse(res, 403, "Refused", *why);
   std::shared_ptr<Session> session = sessions_.find(cookie_value(req, kSessionCookie));
   std::unique_lock<std::mutex> lock;
   if (session) {
@@ -176,12 +195,23 @@ void WebApp::dispatch(Handler handler, unsigned needs, const httplib::Request& r
 }
 
 bool WebApp::open_session(std::uint32_t user_id, httplib::Response& res) {
-  std::shared_ptr<Session> session = sessions_.create(user_id, std::chrono::steady_clock::now());
+  auto [session, displaced] = sessions_.create(user_id, std::chrono::steady_clock::now());
+  if (displaced) {
+    // Signed in again: the earlier session ends as a line that drops.
+    std::lock_guard lock(displaced->mutex);
+    log("caller " + std::to_string(user_id) + " signed in again; the earlier session ends");
+    end(*displaced);
+  }
   if (!session) {
     refuse(res, 503, "Busy", "Too many callers are here at once. Try again later.");
     return false;
   }
   std::lock_guard lock(session->mutex);
+  // A later sign-in of the same user may have ended this one already.
+  if (session->ended) {
+    see_other(res, "/");
+    return false;
+  }
   arrive(*session);
   res.set_header("Set-Cookie", cookie(kSessionCookie, session->id));
   see_other(res, "/dialog");
@@ -198,13 +228,16 @@ void WebApp::arrive(Session& s) {
 }
 
 void WebApp::take(Session& s, Outcome outcome) {
+  const CodePage& page = context_.code_page;
   for (ShownMessage& message : outcome.messages) {
-    log("message box \"" + message.caption + "\" for caller " + std::to_string(s.user_id) + ": " + message.text);
+    log("message box \"" + page.decode(message.caption) + "\" for caller " + std::to_string(s.user_id) + ": " +
+        page.decode(message.text));
     s.messages.push_back(std::move(message));
   }
   s.dialog = std::move(outcome.dialog);
   s.dialog_token = s.dialog ? random_token() : "";
   s.draft.clear();
+  s.refused.clear();
   if (!outcome.title.empty()) s.title = outcome.title;
   s.error = outcome.error;
   if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
@@ -222,6 +255,7 @@ void WebApp::end(Session& s) {
   context_.host_thread.call([&] { context_.flow.leave(s.line); });
   s.dialog.reset();
   s.draft.clear();
+  s.refused.clear();
   log("caller " + std::to_string(s.user_id) + " left" + (waiting ? ", the dialog closed with Cancel" : ""));
 }
 
@@ -251,41 +285,42 @@ void WebApp::home(const httplib::Request&, httplib::Response& res, Session* sess
 void WebApp::sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session) {
   if (session != nullptr || context_.options.open) return see_other(res, "/");
   std::string nonce = cookie_value(req, kSignInCookie);
-  if (nonce.size() != kTokenLength) nonce = random_token();
+  if (!signer_.minted(nonce)) nonce = signer_.mint_cookie();
   res.set_header("Set-Cookie", cookie(kSignInCookie, nonce));
-  html(res, 200, sign_in_page(signer_.sign(nonce), "", ""));
+  html(res, 200, sign_in_page(signer_.form_token(nonce), "", ""));
 }
 
 void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Session* session) {
   if (context_.options.open) return see_other(res, "/");
   const FormFields fields = form_of(req);
   const std::string nonce = cookie_value(req, kSignInCookie);
-  if (nonce.empty() || !signer_.verify(nonce, field(fields, kTokenField))) {
+  const std::string retry_token = signer_.form_token(nonce);
+  if (retry_token.empty() || !same_token(retry_token, field(fields, kTokenField))) {
     html(res, 403, notice_page("Refused", "This sign-in form has expired.", "/signin", "Sign in"));
     return;
   }
-  const std::string user = field(fields, "user").substr(0, 10);
-  const std::string password = field(fields, "password");
-  const std::string retry_token = signer_.sign(nonce);
-  const auto now = std::chrono::steady_clock::now();
-  if (!limiter_.allowed(req.remote_addr, user, now)) {
-    html(res, 429, sign_in_page(retry_token, user, kTooMany));
+  const std::string typed = field(fields, "user");
+  const std::string user = typed.substr(0, 10);
+  const std::string from = guard_.client_key(facts_of(req));
+  const SignInResult result = sign_ins_.attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
+    return context_.host_thread.call([&]() -> std::optional<std::string> {
+      if (!context_.store.find_user(id)) return std::nullopt;
+      return context_.passwords(id);
+    });
+  });
+  const std::optional<std::uint32_t> id = result.user;
+  if (result.kind == SignInResult::Kind::Refused) {
+    res.set_header("Retry-After", std::to_string(result.wait.count()));
+    html(res, 429, sign_in_page(retry_token, user, refusal_text(result)));
     return;
   }
-  const std::optional<std::uint32_t> id = parse_user_id(user);
-  const std::optional<std::string> hash = context_.host_thread.call([&]() -> std::optional<std::string> {
-    if (!id || !context_.store.find_user(*id)) return std::nullopt;
-    return context_.passwords(*id);
-  });
-  if (!passwords_.matches(hash, password)) {
-    limiter_.failed(req.remote_addr, user, now);
+  if (result.kind == SignInResult::Kind::Wrong) {
     // Only a well-formed id is named: a password typed into the wrong box must not reach the log.
     log("sign-in refused for " + (id ? "user " + std::to_string(*id) : std::string("a user id that is no number")) +
-        " from " + req.remote_addr);
+        " from " + from);
     html(res, 401, sign_in_page(retry_token, user, kWrongSignIn));
     return;
   }
-  limiter_.succeeded(user);
   if (session != nullptr) {
     sessions_.remove(session->id);
     end(*session);
@@ -295,8 +330,10 @@ void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Sessio
 
 void WebApp::show(const httplib::Request&, httplib::Response& res, Session* session) {
   Session& s = *session;
+  const CodePage& page = context_.code_page;
   if (!s.messages.empty()) {
-    html(res, 200, message_page(s.messages.front().caption, s.messages.front().text, s.form_token));
+    html(res, 200, message_page(page.decode(s.messages.front().caption), page.decode(s.messages.front().text),
+                                s.form_token));
     return;
   }
   if (!s.dialog) {
@@ -307,12 +344,13 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
   }
   Dialog view = *s.dialog;
   try {
-    apply_answers(view, s.draft);
+    apply_answers(view, s.draft, page);
   } catch (const AnswerError&) {
     view = *s.dialog;  // a draft that no longer fits is dropped, never half applied
   }
-  const std::string title = !view.caption().empty() ? view.caption() : !s.title.empty() ? s.title : "Questionnaire";
-  html(res, 200, dialog_page(title, dialog_form_html(view, s.form_token, s.dialog_token), s.form_token,
+  const std::string title =
+      !view.caption().empty() ? page.decode(view.caption()) : !s.title.empty() ? page.decode(s.title) : "Questionnaire";
+  html(res, 200, dialog_page(title, dialog_form_html(view, page, s.form_token, s.dialog_token, s.refused), s.form_token,
                              context_.options.open, context_.options.idle_timeout));
 }
 
@@ -328,14 +366,24 @@ void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session
     return;
   }
   Answers answers;
+  RefusedTexts refused;
   std::uint16_t end_code = 0;
   try {
     end_code = end_code_from_form(*s.dialog, fields);
-    answers = answers_from_form(*s.dialog, fields);
+    answers = answers_from_form(*s.dialog, fields, context_.code_page, refused);
     Dialog check = *s.dialog;
-    apply_answers(check, answers);
+    apply_answers(check, answers, context_.code_page);
   } catch (const std::exception& e) {
     refuse(res, 400, "Refused", std::string("The answers do not fit the dialog: ") + e.what());
+    return;
+  }
+  // A text the code page cannot hold goes back to the caller with its
+  // message, and the dialog stays open. Cancel closes all the same: the
+  // box keeps what it was built with, so nothing of the text is read.
+  if (!refused.empty() && end_code != kEndCancel) {
+    s.draft = std::move(answers);
+    s.refused = std::move(refused);
+    see_other(res, "/dialog");
     return;
   }
   s.spent.push_back(token);
@@ -358,10 +406,12 @@ void WebApp::save_draft(const httplib::Request& req, httplib::Response& res, Ses
     return;
   }
   try {
-    Answers draft = answers_from_form(*s.dialog, fields);
+    RefusedTexts refused;
+    Answers draft = answers_from_form(*s.dialog, fields, context_.code_page, refused);
     Dialog check = *s.dialog;
-    apply_answers(check, draft);
+    apply_answers(check, draft, context_.code_page);
     s.draft = std::move(draft);
+    s.refused = std::move(refused);
     res.status = 204;
   } catch (const std::exception&) {
     res.status = 400;

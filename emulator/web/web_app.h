@@ -5,11 +5,11 @@
 
 #include "emulator/web/caller_flow.h"
 #include "emulator/web/host_thread.h"
-#include "emulator/web/password_check.h"
+#include "emulator/web/request_guard.h"
 #include "emulator/web/secrets.h"
 #include "emulator/web/serve.h"
 #include "emulator/web/sessions.h"
-#include "emulator/web/sign_in_limiter.h"
+#include "emulator/web/sign_in_check.h"
 
 namespace httplib {
 class Server;
@@ -26,6 +26,7 @@ struct AppContext {
   Store& store;              // host thread only
   PasswordLookup passwords;  // host thread only
   std::uint32_t open_user = 0;
+  CodePage code_page;        // the board's, read when the server starts
 };
 
 class WebApp {
@@ -65,8 +66,8 @@ class WebApp {
   AppContext context_;
   mutable std::mutex log_mutex_;
   SessionTable sessions_;
-  SignInLimiter limiter_;
-  PasswordCheck passwords_;
+  RequestGuard guard_;
+  SignInCheck sign_ins_;
   TokenSigner signer_;
 };
 

@@ -37,11 +37,11 @@ struct HostParts {
   const Module* module = nullptr;
   CallerFlow flow;
 
-  HostParts(const ServeOptions& options, Store& store)
+  HostParts(const ServeOptions& options, Store& store, CodePage page)
       : host(store, fixed(clock, options)),
         modules(options.module_dirs),
         module(&load(modules, options.plugin)),
-        flow(host, modules, *module, options.argline) {
+        flow(host, modules, *module, options.argline, page) {
     host.set_lock(options.lock);
   }
 
@@ -73,7 +73,13 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
     throw ServeError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
                      options_.listen.host);
   std::uint32_t open_user = 0;
+  std::optional<CodePage> code_page;
   parts_->host_thread.call([&] {
+    try {
+      code_page = board_code_page(store.load_settings());
+    } catch (const CodePageError& e) {
+      throw ServeError(e.what());
+    }
     if (options_.open) {
       if (options_.user) {
         if (!store.find_user(*options_.user))
@@ -85,10 +91,10 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
         throw ServeError("the database holds no users: import some with `ventarw users import FILE`");
       }
     }
-    parts_->host = std::make_unique<HostParts>(options_, store);
+    parts_->host = std::make_unique<HostParts>(options_, store, *code_page);
   });
   parts_->app = std::make_unique<WebApp>(AppContext{options_, parts_->host_thread, parts_->host->flow, store,
-                                                    std::move(passwords), open_user});
+                                                    std::move(passwords), open_user, *code_page});
   httplib::Server& http = parts_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
   http.set_payload_max_length(kMaxBody);

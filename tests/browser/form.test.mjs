@@ -54,12 +54,12 @@ async function answer(page, controls) {
 }
 
 // The bytes `ventarw run` writes for one answer set over a fresh copy of the fixture.
-function batchRun(answers) {
+function batchRun(answers, settings) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ventarw-form-'));
   try {
     fs.cpSync(folder(), scratch, { recursive: true });
     fs.writeFileSync(path.join(scratch, 'answers.json'), JSON.stringify(answers));
-    return runOnce({ folder: scratch, argline: ARGLINE, answers: 'answers.json', output: 'ANSWERS.TXT' });
+    return runOnce({ folder: scratch, argline: ARGLINE, answers: 'answers.json', output: 'ANSWERS.TXT', settings });
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
   }
@@ -74,21 +74,50 @@ const kAnswerSets = [
   ['a line break past the limit', { controls: { 2: LETTERS.slice(0, 23) + '\nzzz' } }],
   ['two lines within the limit', { controls: { 2: 'one\ntwo\nthree' } }],
   ['every other kind', { controls: { 3: true, 5: true, 6: 'Willow', 7: ['Alder', 'Oak'] } }],
+  ['19 accented letters', { controls: { 8: 'é'.repeat(19) } }],
+  ['accents past the limit', { controls: { 8: 'é'.repeat(17) + 'ab' + 'ü' } }],
   ['closed with Cancel', { close: 'Cancel', controls: { 2: 'never sent', 3: true } }],
 ];
+// Under UTF-8 a box's limit counts bytes: an "é" takes two, an emoji four.
+const kUtf8AnswerSets = [
+  ['19 accented letters', { controls: { 8: 'é'.repeat(19) } }],
+  ['an emoji that does not fit', { controls: { 8: 'abcdefghijklmno😀xyz' } }],
+  ['an emoji that fits', { controls: { 8: 'abcdefghijklmn😀x' } }],
+];
 
-test('every answer set is written as `ventarw run --answers` writes it', async () => {
+for (const [codePage, sets] of [['1252', kAnswerSets], ['UTF-8', kUtf8AnswerSets]]) {
+  test(`every answer set under ${codePage} is written as \`ventarw run --answers\` writes it`, async () => {
+    const settings = codePage === 'UTF-8' ? { CODEPAGE: 'UTF-8' } : undefined;
+    await withCaller(async (page, server) => {
+      for (const [id, answers] of sets) {
+        fs.rmSync(server.file('ANSWERS.TXT'), { force: true });
+        await answer(page, answers.controls ?? {});
+        await page.getByRole('button', { name: answers.close === 'Cancel' ? 'Cancel' : 'Send my answers now' }).click();
+        await page.locator('#done-message').waitFor();
+        const served = readBytes(server.file('ANSWERS.TXT'));
+        assert.deepEqual(served?.toString('latin1'), batchRun(answers, settings)?.toString('latin1'), id);
+        await page.getByRole('button', { name: 'Start again' }).click();
+        await page.locator('#caption').waitFor();
+      }
+    }, { serve: { settings } });
+  });
+}
+
+test('"é" typed 19 times is 19 characters of Windows 1252, and an emoji is refused, not cut', async () => {
   await withCaller(async (page, server) => {
-    for (const [id, answers] of kAnswerSets) {
-      fs.rmSync(server.file('ANSWERS.TXT'), { force: true });
-      await answer(page, answers.controls ?? {});
-      await page.getByRole('button', { name: answers.close === 'Cancel' ? 'Cancel' : 'Send my answers now' }).click();
-      await page.locator('#done-message').waitFor();
-      const served = readBytes(server.file('ANSWERS.TXT'));
-      assert.deepEqual(served?.toString('latin1'), batchRun(answers)?.toString('latin1'), id);
-      await page.getByRole('button', { name: 'Start again' }).click();
-      await page.locator('#caption').waitFor();
-    }
+    const word = page.getByLabel('Word:');
+    await word.pressSequentially('é'.repeat(20));
+    assert.equal(await word.inputValue(), 'é'.repeat(19), 'typing stops at 19');
+    await word.fill('ab😀cd');
+    assert.equal(await word.inputValue(), 'ab😀cd', 'nothing after it is dropped');
+    const note = page.locator('#' + (await word.getAttribute('id')) + '-note');
+    await note.filter({ hasText: 'is not in code page 1252' }).waitFor();
+    await page.getByRole('button', { name: 'Send my answers now' }).click();
+    assert.equal(readBytes(server.file('ANSWERS.TXT')), null, 'OK waits');
+    await word.fill('é'.repeat(19));
+    await page.getByRole('button', { name: 'Send my answers now' }).click();
+    await page.locator('#done-message').waitFor();
+    assert.match(readBytes(server.file('ANSWERS.TXT')).toString('latin1'), /\r\nWord:\xE9{19}\r\n/);
   });
 });
 
@@ -238,7 +267,7 @@ test('a multiple-selection list takes a click and the space bar alike, and says 
     assert.deepEqual(await tick.locator('input:checked').evaluateAll((boxes) => boxes.map((b) => b.parentElement.textContent)),
       ['Cedar']);
     await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Cancel', 'Tab leaves the list');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.item), '8', 'Tab leaves the list');
     await page.getByRole('button', { name: 'Send my answers now' }).click();
     await page.locator('#done-message').waitFor();
     assert.match(readBytes(server.file('ANSWERS.TXT')).toString('latin1'), /\r\nTick:Cedar,\r\n/);

@@ -40,10 +40,10 @@ TEST_F(Check, PlantedTrapsAreReportedOnTheirLines) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\nEB,2\r\nSV,USERBALANCE,LT,5\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 1);
-  for (const char* line : {"C:\\D.DLG (C/D.DLG):2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
-                           "C:\\D.DLG (C/D.DLG):3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
-                           "C:\\D.DLG (C/D.DLG): error: the dialog has no OK button",
-                           "C:\\D.RES (C/D.RES):2: error: EB reads item 2, which the dialog script does not make [missing-item]",
+  for (const char* line : {"C/D.DLG:2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
+                           "C/D.DLG:3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
+                           "C/D.DLG: error: the dialog has no OK button",
+                           "C/D.RES:2: error: EB reads item 2, which the dialog script does not make [missing-item]",
                            "(SV takes BALANCE where UI takes USERBALANCE) [unknown-variable]"})
     EXPECT_NE(checked.out.find(line), std::string::npos) << line << "\nin:\n" << checked.out;
 
@@ -68,7 +68,7 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
   const Outcome one = ventarw({"check", "--drive", "C=" + drive_c, "C:\\D.DLG,C:\\D.RES"});
   EXPECT_EQ(one.exit_code, 0) << one.err;
   EXPECT_EQ(one.out, two.out);
-  EXPECT_NE(one.out.find("C:\\D.DLG (C/D.DLG):2: warning: unknown command code"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("C/D.DLG:2: warning: unknown command code"), std::string::npos) << one.out;
 
   // Findings on the argument line itself have no file.
   const Outcome cut = ventarw({"check", "--drive", "C=" + drive_c, "--json", "C:\\D.DLG,C:\\D.RES," + std::string(80, 'x')});
@@ -104,11 +104,11 @@ TEST_F(Check, FollowsTheChainIntoTheNextPage) {
   work.write("C/PAGE2.RES", read_bytes(drive_c + "/PAGE2.RES") + "EB,9\r\n");
   const Outcome checked = check("C:\\PAGE1.DLG", "C:\\PAGE1.RES");
   EXPECT_EQ(checked.exit_code, 1);
-  EXPECT_EQ(checked.out, "C:\\PAGE2.RES (C/PAGE2.RES):13: error: EB reads item 9, which the dialog script does not make [missing-item]\n");
+  EXPECT_EQ(checked.out, "C/PAGE2.RES:13: error: EB reads item 9, which the dialog script does not make [missing-item] (C:\\PAGE2.RES)\n");
 
   work.write("C/PAGE1.RES", "PAGE1,TU,C:\\RESULTS\r\nCN,BRENVIK.DLL,C:\\PAGE2.DLG,C:\\PAGE2.RES\r\n");
   const Outcome unquoted = check("C:\\PAGE1.DLG", "C:\\PAGE1.RES");
-  EXPECT_NE(unquoted.out.find("C:\\PAGE1.RES (C/PAGE1.RES):2: error: the argument line \"C:\\PAGE2.DLG\" ends at the comma"),
+  EXPECT_NE(unquoted.out.find("C/PAGE1.RES:2: error: the argument line \"C:\\PAGE2.DLG\" ends at the comma"),
             std::string::npos)
       << unquoted.out;
 }
@@ -118,7 +118,7 @@ TEST_F(Check, WarningsAloneExitZero) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 0);
-  EXPECT_EQ(checked.out, "C:\\D.DLG (C/D.DLG):2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]\n");
+  EXPECT_EQ(checked.out, "C/D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code] (C:\\D.DLG)\n");
 }
 
 // Findings quote script text: on a terminal its control characters show
@@ -130,8 +130,8 @@ TEST_F(Check, ScriptTextInFindingsCannotDriveTheTerminal) {
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
   EXPECT_EQ(checked.out,
-            "C:\\D.DLG (C/D.DLG):2: warning: unknown command code \"XB\\033[2J\": the line is skipped [unknown-code]\n"
-            "C:\\D.DLG (C/D.DLG):3: warning: unknown command code \"X\xe9\": the line is skipped [unknown-code]\n");
+            "C/D.DLG:2: warning: unknown command code \"XB\\033[2J\": the line is skipped [unknown-code] (C:\\D.DLG)\n"
+            "C/D.DLG:3: warning: unknown command code \"X\xe9\": the line is skipped [unknown-code] (C:\\D.DLG)\n");
 
   const Outcome json = check("C:\\D.DLG", "C:\\D.RES", {"--json"});
   EXPECT_EQ(json.exit_code, 0) << json.err;

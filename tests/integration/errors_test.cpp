@@ -50,7 +50,7 @@ const RunErrorCase kRunErrors[] = {
     {"unreadable_database",    {"--db", "{work}/garbage.db"},               nullptr,                                  1, "garbage.db"},
     {"database_without_users", {"--db", "{work}/empty.db"},                 nullptr,                                  1, "holds no users"},
     {"memory_database",        {"--db", ":memory:"},                        nullptr,                                  1, "holds no users"},
-    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "--answer"},
+    {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "unknown option --answer; did you mean --answers?"},
 };
 
 class RunErrors : public VentarwRun, public ::testing::WithParamInterface<RunErrorCase> {};
@@ -105,8 +105,10 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     std::string err;      // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
   };
   const Case cases[] = {
-      // The answers file's name also reaches the host's report of it, and the path it resolved to.
-      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xe9\\57.1\n"
+      // The message box shows its text decoded from the code page (1252's E9 as
+      // UTF-8); the host's reports give the DOS name as the module wrote it,
+      // and the path it resolved to.
+      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1\n"
                                                                  "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
                                                                  "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
                                                                  "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
@@ -146,11 +148,14 @@ const UsageCase kUsageErrors[] = {
     {"unknown_far_off",      {"frobnicate"},                              "unknown command frobnicate (see",                           "ventarw"},
     {"group_alone",          {"settings"},                                "settings wants a command: import or show",                  "ventarw settings"},
     {"option_before_command", {"--db", "x.db", "run"},                   "unknown option --db before the command: options go after it", "ventarw"},
-    {"unknown_option",       {"run", "--answer", "x", "{arg}"},           "--answer",                                                  "ventarw run"},
+    {"unknown_option",       {"run", "--answer", "x", "{arg}"},           "unknown option --answer; did you mean --answers?",         "ventarw run"},
+    {"misspelt_required",    {"users", "show", "--idd", "3"},             "unknown option --idd; did you mean --id?",                  "ventarw users show"},
+    {"option_of_another",    {"run", "--trace", "-", "--json", "{arg}"},  "unknown option --json (see",                                "ventarw run"},
     {"missing_value",        {"users", "show", "--id"},                   "--id wants a value",                                        "ventarw users show"},
     {"missing_option",       {"users", "show"},                           "--id is required",                                          "ventarw users show"},
     {"missing_argline",      {"run", "--drive", "C=C"},                   "ARGLINE is required",                                       "ventarw run"},
     {"extra_argument",       {"users", "show", "--id", "1", "extra"},     "unexpected argument extra",                                 "ventarw users show"},
+    {"extra_arguments",      {"settings", "show", "one", "two"},          "unexpected arguments one two",                              "ventarw settings show"},
     {"option_twice",         {"run", "--user", "1", "--user", "2", "{arg}"}, "--user is given more than once",                         "ventarw run"},
     {"id_not_a_number",      {"users", "show", "--id", "one"},            "--id: \"one\" is not a user id, a whole number from 0 to 4294967295", "ventarw users show"},
     {"id_negative",          {"users", "passwd", "--id", "-1"},           "--id: \"-1\" is not a user id",                             "ventarw users passwd"},

@@ -47,9 +47,9 @@ TEST_F(Preview, ListsOverlappingAndOffDialogItems) {
   const Outcome shown = preview("C:\\D.DLG");
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_EQ(shown.out,
-            "C:\\D.DLG (C/D.DLG):3: warning: static text \"Name\" at 5,5 30x10 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5)\n"
-            "C:\\D.DLG (C/D.DLG):4: warning: edit box 1 at 40,5 50x13 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5)\n"
-            "C:\\D.DLG (C/D.DLG):6: warning: button \"OK\" at 80,50 40x15 reaches past the dialog's 100x60\n");
+            "C/D.DLG:3: warning: static text \"Name\" at 5,5 30x10 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) (C:\\D.DLG)\n"
+            "C/D.DLG:4: warning: edit box 1 at 40,5 50x13 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) (C:\\D.DLG)\n"
+            "C/D.DLG:6: warning: button \"OK\" at 80,50 40x15 reaches past the dialog's 100x60 (C:\\D.DLG)\n");
 }
 
 TEST_F(Preview, ItemTextsInWarningsShowTheirControlCharactersEscaped) {
@@ -58,7 +58,8 @@ TEST_F(Preview, ItemTextsInWarningsShowTheirControlCharactersEscaped) {
   work.write("C/D.DLG", "DS,1,10,10,100,60,T\r\nCB,2,80,50,30,1,O\x1b[2Jv\xe9r\r\nBS,10,30,OK,OK\r\n");
   const Outcome shown = preview("C:\\D.DLG");
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_EQ(shown.out, "C:\\D.DLG (C/D.DLG):2: warning: check box 2 \"O\\033[2Jv\xe9r\" at 80,50 30x8 reaches past the dialog's 100x60\n");
+  // The item's 1252 byte E9 shows decoded, as UTF-8.
+  EXPECT_EQ(shown.out, "C/D.DLG:2: warning: check box 2 \"O\\033[2Jv\xc3\xa9r\" at 80,50 30x8 reaches past the dialog's 100x60 (C:\\D.DLG)\n");
 }
 
 TEST_F(Preview, ScriptThatBuildsNoDialogIsAnError) {

@@ -119,7 +119,8 @@ TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/settings.json";
   ASSERT_EQ(with_db({"settings", "import"}, {file}).exit_code, 0);
   nlohmann::json imported = nlohmann::json::parse(read_bytes(file));
-  imported["BROWSER"] = "";  // not in the example's file: it keeps its default
+  imported["BROWSER"] = "";      // not in the example's file: they keep their defaults
+  imported["CODEPAGE"] = "1252";
   EXPECT_EQ(settings(), imported);
   ASSERT_EQ(import_settings(R"({"PAGETO": 1439, "TIMEZONE": "UTC"})").exit_code, 0);
   nlohmann::json changed = imported;

@@ -2,9 +2,11 @@
 // server as they type (so a reload or a dropped connection loses nothing,
 // also what was typed before this script arrived), a second click on a
 // button sends nothing more, an edit box counts what is typed as the host
-// does (a line break as the two characters CR LF), the arrow keys move
-// through a multiple-selection list, and the page tells the caller before an
-// idle session ends.
+// does (in characters of the board's code page, bytes under UTF-8, a line
+// break as the two the host keeps for it, CR LF) and refuses a character
+// the code page cannot hold before OK, with the host's message, the arrow
+// keys move through a multiple-selection list, and the page tells the
+// caller before an idle session ends.
 (function () {
   "use strict";
   var form = document.getElementById("dialog");
@@ -49,14 +51,39 @@
     if (timer !== null) { clearTimeout(timer); timer = null; }
   });
 
-  // A line break is CR LF in the host's edit box: two of its characters.
-  function unitsOf(c) { return c === "\n" ? 2 : 1; }
+  var codePage = form.getAttribute("data-code-page");
+  var countsBytes = form.getAttribute("data-counts") === "utf-8";
+  var held = form.hasAttribute("data-repertoire") ? new Set(Array.from(form.getAttribute("data-repertoire"))) : null;
+
+  // The host's characters a character takes: a line break is CR LF, and
+  // under UTF-8 a character is as many as its bytes.
+  function unitsOf(c) {
+    if (c === "\n") return 2;
+    if (!countsBytes) return 1;
+    var code = c.codePointAt(0);
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  }
   function units(text) {
     var n = 0;
     for (var c of text) n += unitsOf(c);
     return n;
   }
   function limitOf(box) { return parseInt(box.getAttribute("data-limit"), 10); }
+
+  // The message the host gives for a character its code page lacks.
+  function characterName(c) {
+    var code = c.codePointAt(0);
+    var number = "U+" + code.toString(16).toUpperCase().padStart(4, "0");
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) ? number : "\"" + c + "\" (" + number + ")";
+  }
+  function refusal(text) {
+    if (held === null) return "";
+    for (var c of text) {
+      var code = c.codePointAt(0);
+      if (code >= 0x20 && code !== 0x7f && !held.has(c)) return characterName(c) + " is not in " + codePage;
+    }
+    return "";
+  }
 
   // What a change put in a box: the text before and after the selection it
   // replaced stays, the rest is new. The selection is taken as the change
@@ -105,20 +132,27 @@
   // A text the module set may be longer than the limit, which stops typing
   // only: left alone it is sent whole. Once changed it is typed text, which
   // the host cuts at the limit, so OK waits until it fits.
-  function checkLength(box) {
+  function tooLong(box) {
     var over = units(box.value) - limitOf(box);
-    var message = box.value !== box.defaultValue && over > 0
-      ? "This box takes " + limitOf(box) + " characters: shorten the text by " + over + ", or put it back as it was."
+    return box.value !== box.defaultValue && over > 0
+      ? "This box takes " + limitOf(box) + " characters: take out " + over + " more, or put the text back as it was"
       : "";
+  }
+
+  // What keeps OK from closing the dialog shows at the box and is read out.
+  function check(box) {
+    var message = refusal(box.value) || tooLong(box);
+    var note = document.getElementById(box.id + "-note");
     box.setCustomValidity(message);
     if (message) box.setAttribute("aria-invalid", "true"); else box.removeAttribute("aria-invalid");
+    if (note) { note.textContent = message; note.hidden = message === ""; }
   }
 
   Array.prototype.forEach.call(form.querySelectorAll("textarea[data-limit]"), function (box) {
     fitLimit(box);
-    checkLength(box);
+    check(box);
     box.addEventListener("beforeinput", function () { selections.set(box, [box.selectionStart, box.selectionEnd]); });
-    box.addEventListener("input", function () { fitLimit(box); checkLength(box); });
+    box.addEventListener("input", function () { fitLimit(box); check(box); });
   });
 
   // In a multiple-selection list the arrow keys, Home, End and the page keys

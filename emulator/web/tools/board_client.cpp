@@ -126,14 +126,17 @@ void run_process(const Settings& s, const fs::path& root, unsigned process, Tall
   }
 }
 
-// The callers of one server, a few at a time.
+// The callers of one server, a few at a time. A user is on one line of a
+// server at a time: signing in again would end their earlier session.
 void serve_callers(const Settings& s, int port, unsigned server, Tally& tally) {
   std::atomic<unsigned> next{0};
+  std::vector<std::mutex> lines(s.users);
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < kCallersAtOnce; ++w)
     workers.emplace_back([&] {
       for (unsigned n = next++; n < s.callers; n = next++) {
         const unsigned marker = kFirstServedMarker + server * s.callers + n;
+        std::lock_guard line(lines[marker % s.users]);
         Caller c(port);
         if (!sign_in(c, user_of(s, marker), kPassword)) {
           tally.fail("caller " + std::to_string(marker) + " not signed in");

@@ -1,10 +1,10 @@
-// The web front end's parts on their own: listen addresses, escaping, the
-// sign-in limiter's clock, and a posted dialog form read back.
+// The web front end's parts on their own: listen addresses, escaping, a
+// dialog's texts decoded from the code page, and a posted dialog form read
+// back and encoded into it (the sign-in's parts: sign_in_parts_test.cpp).
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/dialog_page.h"
 #include "emulator/web/html.h"
 #include "emulator/web/listen_address.h"
-#include "emulator/web/sign_in_limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -79,36 +79,6 @@ TEST(HtmlEscape, EscapesAndKeepsTextValid) {
   for (const Case& c : kCases) EXPECT_EQ(html_escape(c.bytes), c.html) << c.id;
 }
 
-TEST(SignInLimiter, LocksAfterTheFreeFailuresAndDoublesTheLock) {
-  SignInLimiter limiter;
-  const SignInLimiter::Time t0{};
-  for (unsigned i = 0; i < SignInLimiter::kFreeFailures; ++i) {
-    EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0)) << "failure " << i;
-    limiter.failed("1.2.3.4", "57", t0);
-  }
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0));
-  limiter.failed("1.2.3.4", "57", t0);
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0));
-  EXPECT_FALSE(limiter.allowed("5.6.7.8", "57", t0)) << "the user id is locked from anywhere";
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "102", t0)) << "the address is locked for any user id";
-  EXPECT_TRUE(limiter.allowed("5.6.7.8", "102", t0));
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock));
-  limiter.failed("1.2.3.4", "57", t0 + SignInLimiter::kFirstLock);
-  EXPECT_FALSE(limiter.allowed("1.2.3.4", "57", t0 + 2 * SignInLimiter::kFirstLock));
-  EXPECT_TRUE(limiter.allowed("1.2.3.4", "57", t0 + 3 * SignInLimiter::kFirstLock));
-}
-
-TEST(SignInLimiter, ASuccessFreesTheUserIdAndOldFailuresAreForgotten) {
-  SignInLimiter limiter;
-  const SignInLimiter::Time t0{};
-  for (unsigned i = 0; i <= SignInLimiter::kFreeFailures; ++i) limiter.failed("a", "57", t0);
-  limiter.succeeded("57");
-  EXPECT_TRUE(limiter.allowed("b", "57", t0));
-  const auto later = t0 + SignInLimiter::kMemory + std::chrono::seconds(1);
-  limiter.failed("a", "102", later);
-  EXPECT_TRUE(limiter.allowed("a", "102", later)) << "the address's old failures no longer count";
-}
-
 // A dialog with one control of each kind that takes answers: edit 1, check
 // 2, radio group 3 and 4 between markers, list 5, multiple list 6, drop-down 7.
 Dialog every_kind() {
@@ -134,6 +104,14 @@ Dialog every_kind() {
   return d;
 }
 
+// A form read under Windows 1252, with nothing refused.
+Answers read_form(const Dialog& d, const FormFields& fields) {
+  RefusedTexts refused;
+  Answers answers = answers_from_form(d, fields, CodePage::named("1252"), refused);
+  EXPECT_TRUE(refused.empty());
+  return answers;
+}
+
 TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
   const Dialog d = every_kind();
   const FormFields fields = {
@@ -142,7 +120,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
       {control_field(8), "0"},   {kCloseField, "1"},
   };
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, fields));
+  apply_answers(filled, read_form(d, fields), CodePage::named("1252"));
   std::string text;
   filled.get_text(1001, text);
   EXPECT_EQ(text, "abc");
@@ -158,7 +136,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
 TEST(DialogForm, ControlsLeftEmptyPostNothing) {
   const Dialog d = every_kind();
   Dialog filled = d;
-  apply_answers(filled, answers_from_form(d, {}));
+  apply_answers(filled, read_form(d, {}), CodePage::named("1252"));
   EXPECT_EQ(filled.get_check(1002), 0) << "an unchecked box";
   EXPECT_EQ(filled.get_check(1004), 0) << "no radio button chosen turns off the default";
   EXPECT_EQ(filled.get_selected(1005), kNoSelection);
@@ -182,11 +160,88 @@ TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
       {"radio out of range",      group_field(2),   "99"},
       {"text beyond any limit",   control_field(0), std::string(64, 'x')},
   };
-  for (const Case& c : kCases) EXPECT_THROW(answers_from_form(d, {{c.name, c.value}}), FormError) << c.id;
+  for (const Case& c : kCases) EXPECT_THROW(read_form(d, {{c.name, c.value}}), FormError) << c.id;
   // Columns: id, close value.
   const std::pair<const char*, const char*> kCloses[] = {{"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
   for (const auto& [id, value] : kCloses)
     EXPECT_THROW(end_code_from_form(d, {{kCloseField, value}}), FormError) << id;
+}
+
+TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
+  // Columns: code page, the bytes of "Café" in it, as the page shows them.
+  struct Case {
+    const char* page;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"437",   "Caf\x82",     "Caf\xC3\xA9"},
+      {"1252",  "Caf\xE9",     "Caf\xC3\xA9"},
+      {"865",   "Caf\x82",     "Caf\xC3\xA9"},
+      {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"UTF-8", "Caf\xE9",     "Caf\xEF\xBF\xBD"},  // a 1252 byte is no UTF-8
+  };
+  for (const Case& c : kCases) {
+    Dialog d;
+    d.create(c.bytes, Rect{0, 0, 100, 100});
+    d.add_item(ItemKind::Static, 65535, {}, 0, c.bytes + "!");
+    d.add_item(ItemKind::Edit, 1001, {}, 0, c.bytes + "?");
+    d.add_item(ItemKind::ListBox, 1002, {}, 0, "");
+    d.add_list_string(1002, c.bytes + ".");
+    d.add_item(ItemKind::Check, 1003, {}, 0, c.bytes + ";");
+    d.add_item(ItemKind::Button, 1, {}, 0, c.bytes + "*");
+    const std::string html = dialog_form_html(d, CodePage::named(c.page), "t", "d");
+    for (const char* end : {"</h1>", "!</label>", "?</textarea>", ".</option>", ";</span>", "*</button>"})
+      EXPECT_NE(html.find(c.shown + end), std::string::npos)
+          << c.page << " " << end << "\n" << html;
+  }
+}
+
+TEST(DialogPage, ThePageScriptLearnsWhatTheCodePageHolds) {
+  Dialog d;
+  d.create("x", Rect{0, 0, 100, 100});
+  const auto repertoire = [&](const char* page) {
+    const std::string html = dialog_form_html(d, CodePage::named(page), "t", "d");
+    const std::size_t at = html.find("data-repertoire=\"");
+    return at == std::string::npos ? std::string("(none)") : html.substr(at + 17, html.find('"', at + 17) - at - 17);
+  };
+  const std::string latin = repertoire("1252");
+  EXPECT_NE(latin.find("\xC3\xB8"), std::string::npos) << "ø";
+  EXPECT_NE(latin.find("\xE2\x82\xAC"), std::string::npos) << "€";
+  EXPECT_EQ(latin.find("\xEF\xBF\xBD"), std::string::npos) << "the undefined bytes are no characters";
+  EXPECT_NE(latin.find("&quot;"), std::string::npos) << "escaped in the attribute";
+  const std::string dos = repertoire("437");
+  EXPECT_NE(dos.find("\xC3\xA9"), std::string::npos) << "é";
+  EXPECT_EQ(dos.find("\xC3\xB8"), std::string::npos) << "no ø in 437";
+  EXPECT_EQ(repertoire("UTF-8"), "(none)");
+  EXPECT_NE(dialog_form_html(d, CodePage::named("UTF-8"), "t", "d").find("data-counts=\"utf-8\""), std::string::npos);
+}
+
+TEST(DialogForm, ATextTheCodePageCannotHoldIsRefusedAndTheRestIsEncoded) {
+  Dialog d;
+  d.create("x", Rect{0, 0, 100, 100});
+  d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+  d.limit_text(1001, 20);
+  d.add_item(ItemKind::Edit, 1002, {}, 0, "");
+  d.limit_text(1002, 20);
+  RefusedTexts refused;
+  const Answers answers =
+      answers_from_form(d, {{control_field(0), "Troms\xC3\xB8 \xE2\x82\xAC"}, {control_field(1), "caf\xC3\xA9"}},
+                        CodePage::named("865"), refused);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].index, 0u);
+  EXPECT_EQ(refused[0].typed, "Troms\xC3\xB8 \xE2\x82\xAC");
+  EXPECT_EQ(refused[0].message, "\"\xE2\x82\xAC\" (U+20AC) is not in code page 865");
+  ASSERT_EQ(answers.size(), 1u) << "the refused box gives no answer";
+  EXPECT_EQ(answers[0].first, 2);
+  EXPECT_EQ(std::get<std::string>(answers[0].second), "caf\x82");
+
+  // The refused text shows in its box as typed, its message in the note.
+  const std::string html = dialog_form_html(d, CodePage::named("865"), "t", "d", refused);
+  EXPECT_NE(html.find("aria-invalid=\"true\""), std::string::npos);
+  EXPECT_NE(html.find(">\nTroms\xC3\xB8 \xE2\x82\xAC</textarea>"), std::string::npos) << html;
+  EXPECT_NE(html.find("id=\"c0-note\" aria-live=\"polite\" style"), std::string::npos) << "shown, not hidden: " << html;
+  EXPECT_NE(html.find("id=\"c1-note\" aria-live=\"polite\" hidden"), std::string::npos) << html;
 }
 
 TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
@@ -213,7 +268,7 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
     d.limit_text(1001, c.limit);
     d.set_string(1001, c.set);
     Dialog filled = d;
-    apply_answers(filled, answers_from_form(d, {{control_field(0), c.posted}}));
+    apply_answers(filled, read_form(d, {{control_field(0), c.posted}}), CodePage::named("1252"));
     std::string text;
     filled.get_text(1001, text);
     EXPECT_EQ(text, c.holds) << c.id;
@@ -255,7 +310,7 @@ TEST(DialogPage, TheTextBesideOrAboveAControlNamesIt) {
     for (const Text& t : c.before) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
     d.add_item(ItemKind::Edit, 1001, {100, 50, 100, 13}, 0, "");
     for (const Text& t : c.after) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
-    const std::string html = dialog_form_html(d, "", "");
+    const std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
     EXPECT_EQ(label_of_box(html), c.named) << c.id << "\n" << html;
     if (*c.named == '\0') {
       EXPECT_NE(html.find("aria-label=\"Item 1\""), std::string::npos) << c.id;
@@ -268,14 +323,14 @@ TEST(DialogPage, EnterClosesWithOkWhateverButtonTheScriptMadeFirst) {
   d.create("T", Rect{0, 0, 200, 100});
   d.add_item(ItemKind::Button, 2, {10, 80, 40, 15}, 0, "Cancel");
   d.add_item(ItemKind::Check, 1001, {10, 10, 80, 8}, 0, "Box");
-  std::string html = dialog_form_html(d, "", "");
+  std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
   const std::regex first_button("<button type=\"submit\"[^>]*>");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(html, m, first_button));
   EXPECT_EQ(m.str(), "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" disabled tabindex=\"-1\" hidden>")
       << "without OK, Enter closes nothing";
   d.add_item(ItemKind::Button, 1, {100, 80, 40, 15}, 0, "OK");
-  html = dialog_form_html(d, "", "");
+  html = dialog_form_html(d, CodePage::named("1252"), "", "");
   ASSERT_TRUE(std::regex_search(html, m, first_button));
   EXPECT_EQ(m.str(), "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" tabindex=\"-1\" hidden>");
 }
@@ -287,7 +342,7 @@ TEST(DialogPage, AListBoxShowsWholeEntriesAndScrollsForTheRest) {
     Dialog d;
     d.create("T", Rect{0, 0, 200, 100});
     d.add_item(ItemKind::ListBox, 1001, {10, 10, 80, height}, kStyleListSort, "");
-    const std::string html = dialog_form_html(d, "", "");
+    const std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
     EXPECT_NE(html.find("size=\"" + std::to_string(rows) + "\""), std::string::npos) << height << "\n" << html;
     EXPECT_NE(html.find("--rows:" + std::to_string(rows) + "\""), std::string::npos) << height;
   }

@@ -32,6 +32,7 @@ using ventarw::web::ServeOptions;
 using ventarw::web::WebServer;
 
 const fs::path kExamples = BRENVIK_EXAMPLES;
+const fs::path kCodePageFixture = fs::path(BRENVIK_FIXTURES) / "code_page";
 constexpr const char* kPassword = "correct horse";
 
 std::string read_file(const fs::path& path) {
@@ -372,6 +373,74 @@ TEST_F(Served, AMessageBoxIsShownToTheCaller) {
   EXPECT_NE(after.body.find("could not be completed"), std::string::npos) << after.body;
 }
 
+// The 1252 questionnaire of tests/fixtures/code_page: box 1, box 3 (six
+// characters) and list 2, filled as its answers.json fills them.
+WebClient::Fields cafe_form(const std::string& page, const std::string& typed, const char* close = "1") {
+  WebClient::Fields form = {
+      {"token", WebClient::value_of(page, "token")},
+      {"dialog", WebClient::value_of(page, "dialog")},
+      {WebClient::field(page, 1), typed},
+      {WebClient::field(page, 3), typed},
+      {"close", close},
+  };
+  const std::string entry = option_of(page, 2, "Troms\xC3\xB8 caf\xC3\xA9");
+  if (!entry.empty()) form.push_back({WebClient::field(page, 2), entry});
+  return form;
+}
+
+TEST_F(Served, ALatin1QuestionnaireIsShownDecodedAndWritesTheBytesRunWrites) {
+  serve(kCodePageFixture.string(), "C:\\CAFE.DLG,C:\\CAFE.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  EXPECT_NE(page.find("<h1 class=\"caption\" id=\"caption\">Kaf\xC3\xA9 i Troms\xC3\xB8</h1>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">Caf\xC3\xA9:</label>"), std::string::npos);
+  EXPECT_NE(page.find("data-code-page=\"code page 1252\""), std::string::npos);
+  ASSERT_NE(option_of(page, 2, "Troms\xC3\xB8 caf\xC3\xA9"), "") << page;
+  const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(page, "Troms\xC3\xB8 caf\xC3\xA9"));
+  EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
+  // The bytes tests/integration's run writes for the same answers.
+  EXPECT_EQ(answers(), "Where: Troms\xF8 caf\xE9\r\nShort: Troms\xF8\r\nCaf\xE9: Troms\xF8 caf\xE9\r\n");
+}
+
+TEST_F(Served, ATextTheCodePageCannotHoldComesBackAtItsBoxAndNothingIsSent) {
+  serve(kCodePageFixture.string(), "C:\\CAFE.DLG,C:\\CAFE.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  // "Ω" (U+03A9) is not in 1252.
+  const WebClient::Reply again = ann.post_and_follow("/dialog", cafe_form(page, "Troms\xC3\xB8 \xCE\xA9"));
+  EXPECT_FALSE(answers_written());
+  EXPECT_NE(again.body.find("&quot;\xCE\xA9&quot; (U+03A9) is not in code page 1252</p>"), std::string::npos) << again.body;
+  EXPECT_EQ(WebClient::control(again.body, 1)["aria-invalid"], "true");
+  EXPECT_NE(again.body.find(">\nTroms\xC3\xB8 \xCE\xA9</textarea>"), std::string::npos) << "the box shows what was typed";
+  EXPECT_EQ(WebClient::value_of(again.body, "dialog"), WebClient::value_of(page, "dialog")) << "the dialog is still open";
+
+  const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(again.body, "Troms\xC3\xB8 caf\xC3\xA9"));
+  EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
+  EXPECT_EQ(answers(), "Where: Troms\xF8 caf\xE9\r\nShort: Troms\xF8\r\nCaf\xE9: Troms\xF8 caf\xE9\r\n");
+}
+
+TEST_F(Served, CancelClosesADialogHoldingARefusedTextWithoutIt) {
+  serve(kCodePageFixture.string(), "C:\\CAFE.DLG,C:\\CAFE.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(page, "\xCE\xA9", "2"));
+  EXPECT_NE(done.body.find("nothing of your answers was kept"), std::string::npos) << done.body;
+  EXPECT_FALSE(answers_written());
+}
+
+TEST_F(Served, UnderUtf8ABoxCountsBytesAndCutsNoCharacterInTwo) {
+  ventarw::Settings settings = store_.load_settings();
+  settings.code_page = "UTF-8";
+  store_.save_settings(settings);
+  serve(kCodePageFixture.string(), "C:\\CAFE.DLG,C:\\CAFE.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  EXPECT_NE(page.find("data-counts=\"utf-8\""), std::string::npos);
+  EXPECT_NE(page.find("Kaf\xEF\xBF\xBD i Troms\xEF\xBF\xBD"), std::string::npos) << "1252 bytes are no UTF-8";
+  ann.post_and_follow("/dialog", cafe_form(page, "Troms\xC3\xB8 caf\xC3\xA9"));
+  EXPECT_EQ(answers(), "Where: Troms\xC3\xB8 caf\xC3\xA9\r\nShort: Troms\r\nCaf\xE9: \r\n");
+}
+
 // A questionnaire that did nothing it was asked to: the caller learns that it
 // could not be completed and that the sysop knows; the server log names the
 // DOS name and the host path, which the caller's page does not.
@@ -435,7 +504,7 @@ TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
                                   {"close", "1"}});
   server_->stop();
   runner_.join();
-  EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xe9\\57.1\n"),
+  EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xc3\xa9\\57.1\n"),
             std::string::npos)
       << log_.str();
 }

@@ -46,6 +46,8 @@ class WebClient {
   }
 
   std::map<std::string, std::string>& cookies() { return cookies_; }
+  // Headers sent with every request besides the cookies (Origin, Host, ...).
+  httplib::Headers& headers() { return headers_; }
 
   // The value attribute of the hidden field `name` in a page.
   static std::string value_of(const std::string& page, const std::string& name) {
@@ -75,7 +77,9 @@ class WebClient {
   httplib::Headers cookie_headers() const {
     std::string line;
     for (const auto& [name, value] : cookies_) line += (line.empty() ? "" : "; ") + name + "=" + value;
-    return line.empty() ? httplib::Headers{} : httplib::Headers{{"Cookie", line}};
+    httplib::Headers all = headers_;
+    if (!line.empty()) all.emplace("Cookie", line);
+    return all;
   }
 
   Reply keep(const httplib::Result& result) {
@@ -101,4 +105,5 @@ class WebClient {
 
   httplib::Client http_;
   std::map<std::string, std::string> cookies_;
+  httplib::Headers headers_;
 };

@@ -281,8 +281,9 @@ TEST_F(CheckTest, FindingsNameTheFileOnThisMachine) {
     CurrentFolder here(folder.path().parent_path());
     EXPECT_EQ(ventarw::check::shown_path("C:\\D.DLG"), (folder.path().filename() / "D.DLG").string());
     EXPECT_EQ(ventarw::check::format_finding(ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options)[0]),
-              "C:\\D.DLG (" + (folder.path().filename() / "D.DLG").string() +
-                  "):14: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code]");
+              (folder.path().filename() / "D.DLG").string() +
+                  ":14: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code] "
+                  "(C:\\D.DLG)");
   }
   EXPECT_EQ(ventarw::check::shown_path("Q:\\D.DLG"), "");  // an unmapped drive reaches no file
   EXPECT_EQ(ventarw::check::shown_path("C:\\NUL"), "");

@@ -38,24 +38,29 @@ Dialog survey() {
 }
 
 TEST(Answers, TypingBreaksLinesAndStopsAtTheLimit) {
+  // Columns: id, code page, typed (bytes of the code page), held.
   struct Case {
     const char* id;
+    const char* page;
     const char* typed;
     const char* held;
   };
   const Case cases[] = {
-      {"short", "abc", "abc"},
-      {"line feed becomes CR LF", "a\nb", "a\r\nb"},
-      {"CR LF stays one break", "a\r\nb", "a\r\nb"},
-      {"lone CR becomes CR LF", "a\rb", "a\r\nb"},
-      {"cut at the limit", "abcdefgh", "abcdef"},
-      {"break counts two", "abcd\nef", "abcd\r\n"},
-      {"no half break", "abcde\nf", "abcde"},
-      {"empty", "", ""},
+      {"short",                   "1252",  "abc",                 "abc"},
+      {"line feed becomes CR LF", "1252",  "a\nb",                "a\r\nb"},
+      {"CR LF stays one break",   "1252",  "a\r\nb",              "a\r\nb"},
+      {"lone CR becomes CR LF",   "1252",  "a\rb",                "a\r\nb"},
+      {"cut at the limit",        "1252",  "abcdefgh",            "abcdef"},
+      {"break counts two",        "1252",  "abcd\nef",            "abcd\r\n"},
+      {"no half break",           "1252",  "abcde\nf",            "abcde"},
+      {"empty",                   "1252",  "",                    ""},
+      {"1252 byte by byte",       "1252",  "caf\xe9\xe9\xe9\xe9",   "caf\xe9\xe9\xe9"},
+      {"UTF-8 no half character", "UTF-8", "caf\xc3\xa9\xc3\xa9",   "caf\xc3\xa9"},
+      {"UTF-8 counts bytes",      "UTF-8", "\xc3\xa9\xc3\xa9\xc3\xa9!", "\xc3\xa9\xc3\xa9\xc3\xa9"},
   };
   for (const Case& c : cases) {
     Dialog d = survey();
-    answer_text(d, 1, c.typed);
+    answer_text(d, 1, c.typed, CodePage::named(c.page));
     EXPECT_EQ(d.find(1001)->text, c.held) << c.id;
   }
 }

@@ -24,11 +24,15 @@ using cli::CliError;
 
 constexpr const char* kDefaultModule = "BRENVIK.DLL";
 
+// Settings first: the users' texts are encoded into their code page.
 void fill_store(const RunOptions& o, MemoryStore& store) {
-  if (!o.users.empty())
-    for (const UserRecord& record : cli::users_from_json(cli::read_json_file(o.users), o.users)) store.save_user(record);
   if (!o.settings.empty())
     store.save_settings(cli::settings_from_json(cli::read_json_file(o.settings), o.settings, store.load_settings()));
+  if (!o.users.empty()) {
+    const CodePage page = board_code_page(store.load_settings());
+    for (const UserRecord& record : cli::users_from_json(cli::read_json_file(o.users), o.users, page))
+      store.save_user(record);
+  }
 }
 
 std::uint32_t caller(const RunOptions& o, const MemoryStore& store) {
