@@ -104,9 +104,8 @@ void host_section(std::ostream& out, const Results& r) {
          "Connections: the first rows open one connection per request; the last keeps its connections\n"
          "alive, as a browser does. Server and load program send without the small-packet delay, which\n"
          "otherwise holds every request after the first on a kept connection for the peer's delayed ACK\n"
-         "(about 40 ms). The server lengthens its listen queue to the system's limit (the HTTP library as\n"
-         "Debian builds it keeps 5), so that callers connecting together wait to be accepted instead of\n"
-         "being dropped and retried by the kernel after 1 s and 3 s.\n\n";
+         "(about 40 ms). The server listens with the system's longest queue, so that callers connecting\n"
+         "together wait to be accepted instead of being dropped and retried by the kernel after 1 s and 3 s.\n\n";
   out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
          "req/s | static visit p50 / p99 ms | ratio questionnaire/static | failed (questionnaire / static) | "
          "answer sets written / found |\n"

@@ -136,34 +136,4 @@ std::string notice_page(const std::string& title, const std::string& text, const
                          "</a></p>\n</section>\n");
 }
 
-namespace {
-
-// Columns: status, title, what the caller is told.
-struct ErrorText {
-  int status;
-  const char* title;
-  const char* text;
-};
-constexpr ErrorText kErrors[] = {
-    {400, "Bad request",        "The server could not read this request."},
-    {403, "Refused",            "This request was refused."},
-    {404, "Not found",          "There is no page at this address."},
-    {405, "Not allowed",        "This page cannot be reached that way."},
-    {408, "Too slow",           "The request took too long to arrive."},
-    {413, "Too large",          "The request was larger than this server takes."},
-    {414, "Address too long",   "The address was longer than this server takes."},
-    {429, "Too many requests",  "Too many requests came from here at once. Wait a moment, then try again."},
-    {431, "Headers too large",  "The request's headers were larger than this server takes."},
-    {500, "Host error",         "The host could not do this. The sysop has been told."},
-    {503, "Busy",               "Too many callers are here at once. Try again later."},
-};
-
-}  // namespace
-
-std::string error_page(int status) {
-  for (const ErrorText& row : kErrors)
-    if (row.status == status) return notice_page(row.title, row.text, "/", "Back to the start");
-  return notice_page("Refused", "The request was refused (" + std::to_string(status) + ").", "/", "Back to the start");
-}
-
 }  // namespace ventarw::web

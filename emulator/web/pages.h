@@ -25,7 +25,7 @@ struct DoneView {
   unsigned dialogs_closed = 0;
   unsigned answers_sent = 0;  // dialogs closed with OK
   bool cancelled = false;     // the last dialog closed with Cancel: nothing of it was kept
-  std::string error;        // the host stopped the slot; told to the sysop, not to the caller
+  std::string error;          // why the host stopped the slot; told to the sysop, not shown, since it names host paths
   bool incomplete = false;  // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
 };
@@ -34,9 +34,5 @@ std::string done_page(const DoneView& view, const std::string& form_token);
 // A short notice with one link on; used for refusals and ended sessions.
 std::string notice_page(const std::string& title, const std::string& text, const std::string& link,
                         const std::string& link_text);
-
-// The page of an HTTP error the server answers itself (404, 408, 413, ...):
-// a notice in the pages' frame, with the way back to the start.
-std::string error_page(int status);
 
 }  // namespace ventarw::web

@@ -6,9 +6,7 @@
 #include "emulator/web/web_server.h"
 
 #include <pthread.h>
-#include <signal.h>
 
-#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -28,30 +26,53 @@ sigset_t block_stop_signals() {
 
 }  // namespace
 
+void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop) {
+  std::mutex mutex;
+  bool done = false;
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    std::lock_guard lock(mutex);
+    if (!done) stop();
+  });
+  // Wakes the waiter when `run` ended on its own, by returning or throwing;
+  // a stop it makes then finds nothing to stop.
+  struct Join {
+    std::thread& waiter;
+    std::mutex& mutex;
+    bool& done;
+    const sigset_t& signals;
+    ~Join() {
+      {
+        std::lock_guard lock(mutex);
+        done = true;
+      }
+      int first = SIGTERM;
+      for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&signals, s) == 1) {
+          first = s;
+          break;
+        }
+      pthread_kill(waiter.native_handle(), first);
+      waiter.join();
+    }
+  } join{waiter, mutex, done, signals};
+  run();
+}
+
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords) {
   sigset_t stop_signals = block_stop_signals();
+  // A reader that went away (a closed terminal, a log pipe, the first-line
+  // reader of a script) makes a write fail, not the server end.
+  signal(SIGPIPE, SIG_IGN);
   WebServer server(options, store, std::move(passwords));
   const std::uint16_t port = server.bind();
   ListenAddress bound = options.listen;
   bound.port = port;
   std::cout << "ventarw: serving " << options.argline << " on " << url_of(bound)
             << (options.open ? " without sign-in" : "") << " (Ctrl-C to stop)" << std::endl;
-
-  std::atomic<bool> served{false};
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
-    // A stop that comes before the server runs would be lost: repeat it.
-    while (!served) {
-      server.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  server.run();
-  served = true;
-  // Wakes the stopper when the server ended on its own.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  // A stop before the server runs is kept by it, so one is enough.
+  run_until_signalled(stop_signals, [&] { server.run(); }, [&] { server.stop(); });
   std::cout << "ventarw: stopped; " << server.session_count() << " open sessions end now" << std::endl;
   return 0;
 }

@@ -6,7 +6,10 @@
 #include "emulator/core/host_date.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/store.h"
+#include "emulator/web/http/http_server.h"
 #include "emulator/web/listen_address.h"
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +37,7 @@ struct ServeOptions {
   std::vector<std::string> trusted_proxies;
   std::ostream* log = nullptr;                // one line per sign-in, session end, message box; null: none
   HostLock* lock = nullptr;                   // shared with the other hosts over the same drives or database
+  http::HttpLimits http;                      // what one client may hold of the HTTP server
 };
 
 // The password hash kept for a user, if any (the store's own call).
@@ -48,5 +52,10 @@ class ServeError : public std::runtime_error {
 
 // Serves until SIGINT or SIGTERM; gives the exit code.
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords);
+
+// Runs `run` while a thread waits for one of `signals` (blocked in every
+// thread) and then calls `stop`. However `run` ends, by returning or by an
+// exception (which is passed on), the waiting thread is ended and joined.
+void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop);
 
 }  // namespace ventarw::web

@@ -9,7 +9,8 @@
 #include "emulator/web/dialog_page.h"
 #include "emulator/web/pages.h"
 
-#include <httplib.h>
+#include "emulator/web/http/multipart.h"
+#include "emulator/web/http/router.h"
 
 #include <algorithm>
 #include <ostream>
@@ -32,21 +33,7 @@ enum Needs : unsigned {
   kToken = 2,    // a form post carrying the session's form token
 };
 
-// Columns: header, value. Sent with every answer.
-struct Header {
-  const char* name;
-  const char* value;
-};
-constexpr Header kHeaders[] = {
-    {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-                                "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
-    {"X-Content-Type-Options",  "nosniff"},
-    {"X-Frame-Options",         "DENY"},
-    {"Referrer-Policy",         "no-referrer"},
-    {"Cache-Control",           "no-store"},
-};
-
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
+std::string cookie_value(const http::Request& req, std::string_view name) {
   const std::string header = req.get_header_value("Cookie");
   std::string_view rest = header;
   while (!rest.empty()) {
@@ -65,40 +52,35 @@ std::string cookie(const char* name, const std::string& value, bool clear = fals
 }
 
 // The parts of a multipart form; parts that carry a file name are not ours.
-FormFields form_of(const httplib::Request& req) {
-  FormFields fields;
-  for (const auto& [name, part] : req.files)
-    if (part.filename.empty()) fields.emplace(name, part.content);
-  return fields;
-}
+FormFields form_of(const http::Request& req) { return http::form_fields(req); }
 
 std::string field(const FormFields& fields, const char* name) {
   auto it = fields.find(name);
   return it == fields.end() ? "" : it->second;
 }
 
-void html(httplib::Response& res, int status, const std::string& body) {
+void html(http::Response& res, int status, const std::string& body) {
   res.status = status;
   res.set_content(body, kHtml);
 }
 
-void see_other(httplib::Response& res, const char* where) {
+void see_other(http::Response& res, const char* where) {
   res.status = 303;
   res.set_header("Location", where);
 }
 
-void refuse(httplib::Response& res, int status, const std::string& title, const std::string& text) {
+void refuse(http::Response& res, int status, const std::string& title, const std::string& text) {
   html(res, status, notice_page(title, text, "/", "Back to the start"));
 }
 
-std::vector<std::string> header_lines(const httplib::Request& req, const char* name) {
+std::vector<std::string> header_lines(const http::Request& req, const char* name) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < req.get_header_value_count(name); ++i) lines.push_back(req.get_header_value(name, i));
   return lines;
 }
 
 // What the request guard and the limiter read of a request.
-RequestFacts facts_of(const httplib::Request& req) {
+RequestFacts facts_of(const http::Request& req) {
   return RequestFacts{req.method,
                       req.local_port,
                       req.get_header_value("Host"),
@@ -136,7 +118,7 @@ void WebApp::log(const std::string& line) const {
   *context_.options.log << "ventarw: " << escaped(line) << std::endl;
 }
 
-void WebApp::install(httplib::Server& server) {
+void WebApp::install(http::Router& server) {
   // Columns: method, path (a pattern), handler, what it needs.
   struct Route {
     const char* method;
@@ -157,18 +139,17 @@ void WebApp::install(httplib::Server& server) {
       {"GET",  "/static/([a-z.]+)",   &WebApp::asset,        kNothing},
   };
   for (const Route& route : kRoutes) {
-    auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
+    auto handler = [this, route](const http::Request& req, http::Response& res) {
       dispatch(route.handler, route.needs, req, res);
     };
     if (std::string_view(route.method) == "GET")
-      server.Get(route.path, handler);
+      server.get(route.path, handler);
     else
-      server.Post(route.path, handler);
+      server.post(route.path, handler);
   }
 }
 
-void WebApp::dispatch(Handler handler, unsigned needs, const httplib::Request& req, httplib::Response& res) {
-  for (const Header& header : kHeaders) res.set_header(header.name, header.value);
+void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req, http::Response& res) {
   if (const std::optional<std::string> why = guard_.refusal(facts_of(req))) return refuse(res, 403, "Refused", *why);
   std::shared_ptr<Session> session = sessions_.find(cookie_value(req, kSessionCookie));
   std::unique_lock<std::mutex> lock;
@@ -194,7 +175,7 @@ void WebApp::dispatch(Handler handler, unsigned needs, const httplib::Request& r
   (this->*handler)(req, res, session.get());
 }
 
-bool WebApp::open_session(std::uint32_t user_id, httplib::Response& res) {
+bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
   auto [session, displaced] = sessions_.create(user_id, std::chrono::steady_clock::now());
   if (displaced) {
     // Signed in again: the earlier session ends as a line that drops.
@@ -273,7 +254,7 @@ void WebApp::end_all() {
   }
 }
 
-void WebApp::home(const httplib::Request&, httplib::Response& res, Session* session) {
+void WebApp::home(const http::Request&, http::Response& res, Session* session) {
   if (session != nullptr) return see_other(res, "/dialog");
   if (context_.options.open) {
     open_session(context_.open_user, res);
@@ -282,7 +263,7 @@ void WebApp::home(const httplib::Request&, httplib::Response& res, Session* sess
   see_other(res, "/signin");
 }
 
-void WebApp::sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session) {
+void WebApp::sign_in_form(const http::Request& req, http::Response& res, Session* session) {
   if (session != nullptr || context_.options.open) return see_other(res, "/");
   std::string nonce = cookie_value(req, kSignInCookie);
   if (!signer_.minted(nonce)) nonce = signer_.mint_cookie();
@@ -290,7 +271,7 @@ void WebApp::sign_in_form(const httplib::Request& req, httplib::Response& res, S
   html(res, 200, sign_in_page(signer_.form_token(nonce), "", ""));
 }
 
-void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Session* session) {
+void WebApp::sign_in(const http::Request& req, http::Response& res, Session* session) {
   if (context_.options.open) return see_other(res, "/");
   const FormFields fields = form_of(req);
   const std::string nonce = cookie_value(req, kSignInCookie);
@@ -328,7 +309,7 @@ void WebApp::sign_in(const httplib::Request& req, httplib::Response& res, Sessio
   if (open_session(*id, res)) res.set_header("Set-Cookie", cookie(kSignInCookie, "", true));
 }
 
-void WebApp::show(const httplib::Request&, httplib::Response& res, Session* session) {
+void WebApp::show(const http::Request&, http::Response& res, Session* session) {
   Session& s = *session;
   const CodePage& page = context_.code_page;
   if (!s.messages.empty()) {
@@ -354,7 +335,7 @@ void WebApp::show(const httplib::Request&, httplib::Response& res, Session* sess
                              context_.options.open, context_.options.idle_timeout));
 }
 
-void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session* session) {
+void WebApp::submit(const http::Request& req, http::Response& res, Session* session) {
   Session& s = *session;
   const FormFields fields = form_of(req);
   const std::string token = field(fields, kDialogField);
@@ -398,7 +379,7 @@ void WebApp::submit(const httplib::Request& req, httplib::Response& res, Session
   see_other(res, "/dialog");
 }
 
-void WebApp::save_draft(const httplib::Request& req, httplib::Response& res, Session* session) {
+void WebApp::save_draft(const http::Request& req, http::Response& res, Session* session) {
   Session& s = *session;
   const FormFields fields = form_of(req);
   if (!s.dialog || !same_token(field(fields, kDialogField), s.dialog_token)) {
@@ -418,12 +399,12 @@ void WebApp::save_draft(const httplib::Request& req, httplib::Response& res, Ses
   }
 }
 
-void WebApp::acknowledge(const httplib::Request&, httplib::Response& res, Session* session) {
+void WebApp::acknowledge(const http::Request&, http::Response& res, Session* session) {
   if (!session->messages.empty()) session->messages.pop_front();
   see_other(res, "/dialog");
 }
 
-void WebApp::restart(const httplib::Request&, httplib::Response& res, Session* session) {
+void WebApp::restart(const http::Request&, http::Response& res, Session* session) {
   Session& s = *session;
   if (!s.dialog && s.line.slot == nullptr) {
     s.dialogs_closed = 0;
@@ -434,7 +415,7 @@ void WebApp::restart(const httplib::Request&, httplib::Response& res, Session* s
   see_other(res, "/dialog");
 }
 
-void WebApp::sign_out(const httplib::Request&, httplib::Response& res, Session* session) {
+void WebApp::sign_out(const http::Request&, http::Response& res, Session* session) {
   sessions_.remove(session->id);
   end(*session);
   res.set_header("Set-Cookie", cookie(kSessionCookie, "", true));
@@ -445,13 +426,13 @@ void WebApp::sign_out(const httplib::Request&, httplib::Response& res, Session* 
   see_other(res, "/signin");
 }
 
-void WebApp::asset(const httplib::Request& req, httplib::Response& res, Session*) {
-  const Asset* file = find_asset(req.matches[1].str());
+void WebApp::asset(const http::Request& req, http::Response& res, Session*) {
+  const Asset* file = find_asset(req.matches[1]);
   if (file == nullptr) {
     res.status = 404;
     return;
   }
-  res.set_content(std::string(file->bytes), std::string(file->content_type).c_str());
+  res.set_content(std::string(file->bytes), file->content_type);
 }
 
 }  // namespace ventarw::web

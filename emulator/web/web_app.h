@@ -11,11 +11,11 @@
 #include "emulator/web/sessions.h"
 #include "emulator/web/sign_in_check.h"
 
-namespace httplib {
-class Server;
+namespace ventarw::web::http {
+class Router;
 struct Request;
 struct Response;
-}  // namespace httplib
+}  // namespace ventarw::web::http
 
 namespace ventarw::web {
 
@@ -33,31 +33,31 @@ class WebApp {
  public:
   explicit WebApp(AppContext context);
 
-  void install(httplib::Server& server);
+  void install(http::Router& server);
 
   // Sessions idle since before `cutoff` end as a sign-out would.
   void end_idle(SteadyTime cutoff);
   void end_all();
   std::size_t session_count() const { return sessions_.size(); }
 
-  using Handler = void (WebApp::*)(const httplib::Request&, httplib::Response&, Session*);
+  using Handler = void (WebApp::*)(const http::Request&, http::Response&, Session*);
 
  private:
-  void dispatch(Handler handler, unsigned needs, const httplib::Request& req, httplib::Response& res);
+  void dispatch(Handler handler, unsigned needs, const http::Request& req, http::Response& res);
 
-  void home(const httplib::Request& req, httplib::Response& res, Session* session);
-  void sign_in_form(const httplib::Request& req, httplib::Response& res, Session* session);
-  void sign_in(const httplib::Request& req, httplib::Response& res, Session* session);
-  void show(const httplib::Request& req, httplib::Response& res, Session* session);
-  void submit(const httplib::Request& req, httplib::Response& res, Session* session);
-  void save_draft(const httplib::Request& req, httplib::Response& res, Session* session);
-  void acknowledge(const httplib::Request& req, httplib::Response& res, Session* session);
-  void restart(const httplib::Request& req, httplib::Response& res, Session* session);
-  void sign_out(const httplib::Request& req, httplib::Response& res, Session* session);
-  void asset(const httplib::Request& req, httplib::Response& res, Session* session);
+  void home(const http::Request& req, http::Response& res, Session* session);
+  void sign_in_form(const http::Request& req, http::Response& res, Session* session);
+  void sign_in(const http::Request& req, http::Response& res, Session* session);
+  void show(const http::Request& req, http::Response& res, Session* session);
+  void submit(const http::Request& req, http::Response& res, Session* session);
+  void save_draft(const http::Request& req, http::Response& res, Session* session);
+  void acknowledge(const http::Request& req, http::Response& res, Session* session);
+  void restart(const http::Request& req, http::Response& res, Session* session);
+  void sign_out(const http::Request& req, http::Response& res, Session* session);
+  void asset(const http::Request& req, http::Response& res, Session* session);
 
   // A new session with its slot run up to the first dialog; sets the cookie.
-  bool open_session(std::uint32_t user_id, httplib::Response& res);
+  bool open_session(std::uint32_t user_id, http::Response& res);
   void arrive(Session& session);
   void end(Session& session);
   void take(Session& session, Outcome outcome);

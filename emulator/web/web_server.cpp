@@ -5,27 +5,19 @@
 
 #include "emulator/core/module_set.h"
 #include "emulator/core/shown_text.h"
-#include "emulator/web/pages.h"
 #include "emulator/web/web_app.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include "emulator/web/http/http_server.h"
+#include "emulator/web/http/router.h"
+#include "emulator/web/log_queue.h"
+#include "emulator/web/security_headers.h"
 
 namespace ventarw::web {
 
 namespace {
 
-// HTTP worker threads: each serves one connection at a time, and all of
-// them wait on the one host thread, so a few dozen are plenty.
-constexpr std::size_t kHttpThreads = 32;
-// Bytes a request body may have: a dialog of many full edit boxes fits.
-constexpr std::size_t kMaxBody = std::size_t{1} << 20;
-constexpr std::chrono::seconds kReadTimeout{10};
 // How often idle sessions are looked for, at most.
 constexpr std::chrono::seconds kLongestSweep{15};
-// Connections the system holds for the server before it accepts them: the
-// HTTP library's own queue of 5 turns callers arriving together away.
-constexpr int kListenQueue = SOMAXCONN;
 
 }  // namespace
 
@@ -58,17 +50,23 @@ struct HostParts {
   }
 };
 
+// Destroyed in reverse: the HTTP server first (its handlers use the app),
+// the log last (everything before it may still write a line).
 struct WebServer::Parts {
+  explicit Parts(std::ostream* out) : log(out) {}
+  LogQueue log;
   HostThread host_thread;
   std::unique_ptr<HostParts> host;
   std::unique_ptr<WebApp> app;
-  httplib::Server http;
+  http::Router routes;
+  std::unique_ptr<http::HttpServer> http;
   std::uint16_t port = 0;
-  int listen_socket = -1;
 };
 
 WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords)
-    : options_(options), parts_(std::make_unique<Parts>()) {
+    : options_(options), parts_(std::make_unique<Parts>(options.log)) {
+  // Every line goes through the log's own thread; see LogQueue.
+  options_.log = parts_->log.stream();
   if (options_.open && !is_loopback(options_.listen.host))
     throw ServeError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
                      options_.listen.host);
@@ -95,38 +93,20 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   });
   parts_->app = std::make_unique<WebApp>(AppContext{options_, parts_->host_thread, parts_->host->flow, store,
                                                     std::move(passwords), open_user, *code_page});
-  httplib::Server& http = parts_->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
-  http.set_payload_max_length(kMaxBody);
-  http.set_read_timeout(kReadTimeout);
-  // Replies go out at once: with the small-packet delay on, every request after
-  // the first on a kept-alive connection waits for the peer's delayed ACK.
-  http.set_tcp_nodelay(true);
-  // The address may be taken again at once after a stop, but never shared:
-  // a second server on the same port must fail, not split the callers (and
-  // the numbered answers files) between two hosts. The socket is kept to
-  // lengthen its listen queue once bound.
-  http.set_socket_options([this](socket_t sock) {
-    const int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    parts_->listen_socket = sock;
-  });
-  parts_->app->install(http);
-  // A handler's exception is a host error: logged, and the caller told no more than that.
-  http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      if (options_.log != nullptr) *options_.log << "ventarw: error serving " << escaped(req.path + ": " + e.what()) << std::endl;
-    } catch (...) {
-    }
-    res.status = 500;
-    res.set_content(error_page(500), "text/html; charset=utf-8");
-  });
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty() || res.status == 204 || res.status == 303) return;
-    res.set_content(error_page(res.status), "text/html; charset=utf-8");
-  });
+  parts_->app->install(parts_->routes);
+  parts_->http = std::make_unique<http::HttpServer>(
+      options_.http,
+      [this](http::Request& req, http::Response& res) {
+        try {
+          parts_->routes.dispatch(req, res);
+        } catch (const std::exception& e) {
+          // A handler's exception is a host error: logged, and the caller told no more than that.
+          parts_->log.line("ventarw: error serving " + escaped(req.path + ": " + e.what()));
+          res = http::Response{};
+          res.status = 500;
+        }
+      },
+      finish_response);
 }
 
 WebServer::~WebServer() {
@@ -137,19 +117,22 @@ WebServer::~WebServer() {
 }
 
 std::uint16_t WebServer::bind() {
-  httplib::Server& http = parts_->http;
   const ListenAddress& at = options_.listen;
-  const int port = at.port == 0 ? http.bind_to_any_port(at.host) : (http.bind_to_port(at.host, at.port) ? at.port : -1);
-  if (port <= 0) throw ServeError("cannot listen on " + url_of(at) + " (in use, or not an address of this machine)");
-  // Listening again on a listening socket only sets its queue's length.
-  if (parts_->listen_socket >= 0) ::listen(parts_->listen_socket, kListenQueue);
-  parts_->port = static_cast<std::uint16_t>(port);
-  return parts_->port;
+  const std::uint16_t port = parts_->http->bind(at.host, at.port);
+  if (port == 0) throw ServeError("cannot listen on " + url_of(at) + " (in use, or not an address of this machine)");
+  parts_->port = port;
+  return port;
 }
 
 void WebServer::run() {
-  sweeper_ = std::thread([this] { sweep(); });
-  parts_->http.listen_after_bind();
+  {
+    std::lock_guard lock(sweep_mutex_);
+    if (stopping_) return;
+    sweeper_ = std::thread([this] { sweep(); });
+  }
+  parts_->http->run();
+  // What the requests logged is written before run() returns to whoever reads the log.
+  parts_->log.flush();
 }
 
 void WebServer::stop() {
@@ -158,7 +141,7 @@ void WebServer::stop() {
     stopping_ = true;
   }
   sweep_wake_.notify_all();
-  parts_->http.stop();
+  parts_->http->stop();
 }
 
 std::size_t WebServer::session_count() const { return parts_->app->session_count(); }

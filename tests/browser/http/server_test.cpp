@@ -509,6 +509,24 @@ TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
       << log_.str();
 }
 
+TEST_F(Served, APageAfterAFailedChainNamesNoPathOfTheHost) {
+  work_.write("c/M.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,OK,OK\r\n");
+  work_.write("c/M.RES", "M,T,C:\\M.TXT\r\nCN,NOSUCH.DLL,\"C:\\M.DLG,C:\\M.RES\"\r\n");
+  serve("registration", "C:\\M.DLG,C:\\M.RES");
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  const WebClient::Reply done = ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
+                                                                {"dialog", WebClient::value_of(page, "dialog")},
+                                                                {"close", "1"}});
+  EXPECT_NE(done.body.find("This questionnaire could not be completed. The sysop has been told."), std::string::npos) << done.body;
+  const fs::path module_folder = fs::path(BRENVIK_MODULE_FILE).parent_path();
+  for (const fs::path& path : {module_folder, module_folder.parent_path(), work_.path()})
+    EXPECT_EQ(done.body.find(path.string()), std::string::npos) << path << " shown in\n" << done.body;
+  server_->stop();
+  runner_.join();
+  EXPECT_NE(log_.str().find("NOSUCH.DLL not found"), std::string::npos) << "the reason is in the log\n" << log_.str();
+}
+
 TEST_F(Served, OpenServesTheLowestUserWithoutSignIn) {
   serve("registration", "C:\\REGISTER.DLG,C:\\REGISTER.RES", true);
   WebClient anyone(port_);

@@ -1,0 +1,97 @@
+// The log's queue and its writer thread.
+#include "emulator/web/log_queue.h"
+
+#include <ostream>
+#include <streambuf>
+
+namespace ventarw::web {
+
+// Collects what is put into stream() and hands it over, line by line, at each flush.
+class LogQueue::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(LogQueue& queue) : queue_(queue) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    std::size_t start = 0;
+    for (std::size_t end = text_.find('\n'); end != std::string::npos; end = text_.find('\n', start)) {
+      queue_.line(text_.substr(start, end - start));
+      start = end + 1;
+    }
+    text_.erase(0, start);
+    return 0;
+  }
+
+ private:
+  LogQueue& queue_;
+  std::string text_;
+};
+
+LogQueue::LogQueue(std::ostream* out) : out_(out) {
+  if (out_ == nullptr) return;
+  buffer_ = std::make_unique<Buffer>(*this);
+  stream_ = std::make_unique<std::ostream>(buffer_.get());
+  writer_ = std::thread([this] { loop(); });
+}
+
+LogQueue::~LogQueue() {
+  if (!writer_.joinable()) return;
+  stream_->flush();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_one();
+  writer_.join();
+}
+
+void LogQueue::line(std::string text) {
+  if (out_ == nullptr) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.size() >= kMaxQueued) {
+      ++dropped_;
+      return;
+    }
+    queue_.push_back(std::move(text));
+  }
+  ready_.notify_one();
+}
+
+std::ostream* LogQueue::stream() { return stream_.get(); }
+
+void LogQueue::flush() {
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+void LogQueue::loop() {
+  for (;;) {
+    std::deque<std::string> lines;
+    std::size_t dropped = 0;
+    {
+      std::unique_lock lock(mutex_);
+      writing_ = false;
+      written_.notify_all();
+      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      lines.swap(queue_);
+      dropped = dropped_;
+      dropped_ = 0;
+      writing_ = true;
+    }
+    for (const std::string& text : lines) *out_ << text << '\n';
+    if (dropped > 0) *out_ << "ventarw: " << dropped << " log lines dropped: the log did not take them in time\n";
+    out_->flush();
+  }
+}
+
+}  // namespace ventarw::web
