@@ -75,6 +75,19 @@ for (const [name, viewport] of [['phone', PHONE], ['desktop', DESKTOP]]) {
   });
 }
 
+test('a locked sign-in says how long to wait, and opens on that message', async () => {
+  await withPage(PHONE, async (page) => {
+    const alert = page.getByRole('alert');
+    for (let tries = 0; tries < 10; ++tries) {
+      await signIn(page, server, 102, 'a wrong guess');
+      if (/Wait/.test(await alert.textContent())) break;
+    }
+    assert.match(await alert.textContent(), /Too many failed sign-ins .*Wait \d+ seconds?, then try again\./);
+    assert.equal(await focused(page), 'signin-error');
+    assert.deepEqual(await violations(page), []);
+  });
+});
+
 // Each answerable control and its box, in the page's order.
 function controlsOf(page) {
   return page.evaluate(() => Array.from(document.querySelectorAll('[data-item]')).map((e) => {
