@@ -21,9 +21,9 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-async function withCaller(body, { width = 1280, height = 900, serve = {} } = {}) {
+async function withCaller(body, { width = 1280, height = 900, serve = {}, javaScriptEnabled = true } = {}) {
   const server = await startServer({ folder: folder(), argline: ARGLINE, ...serve });
-  const context = await browser.newContext({ viewport: { width, height } });
+  const context = await browser.newContext({ viewport: { width, height }, javaScriptEnabled });
   try {
     const page = await context.newPage();
     await signIn(page, server, 57);
@@ -102,6 +102,26 @@ for (const [codePage, sets] of [['1252', kAnswerSets], ['UTF-8', kUtf8AnswerSets
     }, { serve: { settings } });
   });
 }
+
+test('without JavaScript the page still writes what `ventarw run --answers` writes, and Enter closes with OK', async () => {
+  const sets = kAnswerSets.filter(([id]) => ['nothing changed: the long default whole', 'every other kind',
+                                             '19 accented letters', 'closed with Cancel'].includes(id));
+  await withCaller(async (page, server) => {
+    for (const [id, answers] of sets) {
+      fs.rmSync(server.file('ANSWERS.TXT'), { force: true });
+      await answer(page, answers.controls ?? {});
+      await page.getByRole('button', { name: answers.close === 'Cancel' ? 'Cancel' : 'Send my answers now' }).click();
+      await page.locator('#done-message').waitFor();
+      assert.deepEqual(readBytes(server.file('ANSWERS.TXT'))?.toString('latin1'), batchRun(answers)?.toString('latin1'), id);
+      await page.getByRole('button', { name: 'Start again' }).click();
+      await page.locator('#caption').waitFor();
+    }
+    await page.getByLabel('Send me news').check();
+    await page.getByLabel('Send me news').press('Enter');
+    await page.getByRole('heading', { name: 'Answers received' }).waitFor();
+    assert.match(readBytes(server.file('ANSWERS.TXT')).toString('latin1'), /\r\nNews:yes\r\n/);
+  }, { javaScriptEnabled: false });
+});
 
 test('"é" typed 19 times is 19 characters of Windows 1252, and an emoji is refused, not cut', async () => {
   await withCaller(async (page, server) => {
