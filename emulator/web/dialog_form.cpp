@@ -5,6 +5,7 @@
 
 #include "emulator/web/html.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ventarw::web {
@@ -14,8 +15,12 @@ namespace {
 std::int32_t item_number(const DialogItem& item) { return static_cast<std::int32_t>(item.id) - 1000; }
 
 // Bytes a posted text may have: four per character of UTF-8 and a carriage
-// return beside each line feed, for the box's limit in characters.
-std::size_t text_bound(const DialogItem& item) { return std::size_t{item.limit} * 5 + 16; }
+// return beside each line feed, for the box's limit in characters; or the
+// text the module set, longer than the limit, posted back as shown (up to
+// three bytes of UTF-8 for each of its own).
+std::size_t text_bound(const DialogItem& item) {
+  return std::max(std::size_t{item.limit} * 5, item.text.size() * 3) + 16;
+}
 
 std::vector<std::string> values_of(const FormFields& fields, const std::string& name) {
   std::vector<std::string> values;
@@ -42,6 +47,16 @@ const std::string& entry_at(const DialogItem& item, const std::string& text, con
   return item.entries[parse_index(text, item.entries.size(), field)];
 }
 
+// A posted text with its line breaks as the page has them (LF).
+std::string with_lf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i] == '\r' ? '\n' : text[i];
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 // One reading of a posted form.
 struct Reading {
   const Dialog& dialog;
@@ -51,6 +66,9 @@ struct Reading {
   RefusedTexts& refused;
 };
 
+// A box the caller left alone gives no answer: it keeps the text the module
+// set, which is set text, not typed text, so the box's limit (what typing
+// may add) does not cut it, and its bytes stay as they are.
 void read_edit(Reading& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   const std::string field = control_field(index);
@@ -58,6 +76,7 @@ void read_edit(Reading& r, std::size_t index) {
   if (text == nullptr) return;
   if (text->size() > text_bound(item)) throw FormError("field " + field + " is longer than its box takes");
   std::string typed = posted_text(*text);
+  if (with_lf(typed) == page_text(r.page.decode(item.text))) return;
   try {
     r.answers.emplace_back(item_number(item), r.page.encode(typed));
   } catch (const CodePageError& e) {

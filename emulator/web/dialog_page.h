@@ -1,7 +1,8 @@
 // The dialog as a caller sees it in the browser: one form whose items sit at
 // the script's positions and sizes (dialog units times one scale, set in the
-// style sheet), in the script's order, so that Tab follows the script. Its
-// texts are the module's bytes, decoded from the board's code page.
+// style sheet) where the window is wide enough, and flow one under another
+// where it is not; in the script's order either way, so that Tab follows the
+// script. Its texts are the module's bytes, decoded from the board's code page.
 #pragma once
 
 #include "emulator/core/code_page.h"
@@ -12,7 +13,8 @@
 
 namespace ventarw::web {
 
-// The <form> of the dialog, caption included. The tokens go in hidden fields.
+// The <form> of the dialog, caption included, after the link to the layout
+// style sheet for windows wide enough for it. The tokens go in hidden fields.
 // A refused text shows in its box as typed, with its message at the box.
 std::string dialog_form_html(const Dialog& dialog, const CodePage& page, const std::string& form_token,
                              const std::string& dialog_token, const RefusedTexts& refused = {});

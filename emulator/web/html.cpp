@@ -1,4 +1,5 @@
-// HTML escaping with a UTF-8 check, byte by byte.
+// HTML escaping with a UTF-8 check, byte by byte: first the text as a page
+// shows it, then its entities.
 #include "emulator/web/html.h"
 
 #include <cstdint>
@@ -53,17 +54,15 @@ void append_latin1(std::string& out, std::uint8_t byte) {
 
 }  // namespace
 
-std::string html_escape(std::string_view text) {
+std::string page_text(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const auto byte = static_cast<std::uint8_t>(c);
     if (c == '\r') {
       out += '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (const char* entity = entity_of(c)) {
-      out += entity;
     } else if (byte < 0x80) {
       if ((byte >= 0x20 && byte != 0x7F) || c == '\n' || c == '\t') out += c;
     } else if (const std::size_t length = utf8_length(text, i)) {
@@ -72,6 +71,19 @@ std::string html_escape(std::string_view text) {
     } else {
       append_latin1(out, byte);
     }
+  }
+  return out;
+}
+
+std::string html_escape(std::string_view text) {
+  const std::string shown = page_text(text);
+  std::string out;
+  out.reserve(shown.size() + shown.size() / 8);
+  for (const char c : shown) {
+    if (const char* entity = entity_of(c))
+      out += entity;
+    else
+      out += c;
   }
   return out;
 }

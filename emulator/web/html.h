@@ -8,10 +8,15 @@
 
 namespace ventarw::web {
 
-// For element content and attribute values alike: & < > " ' escaped; line
-// breaks of any form (CR LF, CR, LF) as LF; other control characters and
-// NUL dropped; a byte that is not part of valid UTF-8 (in a host text
-// that quotes a file name, say) is taken as Latin-1.
+// The text as a page shows it, before any escaping: line breaks of any form
+// (CR LF, CR, LF) as LF; other control characters and NUL dropped; a byte
+// that is not part of valid UTF-8 (in a host text that quotes a file name,
+// say) taken as Latin-1. A box the caller left alone posts this text back
+// (with CR LF line breaks).
+std::string page_text(std::string_view text);
+
+// For element content and attribute values alike: page_text with & < > " '
+// escaped.
 std::string html_escape(std::string_view text);
 
 // A text a browser posted: NUL bytes dropped (the module's texts end at one).

@@ -34,24 +34,36 @@ std::string page(const std::string& title, const std::string& body) {
 }
 
 std::string sign_in_page(const std::string& token, const std::string& user, const std::string& error) {
+  // A refused sign-in opens with its message focused, so that it is read
+  // first (a lock-out says how long it lasts); a fresh form with the id box.
+  const bool refused = !error.empty();
+  const std::string described = refused ? " aria-describedby=\"signin-error\"" : "";
   std::string body =
       "<form class=\"signin\" method=\"post\" action=\"/signin\" enctype=\"multipart/form-data\">\n"
       "<h1>Sign in</h1>\n" +
       hidden_token(token) +
       "\n<p><label for=\"user\">User id</label>"
-      "<input id=\"user\" name=\"user\" inputmode=\"numeric\" autocomplete=\"username\" maxlength=\"10\" required"
-      " value=\"" + html_escape(user) + "\"></p>\n"
+      "<input id=\"user\" name=\"user\" inputmode=\"numeric\" autocomplete=\"username\" maxlength=\"10\" required" +
+      described + (refused ? "" : " autofocus") + " value=\"" + html_escape(user) + "\"></p>\n"
       "<p><label for=\"password\">Password</label>"
       "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\""
-      " maxlength=\"1023\" required></p>\n";
-  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + html_escape(error) + "</p>\n";
+      " maxlength=\"1023\" required" + described + "></p>\n";
+  if (refused)
+    body += "<p class=\"error\" id=\"signin-error\" tabindex=\"-1\" autofocus role=\"alert\">" + html_escape(error) +
+            "</p>\n";
   body += "<p><button type=\"submit\">Sign in</button></p>\n</form>\n";
   return page("Sign in", body);
 }
 
 std::string dialog_page(const std::string& title, const std::string& dialog_form, const std::string& form_token,
-                        bool open_mode) {
-  return page(title, dialog_form + session_end_form(form_token, open_mode));
+                        bool open_mode, std::chrono::seconds idle_timeout) {
+  // The page's script shows this notice before an idle session ends; a
+  // keystroke or the button keeps the session.
+  const std::string idle =
+      "<div class=\"idle\" id=\"idle\" role=\"alert\" data-idle-seconds=\"" + std::to_string(idle_timeout.count()) +
+      "\" hidden><p id=\"idle-text\"></p><p><button type=\"button\" id=\"idle-stay\">Keep the session</button></p>"
+      "</div>\n";
+  return page(title, dialog_form + idle + session_end_form(form_token, open_mode));
 }
 
 std::string message_page(const std::string& caption, const std::string& text, const std::string& form_token) {
@@ -63,27 +75,63 @@ std::string message_page(const std::string& caption, const std::string& text, co
                   hidden_token(form_token) + "<p><button type=\"submit\" autofocus>OK</button></p>\n</form>\n");
 }
 
-std::string done_page(const DoneView& view, const std::string& form_token) {
+namespace {
+
+// How a slot ended, as its last page tells the caller.
+enum class Ending { Received, Cancelled, CancelledAfterPages, NoDialog, Failed, FailedAfterAnswers };
+
+Ending ending_of(const DoneView& view) {
   // The reason is in the server log: it names the board's own files and
   // folders, which are not the caller's to see.
-  const bool failed = !view.error.empty() || view.incomplete;
-  const char* title = failed ? "Not completed" : "Done";
-  std::string body = "<section class=\"done\">\n<h1>" + std::string(title) + "</h1>\n";
-  if (failed)
-    body += "<p class=\"error\" role=\"alert\">This questionnaire could not be completed. The sysop has been told.</p>\n";
-  else if (view.dialogs_closed == 0)
-    body += "<p>The questionnaire ended without showing a dialog.</p>\n";
-  else
-    body += "<p>The questionnaire is over. Thank you.</p>\n";
+  if (!view.error.empty() || view.incomplete) return view.dialogs_closed == 0 ? Ending::Failed : Ending::FailedAfterAnswers;
+  if (view.dialogs_closed == 0) return Ending::NoDialog;
+  if (view.cancelled) return view.answers_sent == 0 ? Ending::Cancelled : Ending::CancelledAfterPages;
+  return Ending::Received;
+}
+
+// Columns: ending, heading, message, whether it is an error.
+struct EndingText {
+  Ending ending;
+  const char* heading;
+  const char* text;
+  bool error;
+};
+constexpr EndingText kEndings[] = {
+    {Ending::Received,            "Answers received", "Your answers were received. The questionnaire is over. Thank you.", false},
+    {Ending::Cancelled,           "Cancelled",        "You cancelled the questionnaire: nothing of your answers was kept.", false},
+    {Ending::CancelledAfterPages, "Cancelled",        "You cancelled the last page: nothing of its answers was kept. The answers"
+                                                      " of the pages before it were received.", false},
+    {Ending::NoDialog,            "Done",             "The questionnaire ended without showing a dialog.", false},
+    {Ending::Failed,              "Not completed",    "This questionnaire could not be completed. The sysop has been told."
+                                                      " Nothing was written.", true},
+    {Ending::FailedAfterAnswers,  "Not completed",    "This questionnaire could not be completed. The sysop has been told."
+                                                      " Your answers could not be written.", true},
+};
+
+const EndingText& ending_text(Ending ending) {
+  for (const EndingText& row : kEndings)
+    if (row.ending == ending) return row;
+  return kEndings[0];
+}
+
+}  // namespace
+
+std::string done_page(const DoneView& view, const std::string& form_token) {
+  const EndingText& text = ending_text(ending_of(view));
+  // The message is focused when the page opens, so that it is what is read.
+  std::string body = "<section class=\"done\">\n<h1>" + std::string(text.heading) + "</h1>\n<p id=\"done-message\"" +
+                     (text.error ? " class=\"error\" role=\"alert\"" : "") + " tabindex=\"-1\" autofocus>" + text.text +
+                     "</p>\n";
   body += button_form("/restart", "Start again", form_token, "again");
   body += session_end_form(form_token, view.open_mode);
   body += "</section>\n";
-  return page(title, body);
+  return page(text.heading, body);
 }
 
 std::string notice_page(const std::string& title, const std::string& text, const std::string& link,
                         const std::string& link_text) {
-  return page(title, "<section class=\"notice\">\n<h1>" + html_escape(title) + "</h1>\n<p>" + html_escape(text) +
+  return page(title, "<section class=\"notice\">\n<h1>" + html_escape(title) +
+                         "</h1>\n<p id=\"notice-message\" tabindex=\"-1\" autofocus>" + html_escape(text) +
                          "</p>\n<p><a href=\"" + html_escape(link) + "\">" + html_escape(link_text) +
                          "</a></p>\n</section>\n");
 }

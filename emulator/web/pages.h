@@ -2,6 +2,7 @@
 // page shares, sign-in, a message box, the end of a questionnaire, notices.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace ventarw::web {
@@ -11,9 +12,10 @@ std::string page(const std::string& title, const std::string& body);
 
 std::string sign_in_page(const std::string& token, const std::string& user, const std::string& error);
 
-// The dialog's form with the session's sign-out form after it.
+// The dialog's form with the session's sign-out form after it, and the
+// notice the page shows before a session idle for `idle_timeout` ends.
 std::string dialog_page(const std::string& title, const std::string& dialog_form, const std::string& form_token,
-                        bool open_mode);
+                        bool open_mode, std::chrono::seconds idle_timeout);
 
 // A message box the module showed, with its OK button.
 std::string message_page(const std::string& caption, const std::string& text, const std::string& form_token);
@@ -21,7 +23,9 @@ std::string message_page(const std::string& caption, const std::string& text, co
 // What the caller sees when the slot has closed.
 struct DoneView {
   unsigned dialogs_closed = 0;
-  std::string error;        // why the host stopped the slot; told to the sysop, not shown, since it names host paths
+  unsigned answers_sent = 0;  // dialogs closed with OK
+  bool cancelled = false;     // the last dialog closed with Cancel: nothing of it was kept
+  std::string error;          // why the host stopped the slot; told to the sysop, not shown, since it names host paths
   bool incomplete = false;  // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
 };

@@ -13,8 +13,8 @@ namespace ventarw::web {
 
 namespace {
 
-// Pixels per dialog unit at full scale, as the style sheet has it.
-constexpr unsigned kScale = 2;
+// Pixels per dialog unit, as the style sheet has it at the usual 16 px font.
+constexpr unsigned kScale = 3;
 // Dialog units a closed drop-down list takes, as the style sheet has it.
 constexpr std::uint16_t kClosedComboHeight = 13;
 
@@ -96,10 +96,12 @@ std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>&
   // The outlines go last into the dialog's client area, above every item.
   const std::string client_end = "</div>\n</form>";
   if (const std::size_t at = form.rfind(client_end); at != std::string::npos) form.insert(at, outlines);
+  // Both style sheets inline: the picture always shows the script's layout.
   const Asset* css = find_asset("dialog.css");
+  const Asset* layout = find_asset("layout.css");
   return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         html_escape(page.decode(dialog.caption())) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") +
-         "\n.client { overflow: visible; }\n"
+         html_escape(page.decode(dialog.caption())) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") + "\n" +
+         std::string(layout ? layout->bytes : "") + "\n.client { overflow: visible; }\n:focus-visible { outline: none; }\n"
          ".problem { outline: 2px solid #d00000; background: rgba(208, 0, 0, .12); pointer-events: none; }\n"
          "</style>\n</head>\n<body>\n<main>\n" +
          form + "</main>\n</body>\n</html>\n";

@@ -39,6 +39,8 @@ struct Session {
   std::string title;
   std::deque<ShownMessage> messages;
   unsigned dialogs_closed = 0;
+  unsigned answers_sent = 0;       // dialogs closed with OK
+  std::uint16_t last_end_code = 0; // how the last dialog closed
   std::string error;               // why the host stopped the slot
   bool incomplete = false;         // the questionnaire showed no dialog, wrote nothing, or chained nowhere
 };

@@ -318,7 +318,9 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
     return;
   }
   if (!s.dialog) {
-    html(res, 200, done_page(DoneView{s.dialogs_closed, s.error, s.incomplete, context_.options.open}, s.form_token));
+    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk, s.error,
+                        s.incomplete, context_.options.open};
+    html(res, 200, done_page(view, s.form_token));
     return;
   }
   Dialog view = *s.dialog;
@@ -330,7 +332,7 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
   const std::string title =
       !view.caption().empty() ? page.decode(view.caption()) : !s.title.empty() ? page.decode(s.title) : "Questionnaire";
   html(res, 200, dialog_page(title, dialog_form_html(view, page, s.form_token, s.dialog_token, s.refused), s.form_token,
-                             context_.options.open));
+                             context_.options.open, context_.options.idle_timeout));
 }
 
 void WebApp::submit(const http::Request& req, http::Response& res, Session* session) {
@@ -370,6 +372,8 @@ void WebApp::submit(const http::Request& req, http::Response& res, Session* sess
   s.dialog.reset();
   s.dialog_token.clear();
   ++s.dialogs_closed;
+  s.last_end_code = end_code;
+  if (end_code == kEndOk) ++s.answers_sent;
   Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
   take(s, std::move(outcome));
   see_other(res, "/dialog");
@@ -404,6 +408,7 @@ void WebApp::restart(const http::Request&, http::Response& res, Session* session
   Session& s = *session;
   if (!s.dialog && s.line.slot == nullptr) {
     s.dialogs_closed = 0;
+    s.answers_sent = 0;
     s.incomplete = false;
     arrive(s);
   }

@@ -14,7 +14,7 @@ after(async () => { await browser?.close(); });
 
 async function withCaller(body) {
   const server = await startServer({ example: 'registration', argline: ARGLINE });
-  const context = await browser.newContext({ viewport: { width: 720, height: 640 } });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
   try {
     const page = await context.newPage();
     await body(page, server);
@@ -39,9 +39,9 @@ async function fillLikeAnswersJson(page) {
   await page.getByRole('group', { name: 'I connect by:' }).getByLabel('Web browser').check();
   await page.getByLabel('Main interest:').selectOption({ label: 'Chess' });
   // One click per entry toggles it, as in the host's multiple-selection list.
-  const languages = page.getByLabel('Languages:');
-  await languages.locator('option', { hasText: 'English' }).click();
-  await languages.locator('option', { hasText: 'Norsk' }).click();
+  const languages = page.getByRole('group', { name: 'Languages:' });
+  await languages.getByLabel('English').click();
+  await languages.getByLabel('Norsk').click();
   await page.getByLabel('Age group:').selectOption({ label: '30 to 49' });
 }
 
@@ -101,7 +101,7 @@ test('a reload keeps the half-filled dialog, and Cancel then writes nothing', as
     assert.equal(await page.getByLabel('Age group:').inputValue(), '1');
 
     await page.getByRole('button', { name: 'Cancel' }).click();
-    await page.getByText('The questionnaire is over').waitFor();
+    await page.getByText('nothing of your answers was kept').waitFor();
     assert.equal(readBytes(server.file('ANSWERS.TXT')), null);
     assert.equal(server.user(57).USERBALANCE, 25);
   });

@@ -20,7 +20,8 @@ async function pageOne(page) {
 }
 async function pageTwo(page, handle) {
   await page.getByRole('heading', { name: 'Board survey (page 2 of 2)' }).waitFor();
-  await page.getByLabel('Which file areas do you use?').selectOption([{ label: 'Games' }, { label: 'Music' }]);
+  const areas = page.getByRole('group', { name: 'Which file areas do you use?' });
+  for (const area of ['Games', 'Music']) await areas.getByLabel(area).check();
   await page.getByLabel('Your handle:').fill(handle);
   await page.getByLabel('Rate us (1-5):').selectOption({ label: '4 - good' });
 }

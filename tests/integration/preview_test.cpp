@@ -33,8 +33,8 @@ TEST_F(Preview, DrawsTheRegistrationDialogWithoutProblems) {
   const Outcome shown = preview("C:\\REGISTER.DLG", {"--png", png});
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_EQ(shown.out, "");
-  // The window that shows the 270 x 250 dialog at two pixels per unit.
-  EXPECT_EQ(png_size(read_bytes(png)), (std::pair<std::uint32_t, std::uint32_t>{612, 640}));
+  // The window that shows the 270 x 250 dialog at three pixels per unit.
+  EXPECT_EQ(png_size(read_bytes(png)), (std::pair<std::uint32_t, std::uint32_t>{886, 890}));
   EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT"));
 }
 

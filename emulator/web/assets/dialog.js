@@ -1,10 +1,12 @@
 // The dialog page's few behaviours: the caller's answers are saved on the
-// server as they type (so a reload or a dropped connection loses nothing),
-// a second click on a button sends nothing more, a multiple-selection list
-// toggles an entry per click, and an edit box counts what is typed as the
-// host does: in characters of the board's code page (bytes under UTF-8), a
-// line break as the two the host keeps for it (CR LF), and refuses a
-// character the code page cannot hold before OK, with the host's message.
+// server as they type (so a reload or a dropped connection loses nothing,
+// also what was typed before this script arrived), a second click on a
+// button sends nothing more, an edit box counts what is typed as the host
+// does (in characters of the board's code page, bytes under UTF-8, a line
+// break as the two the host keeps for it, CR LF) and refuses a character
+// the code page cannot hold before OK, with the host's message, the arrow
+// keys move through a multiple-selection list, and the page tells the
+// caller before an idle session ends.
 (function () {
   "use strict";
   var form = document.getElementById("dialog");
@@ -23,7 +25,12 @@
   function saveDraft() {
     timer = null;
     if (sent) return;
+    var asked = Date.now();
     fetch("/dialog/draft", { method: "POST", body: draftBody(), credentials: "same-origin", keepalive: true })
+      .then(function (reply) {
+        if (reply.ok) heard(asked);
+        else if (reply.status === 403) ended();
+      })
       .catch(function () { /* the next change tries again */ });
   }
 
@@ -61,6 +68,7 @@
     for (var c of text) n += unitsOf(c);
     return n;
   }
+  function limitOf(box) { return parseInt(box.getAttribute("data-limit"), 10); }
 
   // The message the host gives for a character its code page lacks.
   function characterName(c) {
@@ -77,54 +85,158 @@
     return "";
   }
 
-  function showRefusal(box) {
-    var message = refusal(box.value);
+  // What a change put in a box: the text before and after the selection it
+  // replaced stays, the rest is new. The selection is taken as the change
+  // begins; without it (or if the change went elsewhere) the longest common
+  // start and end of the two texts stand for it.
+  var selections = new Map();
+  function changeOf(box, before, value) {
+    var selection = selections.get(box);
+    selections.delete(box);
+    if (selection) {
+      var head = before.slice(0, selection[0]), tail = before.slice(selection[1]);
+      if (value.length >= head.length + tail.length && value.startsWith(head) && value.endsWith(tail))
+        return [head, value.slice(head.length, value.length - tail.length), tail];
+    }
+    var start = 0;
+    while (start < before.length && start < value.length && before[start] === value[start]) ++start;
+    var end = 0;
+    while (end < before.length - start && end < value.length - start &&
+           before[before.length - 1 - end] === value[value.length - 1 - end]) ++end;
+    return [value.slice(0, start), value.slice(start, value.length - end), value.slice(value.length - end)];
+  }
+
+  // Typing stops at the box's limit, as in the host: what a keystroke or a
+  // paste would add past it is dropped, never a character split. Taking
+  // text out is always allowed, also from a text the module set longer.
+  var fitted = new Map();
+  function fitLimit(box) {
+    var limit = limitOf(box);
+    var value = box.value;
+    var before = fitted.has(box) ? fitted.get(box) : value;
+    if (units(value) > limit) {
+      var change = changeOf(box, before, value);
+      var added = Array.from(change[1]);
+      if (added.length > 0) {
+        while (added.length > 0 && units(change[0] + added.join("") + change[2]) > limit) added.pop();
+        box.value = change[0] + added.join("") + change[2];
+        var caret = change[0].length + added.join("").length;
+        box.setSelectionRange(caret, caret);
+      }
+    }
+    selections.delete(box);
+    fitted.set(box, box.value);
+    box.maxLength = box.value.length + Math.max(0, limit - units(box.value));
+  }
+
+  // A text the module set may be longer than the limit, which stops typing
+  // only: left alone it is sent whole. Once changed it is typed text, which
+  // the host cuts at the limit, so OK waits until it fits.
+  function tooLong(box) {
+    var over = units(box.value) - limitOf(box);
+    return box.value !== box.defaultValue && over > 0
+      ? "This box takes " + limitOf(box) + " characters: take out " + over + " more, or put the text back as it was"
+      : "";
+  }
+
+  // What keeps OK from closing the dialog shows at the box and is read out.
+  function check(box) {
+    var message = refusal(box.value) || tooLong(box);
     var note = document.getElementById(box.id + "-note");
     box.setCustomValidity(message);
     if (message) box.setAttribute("aria-invalid", "true"); else box.removeAttribute("aria-invalid");
     if (note) { note.textContent = message; note.hidden = message === ""; }
   }
 
-  // Typing stops at the box's limit, as in the host: what a keystroke or a
-  // paste would add past it is dropped, never a character split.
-  var fitted = new Map();
-  function fitLimit(box) {
-    var limit = parseInt(box.getAttribute("data-limit"), 10);
-    var value = box.value;
-    var before = fitted.has(box) ? fitted.get(box) : value;
-    if (units(value) > limit && units(value) > units(before)) {
-      var start = 0;
-      while (start < before.length && start < value.length && before[start] === value[start]) ++start;
-      var end = 0;
-      while (end < before.length - start && end < value.length - start &&
-             before[before.length - 1 - end] === value[value.length - 1 - end]) ++end;
-      var head = value.slice(0, start), tail = value.slice(value.length - end);
-      var added = Array.from(value.slice(start, value.length - end));
-      while (added.length > 0 && units(head + added.join("") + tail) > limit) added.pop();
-      box.value = head + added.join("") + tail;
-      var caret = head.length + added.join("").length;
-      box.setSelectionRange(caret, caret);
-    }
-    fitted.set(box, box.value);
-    box.maxLength = box.value.length + Math.max(0, limit - units(box.value));
-  }
   Array.prototype.forEach.call(form.querySelectorAll("textarea[data-limit]"), function (box) {
     fitLimit(box);
-    showRefusal(box);
-    box.addEventListener("input", function () { fitLimit(box); showRefusal(box); });
+    check(box);
+    box.addEventListener("beforeinput", function () { selections.set(box, [box.selectionStart, box.selectionEnd]); });
+    box.addEventListener("input", function () { fitLimit(box); check(box); });
   });
 
-  // A click toggles one entry of a multiple-selection list, as the host's
-  // list does, instead of replacing the selection.
-  form.addEventListener("mousedown", function (event) {
-    var option = event.target;
-    if (option.tagName !== "OPTION" || !option.parentElement.multiple || option.disabled) return;
-    event.preventDefault();
-    var list = option.parentElement;
-    var top = list.scrollTop;
-    option.selected = !option.selected;
-    list.focus();
-    list.scrollTop = top;
-    list.dispatchEvent(new Event("change", { bubbles: true }));
+  // In a multiple-selection list the arrow keys, Home, End and the page keys
+  // move from entry to entry, as in a list box, and Tab leaves the list.
+  Array.prototype.forEach.call(form.querySelectorAll(".entries"), function (list) {
+    var boxes = Array.prototype.slice.call(list.querySelectorAll("input"));
+    if (boxes.length === 0) return;
+    var page = Math.max(1, parseInt(getComputedStyle(list).getPropertyValue("--rows"), 10) || 1);
+    function current(i) { boxes.forEach(function (box, k) { box.tabIndex = k === i ? 0 : -1; }); }
+    current(Math.max(0, boxes.findIndex(function (box) { return box.checked; })));
+    list.addEventListener("focusin", function (event) {
+      var i = boxes.indexOf(event.target);
+      if (i >= 0) current(i);
+    });
+    list.addEventListener("keydown", function (event) {
+      var i = boxes.indexOf(document.activeElement);
+      var moves = { ArrowDown: i + 1, ArrowUp: i - 1, Home: 0, End: boxes.length - 1, PageDown: i + page, PageUp: i - page };
+      if (i < 0 || !(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
+      event.preventDefault();
+      var k = Math.min(boxes.length - 1, Math.max(0, moves[event.key]));
+      current(k);
+      boxes[k].focus();
+    });
   });
+
+  // The server ends a session that has sent nothing for its idle time (and
+  // cancels its dialog). Every draft saved restarts that clock; the notice
+  // shows before the end, with a button that saves one at once.
+  var notice = document.getElementById("idle");
+  var idleMs = notice ? parseInt(notice.getAttribute("data-idle-seconds"), 10) * 1000 : 0;
+  var warnMs = Math.min(120000, idleMs / 4);
+  var lastHeard = Date.now() - (window.performance ? Math.min(performance.now(), 60000) : 0);
+  var idleTimer = null;
+
+  function clock(time) {
+    return new Date(time).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+  }
+  function say(text, button) {
+    document.getElementById("idle-text").textContent = text;
+    document.getElementById("idle-stay").textContent = button;
+    notice.hidden = false;
+  }
+  function watch() {
+    if (!notice || sent || notice.hasAttribute("data-ended")) return;
+    clearTimeout(idleTimer);
+    var left = lastHeard + idleMs - Date.now();
+    if (left <= 0) return ended();
+    if (left <= warnMs) {
+      say("This session ends at " + clock(lastHeard + idleMs) + " unless you type something or keep it: the" +
+          " dialog is then cancelled, and nothing of it is sent.", "Keep the session");
+      idleTimer = setTimeout(watch, left);
+      return;
+    }
+    notice.hidden = true;
+    idleTimer = setTimeout(watch, left - warnMs);
+  }
+  function heard(time) {
+    lastHeard = Math.max(lastHeard, time);
+    watch();
+  }
+  function ended() {
+    if (!notice) return;
+    clearTimeout(idleTimer);
+    notice.setAttribute("data-ended", "");
+    say("This session has ended: the dialog was cancelled, and nothing of it was sent.", "Start again");
+  }
+  if (notice) {
+    document.getElementById("idle-stay").addEventListener("click", function () {
+      if (notice.hasAttribute("data-ended")) { window.location.href = "/"; return; }
+      if (timer !== null) clearTimeout(timer);
+      saveDraft();
+    });
+    document.addEventListener("visibilitychange", watch);
+    watch();
+  }
+
+  // What the caller changed before this script arrived (on a slow line the
+  // page shows first) is saved now, not at their next change.
+  function changedSinceServed(element) {
+    if (element.type === "checkbox" || element.type === "radio") return element.checked !== element.defaultChecked;
+    if (element.tagName === "TEXTAREA") return element.value !== element.defaultValue;
+    if (element.tagName === "SELECT")
+      return Array.prototype.some.call(element.options, function (o) { return o.selected !== o.defaultSelected; });
+    return false;
+  }
+  if (Array.prototype.some.call(form.elements, changedSinceServed)) saveDraft();
 })();

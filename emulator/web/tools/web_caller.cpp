@@ -8,14 +8,18 @@ namespace ventarw::web::load {
 
 namespace {
 
-// The attribute `want` of the control with data-item="item".
+// The attribute `want` of the control with data-item="item" (of a
+// multiple-selection list, a box of check boxes, its first entry's).
 std::string control(const std::string& page, int item, const char* want) {
-  static const std::regex tag("<(?:textarea|select|input)[^>]*>");
+  static const std::regex tag("<(?:textarea|select|input|div)[^>]*>");
+  static const std::regex input("<input[^>]*>");
   const std::string mark = "data-item=\"" + std::to_string(item) + "\"";
   for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
-    const std::string t = it->str();
+    std::string t = it->str();
     if (t.find(mark) == std::string::npos) continue;
     std::smatch m;
+    const auto after = page.begin() + it->position() + it->length();
+    if (t.starts_with("<div") && std::regex_search(after, page.end(), m, input)) t = m.str();
     if (std::regex_search(t, m, std::regex(std::string(" ") + want + "=\"([^\"]*)\""))) return m[1].str();
   }
   return "";

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 using namespace ventarw;
@@ -240,6 +242,110 @@ TEST(DialogForm, ATextTheCodePageCannotHoldIsRefusedAndTheRestIsEncoded) {
   EXPECT_NE(html.find(">\nTroms\xC3\xB8 \xE2\x82\xAC</textarea>"), std::string::npos) << html;
   EXPECT_NE(html.find("id=\"c0-note\" aria-live=\"polite\" style"), std::string::npos) << "shown, not hidden: " << html;
   EXPECT_NE(html.find("id=\"c1-note\" aria-live=\"polite\" hidden"), std::string::npos) << html;
+}
+
+TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
+  // Columns: id, text the module set, the box's limit, text posted, text the box then holds.
+  struct Case {
+    const char* id;
+    std::string set;
+    std::uint16_t limit;
+    std::string posted;
+    std::string holds;
+  };
+  const Case kCases[] = {
+      {"longer than its limit",      "Northern Lights", 12, "Northern Lights", "Northern Lights"},
+      {"line breaks come as CR LF",  "one\r\ntwo",      4,  "one\r\ntwo",      "one\r\ntwo"},
+      {"a lone line feed it set",    "one\ntwo",        4,  "one\r\ntwo",      "one\ntwo"},
+      {"a Latin-1 byte shown UTF-8", "caf\xE9",         2,  "caf\xC3\xA9",     "caf\xE9"},
+      {"changed: cut at the limit",  "Northern Lights", 12, "Southern Lights", "Southern Lig"},
+      {"emptied",                    "Northern Lights", 12, "",                ""},
+  };
+  for (const Case& c : kCases) {
+    Dialog d;
+    d.create("T", Rect{0, 0, 100, 100});
+    d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+    d.limit_text(1001, c.limit);
+    d.set_string(1001, c.set);
+    Dialog filled = d;
+    apply_answers(filled, read_form(d, {{control_field(0), c.posted}}), CodePage::named("1252"));
+    std::string text;
+    filled.get_text(1001, text);
+    EXPECT_EQ(text, c.holds) << c.id;
+  }
+}
+
+// The text of the <label> right before edit box 1's <textarea>, or "".
+std::string label_of_box(const std::string& html) {
+  const std::regex label("<label[^>]*for=\"(c\\d+)\"[^>]*>([^<]*)</label>\n<textarea[^>]*id=\"\\1\"");
+  std::smatch m;
+  return std::regex_search(html, m, label) ? m[2].str() : "";
+}
+
+TEST(DialogPage, TheTextBesideOrAboveAControlNamesIt) {
+  // Columns: id, static texts made before the box, after it (text, x, y, width), the text that names it.
+  // The box is edit box 1 at 100,50, 100 wide and 13 high.
+  struct Text {
+    const char* text;
+    std::uint16_t x, y, width;
+  };
+  struct Case {
+    const char* id;
+    std::vector<Text> before, after;
+    const char* named;
+  };
+  const Case kCases[] = {
+      {"left on its row",        {{"Name:", 20, 52, 70}},                      {},                       "Name:"},
+      {"just above it",          {{"Name:", 100, 38, 80}},                     {},                       "Name:"},
+      {"the nearer of two",      {{"Far:", 0, 50, 30}, {"Near:", 50, 50, 45}}, {},                       "Near:"},
+      {"its row before above",   {{"Left:", 20, 52, 70}},                      {{"Above:", 100, 38, 80}}, "Left:"},
+      {"later in the script",    {},                                           {{"Name:", 20, 52, 70}},   "Name:"},
+      {"right of it: not",       {},                                           {{"Name:", 210, 50, 40}},  ""},
+      {"far above it: not",      {},                                           {{"Name:", 100, 10, 80}},  ""},
+      {"right before it, below", {{"Name:", 100, 90, 80}},                     {},                       "Name:"},
+  };
+  for (const Case& c : kCases) {
+    Dialog d;
+    d.create("T", Rect{0, 0, 300, 200});
+    for (const Text& t : c.before) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
+    d.add_item(ItemKind::Edit, 1001, {100, 50, 100, 13}, 0, "");
+    for (const Text& t : c.after) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
+    const std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
+    EXPECT_EQ(label_of_box(html), c.named) << c.id << "\n" << html;
+    if (*c.named == '\0') {
+      EXPECT_NE(html.find("aria-label=\"Item 1\""), std::string::npos) << c.id;
+    }
+  }
+}
+
+TEST(DialogPage, EnterClosesWithOkWhateverButtonTheScriptMadeFirst) {
+  Dialog d;
+  d.create("T", Rect{0, 0, 200, 100});
+  d.add_item(ItemKind::Button, 2, {10, 80, 40, 15}, 0, "Cancel");
+  d.add_item(ItemKind::Check, 1001, {10, 10, 80, 8}, 0, "Box");
+  std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
+  const std::regex first_button("<button type=\"submit\"[^>]*>");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(html, m, first_button));
+  EXPECT_EQ(m.str(), "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" disabled tabindex=\"-1\" hidden>")
+      << "without OK, Enter closes nothing";
+  d.add_item(ItemKind::Button, 1, {100, 80, 40, 15}, 0, "OK");
+  html = dialog_form_html(d, CodePage::named("1252"), "", "");
+  ASSERT_TRUE(std::regex_search(html, m, first_button));
+  EXPECT_EQ(m.str(), "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" tabindex=\"-1\" hidden>");
+}
+
+TEST(DialogPage, AListBoxShowsWholeEntriesAndScrollsForTheRest) {
+  // Columns: height in dialog units, entries it shows (8 units each, past a border).
+  const std::pair<std::uint16_t, int> kCases[] = {{56, 6}, {57, 7}, {45, 5}, {40, 4}, {8, 2}};
+  for (const auto& [height, rows] : kCases) {
+    Dialog d;
+    d.create("T", Rect{0, 0, 200, 100});
+    d.add_item(ItemKind::ListBox, 1001, {10, 10, 80, height}, kStyleListSort, "");
+    const std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
+    EXPECT_NE(html.find("size=\"" + std::to_string(rows) + "\""), std::string::npos) << height << "\n" << html;
+    EXPECT_NE(html.find("--rows:" + std::to_string(rows) + "\""), std::string::npos) << height;
+  }
 }
 
 }  // namespace

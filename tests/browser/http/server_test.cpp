@@ -131,6 +131,17 @@ std::string option_of(const std::string& page, int item, const std::string& text
   return std::regex_search(list, m, option) ? m[1].str() : "";
 }
 
+// The field and value of the entry `text` of the multiple-selection list
+// `item`, whose entries are check boxes.
+std::pair<std::string, std::string> entry_of(const std::string& page, int item, const std::string& text) {
+  const std::size_t at = page.find("data-item=\"" + std::to_string(item) + "\"");
+  const std::size_t end = page.find("</fieldset>", at);
+  const std::regex entry("<input type=\"checkbox\" name=\"([^\"]+)\" value=\"(\\d+)\"[^>]*><span>" + text + "</span>");
+  std::smatch m;
+  const std::string list = page.substr(at, end - at);
+  return std::regex_search(list, m, entry) ? std::pair{m[1].str(), m[2].str()} : std::pair<std::string, std::string>{};
+}
+
 // The registration answers of the example's answers.json, as a browser posts them.
 WebClient::Fields registration_form(const std::string& page, const char* close = "1") {
   return {
@@ -143,8 +154,8 @@ WebClient::Fields registration_form(const std::string& page, const char* close =
       {WebClient::field(page, 6), "1"},
       {WebClient::field(page, 9), WebClient::control(page, 9)["value"]},
       {WebClient::field(page, 10), option_of(page, 10, "Chess")},
-      {WebClient::field(page, 11), option_of(page, 11, "English")},
-      {WebClient::field(page, 11), option_of(page, 11, "Norsk")},
+      entry_of(page, 11, "English"),
+      entry_of(page, 11, "Norsk"),
       {WebClient::field(page, 12), option_of(page, 12, "30 to 49")},
       {"close", close},
   };
@@ -226,7 +237,7 @@ TEST_F(Served, AReloadShowsTheDraftAsLeft) {
       {"dialog", WebClient::value_of(page, "dialog")},
       {WebClient::field(page, 3), "Half <typed> & \"left\""},
       {WebClient::field(page, 9), WebClient::control(page, 9)["value"]},
-      {WebClient::field(page, 11), option_of(page, 11, "Norsk")},
+      entry_of(page, 11, "Norsk"),
   };
   EXPECT_EQ(ann.post("/dialog/draft", draft).status, 204);
   const std::string again = ann.get("/dialog").body;
@@ -234,7 +245,7 @@ TEST_F(Served, AReloadShowsTheDraftAsLeft) {
   EXPECT_NE(again.find("checked data-item=\"9\""), std::string::npos);
   EXPECT_EQ(WebClient::control(again, 8).count("checked"), 0u) << "the default radio button is off";
   EXPECT_EQ(WebClient::control(again, 5).count("checked"), 0u) << "an unchecked box posts nothing";
-  EXPECT_NE(again.find("selected>Norsk</option>"), std::string::npos);
+  EXPECT_NE(again.find("checked><span>Norsk</span>"), std::string::npos);
   EXPECT_FALSE(answers_written());
 }
 
@@ -260,6 +271,17 @@ TEST_F(Served, AnIdleSessionEndsWithCancel) {
   EXPECT_EQ(server_->session_count(), 0u);
   EXPECT_EQ(ann.post("/dialog", registration_form(page)).status, 403);
   EXPECT_FALSE(answers_written());
+}
+
+TEST_F(Served, ADraftKeepsTheSessionFromTheIdleSweep) {
+  serve_registration();
+  WebClient ann = caller();
+  const std::string page = ann.get("/dialog").body;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto typed = std::chrono::steady_clock::now();
+  EXPECT_EQ(ann.post("/dialog/draft", registration_form(page)).status, 204);
+  server_->end_idle_sessions(typed);
+  EXPECT_EQ(server_->session_count(), 1u) << "the draft came after the cutoff";
 }
 
 TEST_F(Served, SignInFailuresLookAlikeWhicheverHalfIsWrong) {
@@ -402,7 +424,7 @@ TEST_F(Served, CancelClosesADialogHoldingARefusedTextWithoutIt) {
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
   const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(page, "\xCE\xA9", "2"));
-  EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
+  EXPECT_NE(done.body.find("nothing of your answers was kept"), std::string::npos) << done.body;
   EXPECT_FALSE(answers_written());
 }
 
