@@ -18,6 +18,14 @@
 
 namespace ventarw::check {
 
+// The engine's row for a command code, or none: rows are compared in order.
+template <class Row>
+const Row* find_row(const std::vector<Row>& rows, const std::string& code) {
+  for (const Row& row : rows)
+    if (code == row.code) return &row;
+  return nullptr;
+}
+
 // The bytes a UTF-8 editor may put before the first character.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

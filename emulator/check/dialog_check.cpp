@@ -13,12 +13,6 @@ namespace ventarw::check {
 
 namespace {
 
-const DialogCommand* find(const std::vector<DialogCommand>& commands, const std::string& code) {
-  for (const DialogCommand& c : commands)
-    if (code == c.code) return &c;
-  return nullptr;
-}
-
 std::optional<ItemKind> item_kind(DialogMakes makes) {
   switch (makes) {
     case DialogMakes::Edit:
@@ -152,7 +146,7 @@ void check_dialog_script(Context& context, const std::string& file) {
   int group = 0;
   for (const ScriptLine& line : *lines) {
     if (!check_code(context, file, line, codes)) continue;
-    const DialogCommand* command = find(commands, line.code());
+    const DialogCommand* command = find_row(commands, line.code());
     if (command == nullptr) continue;
     const int expected = static_cast<int>(command->fields.size()) + 1;
     const bool dialog = command->makes == DialogMakes::Dialog;

@@ -16,12 +16,6 @@ namespace ventarw::check {
 
 namespace {
 
-const ResultCommand* find(const std::vector<ResultCommand>& commands, const std::string& code) {
-  for (const ResultCommand& c : commands)
-    if (code == c.code) return &c;
-  return nullptr;
-}
-
 // The kind each reading command needs of its item.
 std::optional<ItemKind> needed_kind(ResultReads reads) {
   switch (reads) {
@@ -261,7 +255,7 @@ void check_result_script(Context& context, const std::string& file) {
   for (auto it = lines->begin() + 1; it != lines->end(); ++it) {
     const ScriptLine& line = *it;
     if (!check_code(context, file, line, codes)) continue;
-    const ResultCommand* command = find(commands, line.code());
+    const ResultCommand* command = find_row(commands, line.code());
     if (command == nullptr) continue;
     int expected = static_cast<int>(command->fields.size()) + 1;
     if (command->repeat_by) {
