@@ -6,7 +6,7 @@
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { fixturesFolder, launchBrowser, readBytes, runOnce, signIn, startServer } from './harness.mjs';
+import { fixturesFolder, launchBrowser, readBytes, runOnce, withServedPage } from './harness.mjs';
 
 const ARGLINE = 'C:\\CAFE.DLG,C:\\CAFE.RES';
 const TYPED = 'Tromsø café';
@@ -16,19 +16,8 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-async function withCaller(body, settings) {
-  const server = await startServer({ folder: folder(), argline: ARGLINE, settings });
-  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
-  try {
-    const page = await context.newPage();
-    await signIn(page, server, 57);
-    await page.locator('#caption').waitFor();
-    await body(page, server);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
-}
+const withCaller = (body, settings) =>
+  withServedPage(browser, { folder: folder(), argline: ARGLINE, settings }, body, { width: 640, height: 480 });
 
 test('"Tromsø café" typed and chosen is written as F8 and E9, as the batch run writes it', async () => {
   await withCaller(async (page, server) => {

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { draftSaved, fixturesFolder, launchBrowser, readBytes, runOnce, signIn, startServer } from './harness.mjs';
+import { draftSaved, fixturesFolder, launchBrowser, readBytes, runOnce, signIn, startServer, withServedPage } from './harness.mjs';
 
 const ARGLINE = 'C:\\FORM.DLG,C:\\FORM.RES';
 const folder = () => path.join(fixturesFolder(), 'web_form');
@@ -21,19 +21,8 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-async function withCaller(body, { width = 1280, height = 900, serve = {}, javaScriptEnabled = true } = {}) {
-  const server = await startServer({ folder: folder(), argline: ARGLINE, ...serve });
-  const context = await browser.newContext({ viewport: { width, height }, javaScriptEnabled });
-  try {
-    const page = await context.newPage();
-    await signIn(page, server, 57);
-    await page.locator('#caption').waitFor();
-    await body(page, server);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
-}
+const withCaller = (body, { width, height, serve = {}, javaScriptEnabled } = {}) =>
+  withServedPage(browser, { folder: folder(), argline: ARGLINE, ...serve }, body, { width, height, javaScriptEnabled });
 
 const control = (page, item) => page.locator(`[data-item="${item}"]`);
 

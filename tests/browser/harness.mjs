@@ -120,6 +120,26 @@ export async function signIn(page, server, id, password = PASSWORD) {
 }
 
 // Waits until the server has the draft of the last change.
+// One caller's browser context over a server of its own (startServer's
+// options), closed with it after `body`; caller 57 is signed in and at the
+// dialog first unless `signedIn` is false.
+export async function withServedPage(browser, serve, body,
+                                     { width = 1280, height = 900, javaScriptEnabled = true, signedIn = true } = {}) {
+  const server = await startServer(serve);
+  const context = await browser.newContext({ viewport: { width, height }, javaScriptEnabled });
+  try {
+    const page = await context.newPage();
+    if (signedIn) {
+      await signIn(page, server, 57);
+      await page.locator('#caption').waitFor();
+    }
+    await body(page, server);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
+
 export function draftSaved(page) {
   return page.waitForResponse((r) => r.url().endsWith('/dialog/draft') && r.status() === 204);
 }

@@ -5,24 +5,15 @@ import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { draftSaved, examplesFolder, launchBrowser, readBytes, signIn, startServer } from './harness.mjs';
+import { draftSaved, examplesFolder, launchBrowser, readBytes, signIn, withServedPage } from './harness.mjs';
 
 const ARGLINE = 'C:\\REGISTER.DLG,C:\\REGISTER.RES';
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-async function withCaller(body) {
-  const server = await startServer({ example: 'registration', argline: ARGLINE });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
-  try {
-    const page = await context.newPage();
-    await body(page, server);
-  } finally {
-    await context.close();
-    await server.stop();
-  }
-}
+const withCaller = (body) =>
+  withServedPage(browser, { example: 'registration', argline: ARGLINE }, body, { width: 1024, height: 900, signedIn: false });
 
 // The answers of examples/registration/answers.json, typed as a caller would.
 async function fillLikeAnswersJson(page) {
