@@ -116,18 +116,20 @@ struct HttpServer::Impl {
   std::condition_variable stop_wake;
   bool stopping = false;
 
-  // The accepting loop, and one loop per handler thread with the count of
-  // handlers at work on it (0 or 1).
-  net::io_context io{1};
-  tcp::acceptor acceptor{io};
-  net::steady_timer accept_pause{io};
-  net::steady_timer sweep_timer{io};
-  void sweep();
+  // One loop per handler thread with the count of handlers at work on it
+  // (0 or 1), and the accepting loop. The accepting loop is declared after
+  // the workers' so that it ends first: an accept at work holds a socket of
+  // a worker's loop, which must still be there when that accept is dropped.
   struct Worker {
     net::io_context io{1};
     std::atomic<unsigned> handling{0};
   };
   std::vector<std::unique_ptr<Worker>> workers;
+  net::io_context io{1};
+  tcp::acceptor acceptor{io};
+  net::steady_timer accept_pause{io};
+  net::steady_timer sweep_timer{io};
+  void sweep();
   std::size_t next_worker = 0;
   Worker& pick_worker();
   // Runs the handler and the finisher; a response whatever they throw.
