@@ -5,14 +5,22 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace ventarw::web {
+
+namespace {
+std::atomic<std::uint64_t> hashes_computed{0};
+}  // namespace
+
+std::uint64_t password_hashes_computed() { return hashes_computed.load(); }
 
 PasswordCheck::PasswordCheck() {
   if (sodium_init() < 0) throw std::runtime_error("the password hash library cannot start");
   const std::string secret = random_token();
   char hash[crypto_pwhash_STRBYTES] = {};
+  ++hashes_computed;
   if (crypto_pwhash_str_alg(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw std::runtime_error("not enough memory to check passwords");
@@ -24,6 +32,7 @@ bool PasswordCheck::matches(const std::optional<std::string>& hash, std::string_
   const std::string& against = usable ? *hash : decoy_;
   if (password.size() > kMaxPasswordLength) return false;
   slots_.acquire();
+  ++hashes_computed;
   const bool ok = crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0;
   slots_.release();
   return usable && ok;

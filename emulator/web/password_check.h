@@ -3,6 +3,7 @@
 // that an unknown user id costs the same time as a wrong password.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <semaphore>
 #include <string>
@@ -13,8 +14,14 @@ namespace ventarw::web {
 // The most password characters a sign-in takes, as `ventarw users passwd`.
 inline constexpr std::size_t kMaxPasswordLength = 1023;
 
+// The Argon2id hashes this process has made or checked (the decoy's and each
+// sign-in's), each costing the hash's memory: a server without sign-in makes none.
+std::uint64_t password_hashes_computed();
+
 class PasswordCheck {
  public:
+  // Makes the decoy now, so that the first sign-in of an unknown id costs
+  // what every later one does.
   PasswordCheck();
 
   // True only for a hash that the password matches.

@@ -108,7 +108,9 @@ WebApp::WebApp(AppContext context)
     : context_(std::move(context)),
       // Under --open every session is the one user's, so each is a line of its own.
       sessions_(context_.options.max_sessions, !context_.options.open),
-      guard_(context_.options.open, trusted_proxies(context_.options)) {}
+      guard_(context_.options.open, trusted_proxies(context_.options)) {
+  if (!context_.options.open) sign_ins_.emplace();
+}
 
 void WebApp::log(const std::string& line) const {
   if (context_.options.log == nullptr) return;
@@ -272,7 +274,7 @@ void WebApp::sign_in_form(const http::Request& req, http::Response& res, Session
 }
 
 void WebApp::sign_in(const http::Request& req, http::Response& res, Session* session) {
-  if (context_.options.open) return see_other(res, "/");
+  if (!sign_ins_) return see_other(res, "/");
   const FormFields fields = form_of(req);
   const std::string nonce = cookie_value(req, kSignInCookie);
   const std::string retry_token = signer_.form_token(nonce);
@@ -283,7 +285,7 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
   const std::string typed = field(fields, "user");
   const std::string user = typed.substr(0, 10);
   const std::string from = guard_.client_key(facts_of(req));
-  const SignInResult result = sign_ins_.attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
+  const SignInResult result = sign_ins_->attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
     return context_.host_thread.call([&]() -> std::optional<std::string> {
       if (!context_.store.find_user(id)) return std::nullopt;
       return context_.passwords(id);

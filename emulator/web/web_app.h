@@ -11,6 +11,8 @@
 #include "emulator/web/sessions.h"
 #include "emulator/web/sign_in_check.h"
 
+#include <optional>
+
 namespace ventarw::web::http {
 class Router;
 struct Request;
@@ -67,7 +69,9 @@ class WebApp {
   mutable std::mutex log_mutex_;
   SessionTable sessions_;
   RequestGuard guard_;
-  SignInCheck sign_ins_;
+  // None under --open, where no password is checked: its decoy hash would
+  // take 64 MiB for nothing.
+  std::optional<SignInCheck> sign_ins_;
   TokenSigner signer_;
 };
 

@@ -4,6 +4,7 @@
 // Host names refused; the caller's address behind a proxy the sysop named.
 // Hash checks are counted where the server looks up the stored hash.
 #include "emulator/core/memory_store.h"
+#include "emulator/web/password_check.h"
 #include "emulator/web/secrets.h"
 #include "emulator/web/web_server.h"
 #include "platform/dos_path.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -399,6 +401,44 @@ TEST_F(SignInServed, OpenServesOnlyALoopbackHostAtItsPort) {
     EXPECT_EQ(client.cookies().count("ventarw_session"), 0u) << host;
   }
   EXPECT_EQ(server_->session_count(), 3u) << "one slot for each loopback name";
+}
+
+// The process's peak resident memory in KiB, and a fresh start for it.
+std::uint64_t peak_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+  ADD_FAILURE() << "no VmHWM in /proc/self/status";
+  return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(SignInServed, OpenMakesNoPasswordHashAndTakesNoneOfItsMemory) {
+  real_hash();  // the test's own hashes come before the count and the peak
+  quick_hash();
+  reset_peak();
+  const std::uint64_t start_kib = peak_kib();
+  const std::uint64_t hashes = ventarw::web::password_hashes_computed();
+  serve(true);
+  WebClient client(port_);
+  EXPECT_EQ(client.get("/").status, 303);
+  EXPECT_EQ(client.post("/signin", {{"user", "57"}, {"password", kPassword}}).status, 303);
+  EXPECT_EQ(server_->session_count(), 1u);
+  EXPECT_EQ(ventarw::web::password_hashes_computed(), hashes) << "no password is checked under --open";
+  EXPECT_EQ(lookups_, 0);
+  // One hash takes 64 MiB; the server with a session takes a few.
+  EXPECT_LT(peak_kib() - start_kib, 16u * 1024) << "peak from " << start_kib << " KiB to " << peak_kib() << " KiB";
+}
+
+TEST_F(SignInServed, WithSignInTheDecoyIsMadeBeforeTheFirstAttempt) {
+  // Made at start, the decoy adds nothing to the first unknown id's check.
+  const std::uint64_t hashes = ventarw::web::password_hashes_computed();
+  serve();
+  EXPECT_EQ(ventarw::web::password_hashes_computed(), hashes + 1);
+  WebClient client(port_);
+  EXPECT_EQ(try_sign_in(client, form_token(client), "58", kPassword).status, 401);
+  EXPECT_EQ(ventarw::web::password_hashes_computed(), hashes + 2) << "one check against the decoy, no new decoy";
+  EXPECT_EQ(lookups_, 0) << "user 58 has no record";
 }
 
 // A client behind the proxy at 127.0.0.1 that says it forwards for `address`.
