@@ -108,6 +108,7 @@ void DosTextReader::close() {
   file_ = nullptr;
   pos_ = 0;
   fill_ = 0;
+  ctrl_z_ = 0;
   end_ = false;
 }
 
@@ -118,6 +119,10 @@ bool DosTextReader::refill() {
   fill_ = std::fread(chunk_.get(), 1, kChunkSize, file_);
   pos_ = 0;
   if (fill_ == 0) end_ = true;
+  // One search per chunk for its first Ctrl-Z, not one per line: no line
+  // reads past it, since reaching it ends the file.
+  const void* ctrl_z = std::memchr(chunk_.get(), kEndOfFile, fill_);
+  ctrl_z_ = ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - chunk_.get()) : fill_;
   return fill_ > 0;
 }
 
@@ -153,8 +158,8 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
     const void* line_feed = std::memchr(from, kLineFeed, span);
     const unsigned char* const scan_end =
         line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) : from + span;
-    const void* ctrl_z = std::memchr(from, kEndOfFile, static_cast<std::size_t>(scan_end - from));
-    const unsigned char* const text_end = ctrl_z != nullptr ? static_cast<const unsigned char*>(ctrl_z) : scan_end;
+    const unsigned char* const ctrl_z = chunk_.get() + ctrl_z_ < scan_end ? chunk_.get() + ctrl_z_ : nullptr;
+    const unsigned char* const text_end = ctrl_z != nullptr ? ctrl_z : scan_end;
     const std::size_t copied = copy_without_returns(from, text_end, buffer + stored);
     stored += copied;
     if (copied > 0) got = true;

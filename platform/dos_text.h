@@ -47,6 +47,7 @@ class DosTextReader {
   std::unique_ptr<unsigned char[]> chunk_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
+  std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
   bool end_ = false;
 };
 
