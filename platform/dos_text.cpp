@@ -1,7 +1,8 @@
 // DOS text-mode reading and writing over binary streams. The reader keeps its
-// own chunk buffer (the stream itself is unbuffered) so that a line costs one
-// pass over the bytes; the writer keeps its own buffer so that a failed write
-// is seen at once and nothing written after it can reach the file.
+// own 64 KiB chunk (the stream itself is unbuffered) and finds line feeds,
+// Ctrl-Z and carriage returns with memchr; the writer keeps its own buffer so
+// that a failed write is seen at once and nothing written after it can reach
+// the file.
 #include "platform/dos_text.h"
 
 #include "platform/dos_watch.h"
@@ -18,23 +19,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFile = 26;  // Ctrl-Z
-
-// Whether any of the eight bytes is a carriage return, a line feed or a
-// Ctrl-Z: a byte equal to b makes (w ^ b) have a zero byte, which the
-// borrow test finds exactly.
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-constexpr bool has_zero_byte(std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; }
-constexpr bool has_special_byte(std::uint64_t w) {
-  return has_zero_byte(w ^ (kOnes * kCarriageReturn)) || has_zero_byte(w ^ (kOnes * kLineFeed)) ||
-         has_zero_byte(w ^ (kOnes * kEndOfFile));
-}
 
 bool is_folder(std::FILE* file) {
   struct stat info;
@@ -101,6 +92,10 @@ std::FILE* open_native(const char* dos_name, const char* mode) {
 
 bool DosTextReader::open(const char* dos_name) {
   close();
+  // The chunk is taken on the first open and kept for later ones; without it
+  // no file is opened.
+  if (chunk_ == nullptr) chunk_.reset(new (std::nothrow) unsigned char[kChunkSize]);
+  if (chunk_ == nullptr) return false;
   file_ = open_native(dos_name, "rb");
   dos_watch_open(dos_name, false, file_ != nullptr, errno);
   if (file_ == nullptr) return false;
@@ -113,6 +108,7 @@ void DosTextReader::close() {
   file_ = nullptr;
   pos_ = 0;
   fill_ = 0;
+  ctrl_z_ = 0;
   end_ = false;
 }
 
@@ -120,11 +116,32 @@ void DosTextReader::close() {
 // error has been met, no further byte is taken from the file.
 bool DosTextReader::refill() {
   if (end_ || file_ == nullptr) return false;
-  fill_ = std::fread(chunk_, 1, sizeof chunk_, file_);
+  fill_ = std::fread(chunk_.get(), 1, kChunkSize, file_);
   pos_ = 0;
   if (fill_ == 0) end_ = true;
+  // One search per chunk for its first Ctrl-Z, not one per line: no line
+  // reads past it, since reaching it ends the file.
+  const void* ctrl_z = std::memchr(chunk_.get(), kEndOfFile, fill_);
+  ctrl_z_ = ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - chunk_.get()) : fill_;
   return fill_ > 0;
 }
+
+namespace {
+
+// Appends the bytes of [from, to) to the line without their carriage returns.
+std::size_t copy_without_returns(const unsigned char* from, const unsigned char* to, char* out) {
+  char* const start = out;
+  while (from < to) {
+    const void* hit = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(to - from));
+    const unsigned char* const run_end = hit != nullptr ? static_cast<const unsigned char*>(hit) : to;
+    std::memcpy(out, from, static_cast<std::size_t>(run_end - from));
+    out += run_end - from;
+    from = run_end + (hit != nullptr ? 1 : 0);
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace
 
 bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   if (limit == 0 || file_ == nullptr) return false;
@@ -134,40 +151,29 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   while (stored < room) {
     if (pos_ == fill_ && !refill()) break;
     // Scan what the chunk holds, but never more bytes than the line has room
-    // for: each byte stores at most one character.
-    const unsigned char* p = chunk_ + pos_;
-    const unsigned char* const stop = p + std::min(fill_ - pos_, room - stored);
-    bool line_done = false;
-    while (p < stop) {
-      // Runs of plain characters go eight at a time.
-      while (stop - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (has_special_byte(word)) break;
-        std::memcpy(buffer + stored, p, sizeof word);
-        stored += sizeof word;
-        p += sizeof word;
-        got = true;
-      }
-      if (p == stop) break;
-      const unsigned char c = *p++;
-      if (c == kCarriageReturn) continue;
-      if (c == kLineFeed) {
-        got = true;
-        line_done = true;
-        break;
-      }
-      if (c == kEndOfFile) {
-        end_ = true;
-        p = chunk_ + fill_;  // the rest of the chunk is past the end of the file
-        line_done = true;
-        break;
-      }
-      buffer[stored++] = static_cast<char>(c);
-      got = true;
+    // for: each byte stores at most one character, so a line feed past that
+    // span stays for the next line, as fgets leaves it.
+    const unsigned char* const from = chunk_.get() + pos_;
+    const std::size_t span = std::min(fill_ - pos_, room - stored);
+    const void* line_feed = std::memchr(from, kLineFeed, span);
+    const unsigned char* const scan_end =
+        line_feed != nullptr ? static_cast<const unsigned char*>(line_feed) : from + span;
+    const unsigned char* const ctrl_z = chunk_.get() + ctrl_z_ < scan_end ? chunk_.get() + ctrl_z_ : nullptr;
+    const unsigned char* const text_end = ctrl_z != nullptr ? ctrl_z : scan_end;
+    const std::size_t copied = copy_without_returns(from, text_end, buffer + stored);
+    stored += copied;
+    if (copied > 0) got = true;
+    if (ctrl_z != nullptr) {
+      end_ = true;
+      pos_ = fill_;  // the rest of the chunk is past the end of the file
+      break;
     }
-    pos_ = static_cast<std::size_t>(p - chunk_);
-    if (line_done) break;
+    if (line_feed != nullptr) {
+      got = true;
+      pos_ = static_cast<std::size_t>(scan_end + 1 - chunk_.get());
+      break;
+    }
+    pos_ += span;
   }
   if (!got && room > 0) return false;
   buffer[stored] = '\0';

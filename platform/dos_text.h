@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // A text file open for reading. File names are DOS paths (dos_path.h). Each
@@ -35,13 +36,18 @@ class DosTextReader {
   // True once a read has met the end of the file or a read error (feof).
   bool at_end() const { return end_; }
 
+  // Bytes taken from the file per read; the chunk is on the heap, so that a
+  // reader costs little stack.
+  static constexpr std::size_t kChunkSize = 65536;
+
  private:
   bool refill();
 
   std::FILE* file_ = nullptr;
-  unsigned char chunk_[8192];
+  std::unique_ptr<unsigned char[]> chunk_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
+  std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
   bool end_ = false;
 };
 
