@@ -61,12 +61,66 @@ void Dialog::add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t 
 }
 
 DialogItem* Dialog::find(std::uint16_t id) {
+  settle_lists();
+  return find_unsettled(id);
+}
+
+const DialogItem* Dialog::find(std::uint16_t id) const { return const_cast<Dialog*>(this)->find(id); }
+
+DialogItem* Dialog::find_unsettled(std::uint16_t id) {
   for (DialogItem& item : items_)
     if (item.id == id) return &item;
   return nullptr;
 }
 
-const DialogItem* Dialog::find(std::uint16_t id) const { return const_cast<Dialog*>(this)->find(id); }
+std::vector<DialogItem>& Dialog::items() {
+  settle_lists();
+  return items_;
+}
+
+const std::vector<DialogItem>& Dialog::items() const { return const_cast<Dialog*>(this)->items(); }
+
+namespace {
+
+// The order of a sorted list box; the module compares with the same function.
+bool sorts_before(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; }
+
+// Brings the entries added after the first `in_order` into place. Each one
+// goes after every entry that does not sort after it, as if inserted when
+// added: a stable sort of the new ones, then a merge that takes the older
+// entry of a tie first. The new entries are unselected.
+void settle_list(DialogItem& item, std::size_t in_order) {
+  std::vector<std::string> added(std::make_move_iterator(item.entries.begin() + static_cast<std::ptrdiff_t>(in_order)),
+                                 std::make_move_iterator(item.entries.end()));
+  item.entries.resize(in_order);
+  std::stable_sort(added.begin(), added.end(), sorts_before);
+  std::vector<std::string> entries;
+  std::vector<bool> selected;
+  entries.reserve(in_order + added.size());
+  selected.reserve(in_order + added.size());
+  std::size_t old = 0;
+  for (std::string& entry : added) {
+    for (; old < in_order && !sorts_before(entry, item.entries[old]); ++old) {
+      entries.push_back(std::move(item.entries[old]));
+      selected.push_back(old < item.selected.size() && item.selected[old]);
+    }
+    entries.push_back(std::move(entry));
+    selected.push_back(false);
+  }
+  for (; old < in_order; ++old) {
+    entries.push_back(std::move(item.entries[old]));
+    selected.push_back(old < item.selected.size() && item.selected[old]);
+  }
+  item.entries = std::move(entries);
+  item.selected = std::move(selected);
+}
+
+}  // namespace
+
+void Dialog::settle_lists() {
+  for (const UnsettledList& list : unsettled_) settle_list(items_[list.item], list.in_order);
+  unsettled_.clear();
+}
 
 void Dialog::set_string(std::uint16_t id, std::string_view text) {
   DialogItem* item = find(id);
@@ -80,19 +134,18 @@ void Dialog::set_check(std::uint16_t id) {
 }
 
 void Dialog::add_list_string(std::uint16_t id, std::string_view text) {
-  DialogItem* item = find(id);
+  // Entries added in a row are put in order together, when the list is next
+  // read: one insertion each would move the whole list for every entry.
+  DialogItem* item = find_unsettled(id);
   if (item == nullptr || item->kind != ItemKind::ListBox) return;
-  std::string entry(text);
-  std::size_t at = item->entries.size();
   if (item->is_sorted()) {
-    // After every entry that does not sort after it: equal entries keep the
-    // order they were added in. The module compares with the same function.
-    auto it = std::upper_bound(item->entries.begin(), item->entries.end(), entry,
-                               [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
-    at = static_cast<std::size_t>(it - item->entries.begin());
+    const std::size_t index = static_cast<std::size_t>(item - items_.data());
+    const auto known = std::find_if(unsettled_.begin(), unsettled_.end(),
+                                    [&](const UnsettledList& list) { return list.item == index; });
+    if (known == unsettled_.end()) unsettled_.push_back({index, item->entries.size()});
   }
-  item->entries.insert(item->entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-  item->selected.insert(item->selected.begin() + static_cast<std::ptrdiff_t>(at), false);
+  item->entries.emplace_back(text);
+  item->selected.push_back(false);
 }
 
 void Dialog::add_combo_string(std::uint16_t id, std::string_view text) {

@@ -92,15 +92,25 @@ class Dialog {
   bool show_requested() const { return show_requested_; }
   const std::string& caption() const { return caption_; }
   const Rect& rect() const { return rect_; }
-  const std::vector<DialogItem>& items() const { return items_; }
-  std::vector<DialogItem>& items() { return items_; }
+  const std::vector<DialogItem>& items() const;
+  std::vector<DialogItem>& items();
 
  private:
+  // A sorted list box with entries added since it was last read, which wait
+  // at its end for their places; every read (find, items) puts them there.
+  struct UnsettledList {
+    std::size_t item;      // index in items_
+    std::size_t in_order;  // entries before this are in their places
+  };
+  DialogItem* find_unsettled(std::uint16_t id);
+  void settle_lists();
+
   std::string caption_;
   Rect rect_;
   bool created_ = false;
   bool show_requested_ = false;
   std::vector<DialogItem> items_;
+  std::vector<UnsettledList> unsettled_;
 };
 
 }  // namespace ventarw

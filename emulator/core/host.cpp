@@ -27,25 +27,35 @@ Host* Host::active() { return g_active; }
 
 Slot& Host::open_slot(std::uint32_t user_id, std::string argline) {
   auto slot = std::make_unique<Slot>();
-  std::uint16_t number = 1;
-  while (std::any_of(slots_.begin(), slots_.end(), [&](const auto& s) { return s->number == number; })) ++number;
+  // The smallest number no open slot holds: a closed slot's number first.
+  std::uint16_t number = next_number_;
+  if (!free_numbers_.empty()) {
+    number = *free_numbers_.begin();
+    free_numbers_.erase(free_numbers_.begin());
+  } else {
+    ++next_number_;
+  }
   slot->number = number;
   slot->user_id = user_id;
   slot->multi_id = next_multi_id_++;
   slot->argline = std::move(argline);
+  by_handle_.emplace(slot->handle(), slot.get());
   slots_.push_back(std::move(slot));
   return *slots_.back();
 }
 
 void Host::close_slot(Slot& slot) {
   if (current_ == &slot) current_ = nullptr;
-  std::erase_if(slots_, [&](const auto& s) { return s.get() == &slot; });
+  if (by_handle_.erase(slot.handle()) == 0) return;  // not one of this host's open slots
+  free_numbers_.insert(slot.number);
+  // Slots stay in opening order: the order broadcasts and the roll call visit them.
+  const auto it = std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s.get() == &slot; });
+  if (it != slots_.end()) slots_.erase(it);
 }
 
 Slot* Host::find_slot(LPSLOT handle) {
-  for (const auto& slot : slots_)
-    if (slot->handle() == handle) return slot.get();
-  return nullptr;
+  const auto it = by_handle_.find(handle);
+  return it == by_handle_.end() ? nullptr : it->second;
 }
 
 void Host::write_line(std::string_view line) {

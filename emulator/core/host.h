@@ -12,9 +12,11 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace ventarw {
@@ -115,7 +117,10 @@ class Host {
   std::thread::id thread_;
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;
-  std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::unique_ptr<Slot>> slots_;          // in opening order
+  std::unordered_map<LPSLOT, Slot*> by_handle_;       // the open slots by their handle
+  std::set<std::uint16_t> free_numbers_;              // numbers below next_number_ no slot holds
+  std::uint16_t next_number_ = 1;                     // above every number in use
   Slot* current_ = nullptr;
   std::int32_t next_multi_id_ = 1;
   int call_depth_ = 0;

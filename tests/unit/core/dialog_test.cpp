@@ -5,6 +5,7 @@
 #include "host_fixture.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -89,6 +90,157 @@ TEST_F(DialogCalls, SelectionFollowsTheEntryWhenASortedListGrows) {
   VNLBSELECT(h(), 1004, 0);
   VNLBADDSTRING(h(), 1004, "a");
   EXPECT_EQ(VNGETSELECTED(h(), 1004), 1);
+}
+
+// A sorted list box as it was filled one insertion at a time: each entry goes
+// after every entry that does not sort after it. The host fills its lists
+// another way, and must show the same lists.
+struct ReferenceList {
+  bool multiple = false;
+  std::vector<std::string> entries;
+  std::vector<bool> selected;
+
+  void add(const std::string& text) {
+    std::size_t at = entries.size();
+    while (at > 0 && lstrcmpiA(text.c_str(), entries[at - 1].c_str()) < 0) --at;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), text);
+    selected.insert(selected.begin() + static_cast<std::ptrdiff_t>(at), false);
+  }
+  void select(std::uint16_t how) {
+    if (how > 2) return;
+    std::fill(selected.begin(), selected.end(), how == 1 && multiple);
+    if (how != 2 && !selected.empty()) selected[0] = true;
+  }
+  std::vector<std::uint16_t> positions() const {
+    std::vector<std::uint16_t> out;
+    for (std::size_t i = 0; i < selected.size(); ++i)
+      if (selected[i]) out.push_back(static_cast<std::uint16_t>(i));
+    return out;
+  }
+};
+
+// One step of a script: add a text, select (VNLBSELECT how), pick the entry at
+// a position besides those selected, or read the list back.
+struct ListStep {
+  enum { Add, Select, Pick, Read } op;
+  std::string text;
+  std::uint16_t value = 0;
+};
+
+std::vector<ListStep> adds(const std::vector<std::string>& texts) {
+  std::vector<ListStep> steps;
+  for (const std::string& t : texts) steps.push_back({ListStep::Add, t, 0});
+  return steps;
+}
+
+std::vector<ListStep> reversed_run(int n) {
+  std::vector<std::string> texts;
+  for (int i = n; i > 0; --i) texts.push_back("line " + std::to_string(100000 + i));
+  return adds(texts);
+}
+
+// Short texts over an alphabet of case twins, high bytes and nothing, so
+// that ties and empty entries are frequent, with selections and reads mixed in.
+std::vector<ListStep> random_run(unsigned seed, int n) {
+  static const char* const kPieces[] = {"a", "A", "b", "B", "\xE9", "\xC9", "\x80", "\xFF", "z", "_", " "};
+  std::mt19937 random(seed);
+  std::vector<ListStep> steps;
+  for (int i = 0; i < n; ++i) {
+    const auto roll = random() % 20;
+    if (roll == 0) {
+      steps.push_back({ListStep::Select, "", static_cast<std::uint16_t>(random() % 4)});
+    } else if (roll == 1) {
+      steps.push_back({ListStep::Pick, "", static_cast<std::uint16_t>(random() % (i + 1))});
+    } else if (roll == 2) {
+      steps.push_back({ListStep::Read, "", 0});
+    } else {
+      std::string text;
+      for (auto k = random() % 4; k > 0; --k) text += kPieces[random() % std::size(kPieces)];
+      steps.push_back({ListStep::Add, text, 0});
+    }
+  }
+  return steps;
+}
+
+std::vector<ListStep> operator+(std::vector<ListStep> a, const std::vector<ListStep>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(DialogCalls, SortedListsMatchOneInsertionAtATime) {
+  const std::vector<ListStep> read = {{ListStep::Read, "", 0}};
+  const std::vector<ListStep> select_first = {{ListStep::Select, "", 0}};
+  const std::vector<ListStep> select_all = {{ListStep::Select, "", 1}};
+  const std::vector<ListStep> pick_middle = {{ListStep::Pick, "", 3}};
+  struct Case {
+    const char* id;
+    std::uint32_t style;
+    std::vector<ListStep> steps;
+  };
+  const Case cases[] = {
+      {"reverse order", kSingleList, reversed_run(2000)},
+      {"in order", kSingleList, adds({"a", "b", "c", "d", "e"})},
+      {"ties in case", kSingleList, adds({"b", "B", "a", "A", "b", "a", "B"})},
+      {"equal strings around a selection", kSingleList,
+       adds({"x", "x", "x", "x", "x"}) + pick_middle + adds({"x", "X", "x"}) + read + adds({"x"})},
+      {"empty strings", kMultiList, adds({"", "b", "", "B", ""}) + select_all + adds({"", "a", ""})},
+      {"high bytes", kSingleList, adds({"\xE9", "\xC9", "Z", "z", "\x80", "\xFF", "", "\xE9t\xE9", "\xC9T\xC9"})},
+      {"selection moves with its entry", kSingleList,
+       adds({"m", "n"}) + select_first + adds({"a", "b", "M"}) + read + adds({"A", "m"})},
+      {"reads between runs", kMultiList, reversed_run(50) + select_all + read + reversed_run(60) + pick_middle},
+      {"random single 1", kSingleList, random_run(1, 3000)},
+      {"random single 2", kSingleList, random_run(2, 3000)},
+      {"random multiple 3", kMultiList, random_run(3, 3000)},
+      {"random multiple 4", kMultiList, random_run(4, 3000)},
+  };
+  for (const Case& c : cases) {
+    VNITEMLISTBOX(h(), 1013, 0, 0, 50, 50, c.style);
+    // A second sorted list filled in step keeps its own order.
+    VNITEMLISTBOX(h(), 1014, 0, 0, 50, 50, kSingleList);
+    ReferenceList reference;
+    reference.multiple = (c.style & ventarw::kStyleListMultiple) != 0;
+    ReferenceList twin;
+    std::size_t step_number = 0;
+    const auto compare = [&] {
+      const std::string where = std::string(c.id) + ", after step " + std::to_string(step_number);
+      std::vector<std::uint16_t> positions(reference.entries.size() + 1, 9999);
+      const std::uint16_t written =
+          VNGETSELLIST(h(), 1013, positions.data(), static_cast<std::uint16_t>(positions.size()));
+      positions.resize(written);
+      EXPECT_EQ(positions, reference.positions()) << where;
+      const std::vector<std::uint16_t> expected = reference.positions();
+      EXPECT_EQ(VNGETSELECTED(h(), 1013), expected.empty() ? 65535 : expected.front()) << where;
+      EXPECT_EQ(VNGETSELCOUNT(h(), 1013), expected.size()) << where;
+      EXPECT_EQ(entries(*slot, 1013), reference.entries) << where;
+      EXPECT_EQ(entries(*slot, 1014), twin.entries) << where;
+    };
+    for (const ListStep& step : c.steps) {
+      ++step_number;
+      switch (step.op) {
+        case ListStep::Add:
+          VNLBADDSTRING(h(), 1013, step.text.c_str());
+          reference.add(step.text);
+          VNLBADDSTRING(h(), 1014, step.text.c_str());
+          twin.add(step.text);
+          break;
+        case ListStep::Select:
+          VNLBSELECT(h(), 1013, step.value);
+          reference.select(step.value);
+          break;
+        case ListStep::Pick:
+          if (step.value < reference.selected.size()) {
+            slot->dialog.find(1013)->selected[step.value] = true;
+            reference.selected[step.value] = true;
+          }
+          break;
+        case ListStep::Read:
+          compare();
+          break;
+      }
+    }
+    compare();
+    slot->dialog = {};
+  }
 }
 
 TEST_F(DialogCalls, ComboKeepsOrderAndStartsUnselected) {

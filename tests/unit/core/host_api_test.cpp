@@ -1,12 +1,16 @@
 // The host API list, the declarations, the exported implementations and the
 // trace cover the same 127 functions: every row is called through its
 // declaration, found as an exported symbol, and traced under its own name.
+// The slots these calls name are numbered and found as the host opens them.
 #include "host_fixture.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -58,6 +62,58 @@ TEST_F(HostApi, EveryCallWritesOneTraceLineUnderItsName) {
   ASSERT_EQ(calls.size(), kHostApiCount);
   for (unsigned i = 0; i < kHostApiCount; ++i)
     EXPECT_EQ(calls[i].rfind(std::string(kHostApiNames[i]) + "(", 0), 0u) << calls[i];
+}
+
+}  // namespace
+
+namespace {
+
+// Slots opened and closed in a random order get the numbers a scan of the open
+// slots would give (the smallest no open slot holds), stay in opening order,
+// and are found by their handle only while they are open.
+TEST_F(HostTest, SlotNumbersAndHandlesFollowOpeningAndClosing) {
+  struct Case {
+    const char* id;
+    unsigned seed;
+    int steps;
+  };
+  const Case cases[] = {{"mostly opening", 7, 400}, {"churn", 8, 2000}, {"close the newest", 9, 600}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.seed);
+    std::vector<ventarw::Slot*> open = {slot};  // opening order
+    std::vector<LPSLOT> closed;
+    for (int i = 0; i < c.steps; ++i) {
+      const bool closing = !open.empty() && random() % 3 == 0;
+      if (closing) {
+        const std::size_t at = std::string_view(c.id) == "close the newest" ? open.size() - 1 : random() % open.size();
+        closed.push_back(open[at]->handle());
+        host.close_slot(*open[at]);
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+        continue;
+      }
+      std::uint16_t expected = 1;
+      while (std::any_of(open.begin(), open.end(), [&](const ventarw::Slot* s) { return s->number == expected; }))
+        ++expected;
+      ventarw::Slot& opened = host.open_slot(20, "");
+      ASSERT_EQ(opened.number, expected) << c.id << ", step " << i;
+      open.push_back(&opened);
+    }
+    ASSERT_EQ(host.slots().size(), open.size()) << c.id;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      EXPECT_EQ(host.slots()[k].get(), open[k]) << c.id << ", slot " << k;
+      EXPECT_EQ(host.find_slot(open[k]->handle()), open[k]) << c.id << ", slot " << k;
+    }
+    // A closed slot's memory may hold a new slot; only handles no open slot has are unknown.
+    for (LPSLOT handle : closed) {
+      if (std::none_of(open.begin(), open.end(), [&](ventarw::Slot* s) { return s->handle() == handle; })) {
+        EXPECT_EQ(host.find_slot(handle), nullptr) << c.id;
+      }
+    }
+    for (ventarw::Slot* s : open) host.close_slot(*s);
+    EXPECT_TRUE(host.slots().empty()) << c.id;
+    slot = &host.open_slot(20, "");
+    EXPECT_EQ(slot->number, 1) << c.id;
+  }
 }
 
 }  // namespace
