@@ -426,8 +426,9 @@ TEST_F(SignInServed, OpenMakesNoPasswordHashAndTakesNoneOfItsMemory) {
   EXPECT_EQ(server_->session_count(), 1u);
   EXPECT_EQ(ventarw::web::password_hashes_computed(), hashes) << "no password is checked under --open";
   EXPECT_EQ(lookups_, 0);
-  // One hash takes 64 MiB; the server with a session takes a few.
-  EXPECT_LT(peak_kib() - start_kib, 16u * 1024) << "peak from " << start_kib << " KiB to " << peak_kib() << " KiB";
+  // One hash takes 64 MiB; the server with a session takes a few (about 17
+  // under the address sanitizer, whose threads carry shadow and fake stacks).
+  EXPECT_LT(peak_kib() - start_kib, 32u * 1024) << "peak from " << start_kib << " KiB to " << peak_kib() << " KiB";
 }
 
 TEST_F(SignInServed, WithSignInTheDecoyIsMadeBeforeTheFirstAttempt) {
