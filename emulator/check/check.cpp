@@ -101,12 +101,12 @@ std::vector<Finding> check_argument_line(const std::string& argline, const Optio
   line.text = kept;
   const auto fields = argument_line_fields();
   for (int n = 1; n <= 2; ++n) {
-    const ScriptField& spec = fields[static_cast<std::size_t>(n - 1)];
-    if (line.full_field(n).size() > spec.capacity)
+    const ScriptField& row = fields[static_cast<std::size_t>(n - 1)];
+    if (line.full_field(n).size() > row.capacity)
       context.report("", 0, Severity::Error,
-                     "the " + std::string(spec.name) + " \"" + line.full_field(n) + "\" is longer than " +
-                         std::to_string(spec.capacity) + " characters: the module opens \"" +
-                         line.field(n, spec.capacity) + "\"",
+                     "the " + std::string(row.name) + " \"" + line.full_field(n) + "\" is longer than " +
+                         std::to_string(row.capacity) + " characters: the module opens \"" +
+                         line.field(n, row.capacity) + "\"",
                      "field-cut");
   }
   ScriptPair pair{line.field(1, fields[0].capacity), line.field(2, fields[1].capacity), "", 0};

@@ -21,9 +21,9 @@ bool contains(const std::vector<std::string_view>& names, std::string_view name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool is_keyword(const ScriptField& spec, const std::string& text) {
-  const std::string compared = spec.exact_case ? text : upper(text);
-  return std::find(spec.keywords.begin(), spec.keywords.end(), compared) != spec.keywords.end();
+bool is_keyword(const ScriptField& row, const std::string& text) {
+  const std::string compared = row.exact_case ? text : upper(text);
+  return std::find(row.keywords.begin(), row.keywords.end(), compared) != row.keywords.end();
 }
 
 std::string joined(std::span<const std::string_view> words) {
@@ -133,13 +133,13 @@ std::string field_name(std::span<const ScriptField> fields, int n) {
 }
 
 void check_capacity(Context& context, const std::string& file, const ScriptLine& line, int field,
-                    const ScriptField& spec) {
+                    const ScriptField& row) {
   const std::string full = line.full_field(field);
-  if (full.size() > spec.capacity)
+  if (full.size() > row.capacity)
     context.report(file, line.number, Severity::Warning,
-                   "the " + std::string(spec.name) + " is " + std::to_string(full.size()) +
-                       " characters long and is cut to " + std::to_string(spec.capacity),
-                   spec.kind == FieldKind::Text ? "text-cut" : "field-cut");
+                   "the " + std::string(row.name) + " is " + std::to_string(full.size()) +
+                       " characters long and is cut to " + std::to_string(row.capacity),
+                   row.kind == FieldKind::Text ? "text-cut" : "field-cut");
 }
 
 FieldsRead check_fields(Context& context, const std::string& file, const ScriptLine& line,
@@ -149,29 +149,29 @@ FieldsRead check_fields(Context& context, const std::string& file, const ScriptL
   read.given = line.field_count();
   read.expected = expected;
   for (int n = 2; n <= expected; ++n) {
-    const ScriptField& spec = field_of(fields, n);
+    const ScriptField& row = field_of(fields, n);
     const bool given = n <= read.given;
-    if (!given && spec.need != FieldNeed::Optional) read.missing.push_back(n);
-    if (is_number(spec.kind)) {
-      const std::string kept = line.field(n, spec.capacity);
+    if (!given && row.need != FieldNeed::Optional) read.missing.push_back(n);
+    if (is_number(row.kind)) {
+      const std::string kept = line.field(n, row.capacity);
       // A cut that leaves the number as it was (blanks, letters) is no news.
-      if (line.full_field(n).size() > spec.capacity && number_of(line.full_field(n)) != number_of(kept))
+      if (line.full_field(n).size() > row.capacity && number_of(line.full_field(n)) != number_of(kept))
         context.report(file, line.number, Severity::Error,
                        field_name(fields, n) + " \"" + line.full_field(n) + "\" is longer than " +
-                           std::to_string(spec.capacity) + " characters and reads as \"" + kept + "\"",
+                           std::to_string(row.capacity) + " characters and reads as \"" + kept + "\"",
                        "number-too-long");
       const std::int16_t value = number_of(kept);
-      if (spec.need == FieldNeed::Required && (positive ? value <= 0 : value == 0)) read.zero.push_back(n);
+      if (row.need == FieldNeed::Required && (positive ? value <= 0 : value == 0)) read.zero.push_back(n);
       continue;
     }
     if (!given) continue;  // what a field left off reads as is reported once, with the others
-    check_capacity(context, file, line, n, spec);
-    const std::string text = line.field(n, spec.capacity);
-    if (spec.kind == FieldKind::Keyword && !spec.keywords.empty() && !is_keyword(spec, text) &&
-        is_keyword(spec, trim(text)))
+    check_capacity(context, file, line, n, row);
+    const std::string text = line.field(n, row.capacity);
+    if (row.kind == FieldKind::Keyword && !row.keywords.empty() && !is_keyword(row, text) &&
+        is_keyword(row, trim(text)))
       context.report(file, line.number, Severity::Error,
                      field_name(fields, n) + " \"" + text + "\" has blanks around it and matches none of " +
-                         joined(spec.keywords) + (keyword_missed.empty() ? "" : ": " + keyword_missed) + "; write \"" +
+                         joined(row.keywords) + (keyword_missed.empty() ? "" : ": " + keyword_missed) + "; write \"" +
                          trim(text) + "\"",
                      "field-blank");
   }

@@ -120,7 +120,7 @@ std::string field_name(std::span<const ScriptField> fields, int n);
 
 // A field longer than the buffer that receives it.
 void check_capacity(Context& context, const std::string& file, const ScriptLine& line, int field,
-                    const ScriptField& spec);
+                    const ScriptField& row);
 // A file name a script gives: blanks around it, a device name, a name
 // without a drive letter. False for a device name, where there is no file to
 // check further.

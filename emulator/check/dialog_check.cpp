@@ -72,10 +72,10 @@ std::string missing_consequence(const DialogCommand& command, const ScriptLine& 
   const Made& m = made(command.makes);
   std::vector<std::string> parts;
   for (int n : read.missing) {
-    const ScriptField& spec = field_of(command.fields, n);
-    const std::string text = line.field(n, spec.capacity);
+    const ScriptField& row = field_of(command.fields, n);
+    const std::string text = line.field(n, row.capacity);
     const int value = number_of(text);
-    switch (spec.kind) {
+    switch (row.kind) {
       case FieldKind::LineCount:
         if (command.per_line) {
           const bool one = command.makes == DialogMakes::Edit && value == 1;
@@ -85,13 +85,13 @@ std::string missing_consequence(const DialogCommand& command, const ScriptLine& 
         }
         [[fallthrough]];
       case FieldKind::Number:
-        parts.push_back("the " + std::string(spec.name) + " is " + std::to_string(value));
+        parts.push_back("the " + std::string(row.name) + " is " + std::to_string(value));
         break;
       case FieldKind::Text:
         parts.push_back(std::string(m.item) + " " + m.text_shows + " \"" + text + "\"");
         break;
       default:
-        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        parts.push_back("the " + std::string(row.name) + " is \"" + text + "\"");
         break;
     }
   }
@@ -176,38 +176,38 @@ void check_dialog_script(Context& context, const std::string& file) {
         has_ds = true;
         break;
       case DialogMakes::Button: {
-        const ScriptField& spec = field_of(command->fields, keyword_field);
-        const std::string kind = line.field(keyword_field, spec.capacity);
-        const bool known = std::find(spec.keywords.begin(), spec.keywords.end(), kind) != spec.keywords.end();
-        if (known && kind == spec.keywords.front()) has_ok = true;  // the first kind, OK, sends the answers
-        const bool blank = std::find(spec.keywords.begin(), spec.keywords.end(), trim(kind)) != spec.keywords.end();
+        const ScriptField& row = field_of(command->fields, keyword_field);
+        const std::string kind = line.field(keyword_field, row.capacity);
+        const bool known = std::find(row.keywords.begin(), row.keywords.end(), kind) != row.keywords.end();
+        if (known && kind == row.keywords.front()) has_ok = true;  // the first kind, OK, sends the answers
+        const bool blank = std::find(row.keywords.begin(), row.keywords.end(), trim(kind)) != row.keywords.end();
         if (!known && !blank && given(keyword_field))
           context.report(
               file, line.number, Severity::Error,
-              "button kind \"" + kind + "\" creates nothing: write " + words(spec.keywords, " or ") + " in capitals",
+              "button kind \"" + kind + "\" creates nothing: write " + words(row.keywords, " or ") + " in capitals",
               "button-kind");
         break;
       }
       case DialogMakes::Edit: {
-        const ScriptField& kind_spec = field_of(command->fields, keyword_field);
-        const std::string kind = upper(line.field(keyword_field, kind_spec.capacity));
-        const bool chosen = given(keyword_field) && std::find(kind_spec.keywords.begin(), kind_spec.keywords.end(),
-                                                              kind) != kind_spec.keywords.end();
+        const ScriptField& kind_row = field_of(command->fields, keyword_field);
+        const std::string kind = upper(line.field(keyword_field, kind_row.capacity));
+        const bool chosen = given(keyword_field) && std::find(kind_row.keywords.begin(), kind_row.keywords.end(),
+                                                              kind) != kind_row.keywords.end();
         const int value_field = field_with(*command, FieldKind::DefaultValue);
         if (chosen && !given(value_field)) {
           const std::string repeated = line.field(value_field);
           context.report(file, line.number, Severity::Warning,
                          field_name(command->fields, value_field) + " is left off and repeats " +
                              field_name(command->fields, read.given) + ", \"" + repeated + "\": " +
-                             (kind == kind_spec.keywords.front()
+                             (kind == kind_row.keywords.front()
                                   ? "the box starts with the text \"" + repeated + "\""
                                   : "it names the variable \"" + repeated + "\", which gives the empty text") +
                              "; write \"\" for an empty one",
                          "missing-field");
         }
         // The default kinds after the first name a variable: user, then system.
-        else if (chosen && kind != kind_spec.keywords.front())
-          check_variable(context, file, line, line.field(value_field), kind == kind_spec.keywords.back());
+        else if (chosen && kind != kind_row.keywords.front())
+          check_variable(context, file, line, line.field(value_field), kind == kind_row.keywords.back());
         break;
       }
       case DialogMakes::Check:

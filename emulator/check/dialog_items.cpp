@@ -21,10 +21,10 @@ unsigned items_made(const DialogCommand& command, const ScriptLine& line) {
       return 2;
     case DialogMakes::Button:
       for (std::size_t i = 0; i < command.fields.size(); ++i) {
-        const ScriptField& spec = command.fields[i];
-        if (spec.kind != FieldKind::Keyword) continue;
-        const std::string kind = line.field(static_cast<int>(i) + 2, spec.capacity);
-        return std::find(spec.keywords.begin(), spec.keywords.end(), kind) != spec.keywords.end() ? 1 : 0;
+        const ScriptField& row = command.fields[i];
+        if (row.kind != FieldKind::Keyword) continue;
+        const std::string kind = line.field(static_cast<int>(i) + 2, row.capacity);
+        return std::find(row.keywords.begin(), row.keywords.end(), kind) != row.keywords.end() ? 1 : 0;
       }
       return 0;
     default:
@@ -47,9 +47,9 @@ std::vector<unsigned> dialog_item_lines(const std::string& dialog_script) {
     if (command == commands.end() || line.text.empty()) continue;
     bool zero = false;
     for (std::size_t i = 0; i < command->fields.size(); ++i) {
-      const ScriptField& spec = command->fields[i];
-      if (is_number(spec.kind) && spec.need == FieldNeed::Required)
-        zero |= number_of(line.field(static_cast<int>(i) + 2, spec.capacity)) == 0;
+      const ScriptField& row = command->fields[i];
+      if (is_number(row.kind) && row.need == FieldNeed::Required)
+        zero |= number_of(line.field(static_cast<int>(i) + 2, row.capacity)) == 0;
     }
     if (zero && command->makes == DialogMakes::Dialog) break;
     if (zero) continue;

@@ -99,20 +99,20 @@ int repeated_item(const ResultCommand& command, const ScriptLine& line, int n) {
 std::string missing_consequence(const ResultCommand& command, const ScriptLine& line, const FieldsRead& read) {
   std::vector<std::string> parts;
   for (int n : read.missing) {
-    const ScriptField& spec = field_of(command.fields, n);
-    const std::string text = line.field(n, spec.capacity);
+    const ScriptField& row = field_of(command.fields, n);
+    const std::string text = line.field(n, row.capacity);
     if (const int item = repeated_item(command, line, n)) {
       parts.push_back("item " + std::to_string(item) + " writes \"" + text + "\" when it is checked");
       continue;
     }
-    switch (spec.kind) {
+    switch (row.kind) {
       case FieldKind::Text:
         if (command.reads == ResultReads::Literal)
           parts.push_back("the line writes \"" + text + "\"");
         else if (command.reads == ResultReads::Check && read.given == n - 1)
           parts.push_back("\"" + text + "\" is written whether the box is checked or not");
         else
-          parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+          parts.push_back("the " + std::string(row.name) + " is \"" + text + "\"");
         break;
       case FieldKind::Value: {
         const int source = field_with(command, FieldKind::Keyword);
@@ -127,7 +127,7 @@ std::string missing_consequence(const ResultCommand& command, const ScriptLine& 
         parts.push_back("the module is started with the argument line \"" + text + "\"");
         break;
       default:
-        parts.push_back("the " + std::string(spec.name) + " is \"" + text + "\"");
+        parts.push_back("the " + std::string(row.name) + " is \"" + text + "\"");
         break;
     }
   }
