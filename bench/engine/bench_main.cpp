@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,10 @@ void bench_case(benchmark::State& state, const Case& c) {
                                                       benchmark::Counter::kInvert);
   put("bytes_read", static_cast<double>(input.bytes_read));
   put("list_reads", static_cast<double>(input.list_reads));
-  if (c.part == Part::Dialog) put("answer_bytes", static_cast<double>(w.answer_bytes));
+  if (c.part == Part::Dialog) {
+    put("answer_bytes", static_cast<double>(w.answer_bytes));
+    put("answer_writes", static_cast<double>(w.answer_writes));
+  }
   if (c.engine())
     put("host_calls", static_cast<double>(c.part == Part::Process ? w.process_host_calls : w.dialog_host_calls));
 }
@@ -70,9 +74,7 @@ int run_once(const std::string& name) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--once") == 0) return run_once(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], "--cases") == 0) {
     const Scratch scratch;
@@ -92,4 +94,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+}  // namespace
+
+// A floor that reads other bytes than the engine stops the run before anything is timed.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_engine: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,14 +1,14 @@
 // The list commands are told by their code as written; everything else of a
-// line is only split. The answers are written in slices of a text without
-// line feeds, so that the bytes on disk are exactly the bytes asked for.
+// line is only split. The answers are the engine's own bytes, written through
+// the DOS text writer, which keeps each CR LF as it is.
 #include "bench/engine/floors.h"
 
 #include "bench/engine/field_split.h"
 #include "platform/dos_text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -67,19 +67,28 @@ bool next_line(DosTextReader& script, char (&line)[kLineLimit], FieldSpan (&fiel
   return true;
 }
 
-// A text of plain characters to write the answers from.
-struct Filler {
-  char text[512];
-  Filler() { std::memset(text, 'a', sizeof text); }
-};
-const Filler kFiller;
+// EL's count: the first digits of its field's four characters.
+long el_count(const FieldSpan& field) {
+  const char* p = field.text;
+  const char* const end = p + std::min<std::size_t>(field.length, 4);
+  while (p < end && *p == ' ') ++p;
+  long n = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) n = n * 10 + (*p - '0');
+  return n;
+}
 
-void write_bytes(DosTextWriter& out, std::uint64_t n) {
-  while (n > 0) {
-    const std::size_t slice = static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof kFiller.text));
-    out.write(kFiller.text, slice);
-    n -= slice;
+// Writes the plan's bytes up to its next line end, if it has one left.
+bool write_line_end(DosTextWriter& out, const AnswerPlan& plan, std::size_t& at, std::size_t& next,
+                    FloorCount* count) {
+  if (next == plan.line_ends.size()) return false;
+  const std::size_t end = plan.line_ends[next++];
+  out.write(plan.bytes.data() + at, end - at);
+  if (count) {
+    count->bytes_written += end - at;
+    ++count->line_ends;
   }
+  at = end;
+  return true;
 }
 
 }  // namespace
@@ -99,8 +108,19 @@ std::uint64_t process_floor(const char* dialog_script, FloorCount* count) {
   return sum;
 }
 
-std::uint64_t dialog_floor(const char* result_script, std::uint64_t answer_bytes, std::uint64_t command_lines,
-                           bool el_flushes, FloorCount* count) {
+bool same_input(const FloorCount& a, const FloorCount& b) {
+  return a.lines == b.lines && a.bytes_read == b.bytes_read && a.list_reads == b.list_reads;
+}
+
+AnswerPlan answer_plan(std::string bytes) {
+  AnswerPlan plan;
+  plan.bytes = std::move(bytes);
+  for (std::size_t at = plan.bytes.find("\r\n"); at != std::string::npos; at = plan.bytes.find("\r\n", at + 2))
+    plan.line_ends.push_back(at + 2);
+  return plan;
+}
+
+std::uint64_t dialog_floor(const char* result_script, const AnswerPlan& answers, bool el_flushes, FloorCount* count) {
   DosTextReader script;
   if (!script.open(result_script)) return 0;
   char line[kLineLimit];
@@ -112,20 +132,19 @@ std::uint64_t dialog_floor(const char* result_script, std::uint64_t answer_bytes
   DosTextWriter out;
   if (!out.open(answers_name, DosTextWriter::Mode::Append)) return 0;
 
-  const std::uint64_t per_line = command_lines ? answer_bytes / command_lines : 0;
-  std::uint64_t left = answer_bytes;
+  std::size_t at = 0, next = 0;  // the plan's bytes written, its line ends met
   std::uint64_t sum = 0;
   while (!script.at_end()) {
     if (!next_line(script, line, fields, n, count)) break;
     sum += n;
-    if (const FieldSpan* file = list_field(kResultLists, fields, std::min(n, kMostFields))) sum += read_list(*file, count);
-    const std::uint64_t slice = std::min(per_line, left);
-    write_bytes(out, slice);
-    left -= slice;
-    if (el_flushes && n >= 2 && fields[0].length == 2 && std::memcmp(fields[0].text, "EL", 2) == 0)
-      for (long i = std::strtol(fields[1].text, nullptr, 10); i > 0; --i) out.flush();
+    if (const FieldSpan* file = list_field(kResultLists, fields, std::min(n, kMostFields)))
+      sum += read_list(*file, count);
+    if (n >= 2 && fields[0].length == 2 && std::memcmp(fields[0].text, "EL", 2) == 0)
+      for (long i = el_count(fields[1]); i > 0 && write_line_end(out, answers, at, next, count); --i)
+        if (el_flushes) out.flush();
   }
-  write_bytes(out, left);
+  out.write(answers.bytes.data() + at, answers.bytes.size() - at);
+  if (count) count->bytes_written += answers.bytes.size() - at;
   out.close();
   return sum;
 }

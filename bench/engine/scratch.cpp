@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 Scratch::Scratch() {
@@ -29,8 +30,7 @@ void Scratch::write(const std::string& relative, const std::string& bytes) const
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::uintmax_t Scratch::size(const std::string& relative) const {
-  std::error_code error;
-  const std::uintmax_t n = std::filesystem::file_size(path_ / relative, error);
-  return error ? 0 : n;
+std::string Scratch::read(const std::string& relative) const {
+  std::ifstream in(path_ / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -14,8 +14,8 @@ class Scratch {
 
   // Writes bytes into the file at the DOS name's path below C:, folders made.
   void write(const std::string& relative, const std::string& bytes) const;
-  // Size of a file below C:, 0 when it is missing.
-  std::uintmax_t size(const std::string& relative) const;
+  // The bytes of a file below C:, none when it is missing.
+  std::string read(const std::string& relative) const;
   const std::filesystem::path& path() const { return path_; }
 
  private:

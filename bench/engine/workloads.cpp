@@ -6,7 +6,16 @@
 #include "bench/engine/null_host.h"
 #include "bench/engine/script_text.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
+#include <fstream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -48,22 +57,87 @@ Workload write_workload(const Scratch& scratch, const std::string& name, const s
   return w;
 }
 
-// One run of each engine and floor: the host calls made, the answers'
-// size that the answer writer's floor then writes, the bytes read.
+// write() calls the system has counted for this process, when it counts them
+// (under valgrind the count has valgrind's own writes in it).
+std::optional<std::uint64_t> system_writes() {
+  if (RUNNING_ON_VALGRIND) return std::nullopt;
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    std::uint64_t value = 0;
+    if (!(io >> value)) break;
+    if (key == "syscw:") return value;
+  }
+  return std::nullopt;
+}
+
+// Runs f and gives the write() calls it made, when they can be counted.
+template <class F>
+std::optional<std::uint64_t> writes_of(F&& f) {
+  const std::optional<std::uint64_t> before = system_writes();
+  f();
+  const std::optional<std::uint64_t> after = system_writes();
+  if (!before || !after) return std::nullopt;
+  return *after - *before;
+}
+
+std::string described(const FloorCount& c) {
+  return "lines " + std::to_string(c.lines) + ", bytes read " + std::to_string(c.bytes_read) + ", list reads " +
+         std::to_string(c.list_reads) + ", bytes written " + std::to_string(c.bytes_written) + ", line ends " +
+         std::to_string(c.line_ends);
+}
+
+void require(bool same, const Workload& w, const std::string& what, const std::string& detail) {
+  if (!same) throw std::runtime_error(w.name + ": " + what + " (" + detail + ")");
+}
+
+// One run of each engine and of each floor with its counts: the host calls
+// made, the answers the floors then write, and the same input for every
+// floor, checked.
 void measure(const Scratch& scratch, Workload& w) {
+  w.drive_c = scratch.path().string();
   EngineSlot slot(w.argline());
   if (!w.dialog_script.empty()) {
     const std::uint64_t before = null_host::calls();
     slot.process();
     w.process_host_calls = null_host::calls() - before;
-    process_floor(w.dialog_script.c_str(), &w.process_input);
+    FloorCount ours, plain;
+    const std::uint64_t sum = process_floor(w.dialog_script.c_str(), &ours);
+    const std::uint64_t c_sum = c_process_floor(w.drive_c, w.dialog_script.c_str(), &plain);
+    require(same_input(ours, plain) && sum == c_sum, w, "the Process floors read different input",
+            "with our reader: " + described(ours) + ", sum " + std::to_string(sum) + "; plain C: " + described(plain) +
+                ", sum " + std::to_string(c_sum));
+    w.process_input = plain;
   }
   if (!w.result_script.empty()) {
     const std::uint64_t before = null_host::calls();
-    slot.dialog();
+    const std::optional<std::uint64_t> engine_writes = writes_of([&] { slot.dialog(); });
     w.dialog_host_calls = null_host::calls() - before;
-    w.answer_bytes = scratch.size(w.answers_native);
-    dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1, false, &w.dialog_input);
+    w.answers_plan = answer_plan(scratch.read(w.answers_native));
+    w.answer_bytes = w.answers_plan.bytes.size();
+    FloorCount ours, plain;
+    std::uint64_t sum = 0, c_sum = 0;
+    const std::optional<std::uint64_t> our_writes =
+        writes_of([&] { sum = dialog_floor(w.result_script.c_str(), w.answers_plan, true, &ours); });
+    const std::optional<std::uint64_t> plain_writes =
+        writes_of([&] { c_sum = c_dialog_floor(w.drive_c, w.result_script.c_str(), w.answers_plan, true, &plain); });
+    require(same_input(ours, plain) && sum == c_sum && ours.bytes_written == plain.bytes_written &&
+                ours.line_ends == plain.line_ends,
+            w, "the Dialog floors handled different bytes",
+            "with our reader: " + described(ours) + ", sum " + std::to_string(sum) + "; plain C: " + described(plain) +
+                ", sum " + std::to_string(c_sum));
+    require(plain.bytes_written == w.answer_bytes && plain.line_ends == w.answers_plan.line_ends.size(), w,
+            "the floors wrote other answers than the engine",
+            "engine: " + std::to_string(w.answer_bytes) + " bytes, " + std::to_string(w.answers_plan.line_ends.size()) +
+                " line ends; floors: " + described(plain));
+    if (engine_writes && our_writes && plain_writes) {
+      require(*plain_writes == plain.writes && *engine_writes == plain.writes && *our_writes == plain.writes, w,
+              "the floors with EL's flushes made other write() calls than the engine",
+              "engine " + std::to_string(*engine_writes) + ", with our writer " + std::to_string(*our_writes) +
+                  ", plain C " + std::to_string(*plain_writes) + " (its own count " + std::to_string(plain.writes) +
+                  ")");
+      w.answer_writes = *engine_writes;
+    }
+    w.dialog_input = plain;
   }
 }
 
@@ -95,14 +169,25 @@ std::vector<Case> make_cases(const std::vector<Workload>& workloads) {
   struct SideRow {
     Side side;
     const char* name;
+    bool process;
+    bool dialog;
   };
-  // Columns: side, its name in the case's name.
-  constexpr SideRow kSides[] = {{Side::Engine, "/engine/"}, {Side::Floor, "/floor/"}, {Side::FlushedFloor, "/floor_el/"}};
+  // Columns: side, its name in the case's name, measured for Process, for Dialog.
+  // clang-format off
+  constexpr SideRow kSides[] = {
+    {Side::Engine,        "/engine/",    true,  true},
+    {Side::CFloor,        "/cfloor/",    true,  true},
+    {Side::CFlushedFloor, "/cfloor_el/", false, true},
+    {Side::Floor,         "/floor/",     true,  false},
+    {Side::FlushedFloor,  "/floor_el/",  false, true},
+  };
+  // clang-format on
   for (const Workload& w : workloads) {
     for (const SideRow& s : kSides) {
-      if (!w.dialog_script.empty() && s.side != Side::FlushedFloor)
+      if (!w.dialog_script.empty() && s.process)
         cases.push_back(Case{"process" + std::string(s.name) + w.name, &w, Part::Process, s.side});
-      if (!w.result_script.empty()) cases.push_back(Case{"dialog" + std::string(s.name) + w.name, &w, Part::Dialog, s.side});
+      if (!w.result_script.empty() && s.dialog)
+        cases.push_back(Case{"dialog" + std::string(s.name) + w.name, &w, Part::Dialog, s.side});
     }
   }
   return cases;
@@ -111,6 +196,10 @@ std::vector<Case> make_cases(const std::vector<Workload>& workloads) {
 std::uint64_t run_case(const Case& c, EngineSlot* slot) {
   const Workload& w = *c.workload;
   if (c.engine()) return c.part == Part::Process ? slot->process() : slot->dialog();
-  if (c.part == Part::Process) return process_floor(w.dialog_script.c_str());
-  return dialog_floor(w.result_script.c_str(), w.answer_bytes, w.lines - 1, c.side == Side::FlushedFloor);
+  const bool plain = c.side == Side::CFloor || c.side == Side::CFlushedFloor;
+  if (c.part == Part::Process)
+    return plain ? c_process_floor(w.drive_c, w.dialog_script.c_str()) : process_floor(w.dialog_script.c_str());
+  const bool flushed = c.side == Side::CFlushedFloor || c.side == Side::FlushedFloor;
+  return plain ? c_dialog_floor(w.drive_c, w.result_script.c_str(), w.answers_plan, flushed)
+               : dialog_floor(w.result_script.c_str(), w.answers_plan, flushed);
 }

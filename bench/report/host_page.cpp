@@ -1,6 +1,6 @@
-// A ratio questionnaire/static compares rates of the same server in the same
-// run: whole questionnaires per second over static visits per second, a
-// static visit being as many requests on as many connections as a
+// A questionnaire's time in static visits compares rates of the same server in
+// the same run: static visits per second over whole questionnaires per
+// second, a static visit being as many requests on as many connections as a
 // questionnaire makes, for a page about the dialog page's size.
 #include "host_page.h"
 
@@ -56,7 +56,7 @@ void stage_row(std::ostream& out, const Results& r, const std::string& connectio
       << (connections == "kept" ? " (kept alive)" : "") << " | " << figure(rate(*q)) << " | " << figure(q->p50_ms)
       << " | " << figure(q->p99_ms) << " | " << figure(q->part_p50_ms) << " / " << figure(q->part_p99_ms) << " | "
       << figure(rate(*s) * kRequestsPerVisit) << " | " << figure(s->p50_ms) << " / " << figure(s->p99_ms) << " | "
-      << (rate(*s) > 0 ? number(rate(*q) / rate(*s), 2) : "–") << " | " << number(q->failed, 0) << " / "
+      << (rate(*q) > 0 ? figure(rate(*s) / rate(*q)) : "–") << " | " << number(q->failed, 0) << " / "
       << number(s->failed, 0) << " | " << (rec == r.host.records.end() ? "–" : written_found(rec->second)) << " |\n";
 }
 
@@ -107,7 +107,7 @@ void host_section(std::ostream& out, const Results& r) {
          "(about 40 ms). The server listens with the system's longest queue, so that callers connecting\n"
          "together wait to be accepted instead of being dropped and retried by the kernel after 1 s and 3 s.\n\n";
   out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
-         "req/s | static visit p50 / p99 ms | ratio questionnaire/static | failed (questionnaire / static) | "
+         "req/s | static visit p50 / p99 ms | a questionnaire's time in static visits | failed (questionnaire / static) | "
          "answer sets written / found |\n"
          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const unsigned c : kConcurrency) stage_row(out, r, "fresh", c);

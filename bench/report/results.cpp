@@ -46,6 +46,7 @@ void load_benchmarks(Results& r, const std::string& file) {
     t.lines = counter(entry, "lines");
     t.bytes_read = counter(entry, "bytes_read");
     t.answer_bytes = counter(entry, "answer_bytes");
+    t.answer_writes = counter(entry, "answer_writes");
     t.host_calls = counter(entry, "host_calls");
     t.list_reads = counter(entry, "list_reads");
   }
@@ -104,6 +105,9 @@ void load_host(HostResults& h, const std::string& file) {
       std::string rest;
       std::getline(fields, rest);
       h.problems.push_back(rest);
+    } else if (double value = 0; !kind.empty() && fields >> value) {
+      std::string more;
+      if (!(fields >> more)) h.figures[kind] = value;  // a single figure: one name, one number
     }
   }
 }
@@ -115,6 +119,12 @@ const HostStage* HostResults::stage(const std::string& what, const std::string& 
   for (const HostStage& st : stages)
     if (st.what == what && st.connections == connections && st.concurrency == concurrency) return &st;
   return nullptr;
+}
+
+std::optional<double> HostResults::figure(const std::string& key) const {
+  const auto it = figures.find(key);
+  if (it == figures.end()) return std::nullopt;
+  return it->second;
 }
 
 const Timing* Results::timing(const std::string& name) const {

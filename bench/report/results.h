@@ -15,6 +15,7 @@ struct Timing {
   double lines = 0;
   double bytes_read = 0;
   double answer_bytes = 0;
+  double answer_writes = 0;  // write() calls of one Dialog call (engine and floors with EL's flushes alike)
   double host_calls = 0;
   double list_reads = 0;
 };
@@ -48,6 +49,16 @@ struct HostResults {
   std::vector<double> bounds;                                   // questionnaires, static visits, seconds
   std::vector<double> slots;                                    // wanted, opened, refused status, seconds, limit
   std::vector<std::string> problems;
+  // Single figures, each a line "KEY VALUE"; any of them may be missing. Read
+  // by the goals table:
+  //   slots_host_per_slot_kib   resident KiB per open slot, the connection lists' bytes taken out
+  //   slots_lists_per_slot_kib  KiB per open slot of the module's connection lists at the same count
+  //   slots_10000_host_mib      resident MiB of the host with 10,000 slots open, without the lists
+  //   open_close_ms_10          ms to open and close one session with 10 slots open (median)
+  //   open_close_ms_1000        the same with 1,000 slots open
+  //   open_close_ms_10000       the same with 10,000 slots open
+  std::map<std::string, double> figures;
+  std::optional<double> figure(const std::string& key) const;
   const HostStage* stage(const std::string& what, const std::string& connections, unsigned concurrency) const;
 };
 
