@@ -27,10 +27,9 @@ constexpr std::size_t kPathBytes = 4096;
 constexpr std::size_t kOutBuffer = 8192;
 constexpr char kCtrlZ = 26;
 
-// A started line carried over (fewer than kLineChars characters), a block,
-// and a byte after the block for the stop byte of a last line.
+// A started line carried over (fewer than kLineChars characters) and a block.
 struct Block {
-  char bytes[kLineChars + kBlock + 1];
+  char bytes[kLineChars + kBlock];
 };
 Block g_script_block;
 Block g_list_block;
