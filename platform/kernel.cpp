@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -92,11 +93,13 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
   return static_cast<HFILE>(fd);
 }
 
+// The position comes back in 32 bits as the Windows call gives it: from 2 GiB
+// to 4 GiB its LONG is negative and its DWORD the position (a module that
+// takes the size as unsigned reads it right); a position past 4 GiB fails.
 LONG _llseek(HFILE file, LONG offset, int origin) {
   const off_t position = lseek(file, offset, origin);
-  // A position a 32-bit LONG cannot hold is as much a failure as a bad handle.
-  if (position < 0 || position > 0x7fffffff) return HFILE_ERROR;
-  return static_cast<LONG>(position);
+  if (position < 0 || position > off_t{0xffffffff}) return HFILE_ERROR;
+  return static_cast<LONG>(static_cast<std::uint32_t>(position));
 }
 
 HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
