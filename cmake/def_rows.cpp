@@ -75,4 +75,12 @@ constexpr std::array<Row, kHostCount> host_rows() {
 }
 [[gnu::used]] constexpr std::array<Row, kHostCount> kHostRows = host_rows();
 
+// How many rows of each list the object holds, so that the reader can tell a
+// row it missed: "BRENVIK_DEF count 19 module 0".
+constexpr std::size_t kModuleCount = sizeof kModuleRows / sizeof kModuleRows[0];
+static_assert(kModuleCount == 19, "a module has 19 entry points");
+static_assert(kHostCount == 127, "the host has 127 functions");
+[[gnu::used]] constexpr Row kCountRows[] = {make_row("count", kModuleCount, "module", 0),
+                                            make_row("count", kHostCount, "host", 0)};
+
 }  // namespace

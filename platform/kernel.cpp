@@ -2,6 +2,7 @@
 // systems that are not Windows. File names are DOS paths; a handle is the
 // system's file descriptor.
 #include "platform/dos_path.h"
+#include "platform/text_order.h"
 #include "platform/winapi.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -53,8 +55,6 @@ WORD dos_error(int error) {
   return 31;  // general failure
 }
 
-unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
 }  // namespace
 
 extern "C" {
@@ -92,11 +92,13 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style) {
   return static_cast<HFILE>(fd);
 }
 
+// The position comes back in 32 bits as the Windows call gives it: from 2 GiB
+// to 4 GiB its LONG is negative and its DWORD the position (a module that
+// takes the size as unsigned reads it right); a position past 4 GiB fails.
 LONG _llseek(HFILE file, LONG offset, int origin) {
   const off_t position = lseek(file, offset, origin);
-  // A position a 32-bit LONG cannot hold is as much a failure as a bad handle.
-  if (position < 0 || position > 0x7fffffff) return HFILE_ERROR;
-  return static_cast<LONG>(position);
+  if (position < 0 || position > off_t{0xffffffff}) return HFILE_ERROR;
+  return static_cast<LONG>(static_cast<std::uint32_t>(position));
 }
 
 HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
@@ -109,19 +111,12 @@ LPSTR lstrcpyA(LPSTR dest, LPCSTR src) {
   return std::strcpy(dest, src);
 }
 
-// Byte order after folding ASCII capitals to small letters; bytes from 128 on
-// compare as unsigned values. The host sorts its list boxes by this order, so
-// it must be total and the same everywhere. A null text sorts before all others.
+// The order of the Windows call for code page 1252 (text_order.cpp): the host
+// sorts its list boxes by it and the module tests list files against it, as
+// on Windows. A null text sorts before all others.
 int lstrcmpiA(LPCSTR a, LPCSTR b) {
   if (a == nullptr || b == nullptr) return (a != nullptr) - (b != nullptr);
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++x, ++y) {
-    const unsigned char p = lower_ascii(*x);
-    const unsigned char q = lower_ascii(*y);
-    if (p != q) return p < q ? -1 : 1;
-    if (p == 0) return 0;
-  }
+  return compare_text_1252(a, b);
 }
 
 }  // extern "C"

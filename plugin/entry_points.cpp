@@ -40,7 +40,8 @@ std::uint16_t start_object(Plugin* object, LPSLOT slot, char* title) {
   if (object == nullptr) return 0;
   const std::uint16_t t = object->Type();
   if ((t & 0x0FFF) == 3) {
-    const std::size_t args_at = put_title(title, 0, object->DLLName());
+    const char* name = object->DLLName();
+    const std::size_t args_at = put_title(title, 0, name ? name : "");
     char args[VN_TITLE_SIZE] = "";
     object->DLLArgs(args);
     args[VN_TITLE_SIZE - 1] = '\0';
@@ -92,7 +93,14 @@ std::uint16_t VN_CALL PLUGBROADCAST(LPSLOT SlotH, std::uint8_t* data, std::uint1
 
 void VN_CALL PLUGACTIVATE(LPSLOT SlotH, std::int16_t active) { forward_void(SlotH, [&](Plugin& p) { p.Activate(active); }); }
 
-void VN_CALL PLUGPAINT(LPSLOT SlotH, HDC dc, std::int16_t erase, RECT* rect) { forward_void(SlotH, [&](Plugin& p) { p.Paint(dc, erase, *rect); }); }
+// A host that names no rectangle asks for nothing in particular: the object
+// gets an empty one rather than a reference to nothing.
+void VN_CALL PLUGPAINT(LPSLOT SlotH, HDC dc, std::int16_t erase, RECT* rect) {
+  forward_void(SlotH, [&](Plugin& p) {
+    RECT none{};
+    p.Paint(dc, erase, rect ? *rect : none);
+  });
+}
 
 void VN_CALL PLUGRESIZE(LPSLOT SlotH, std::uint16_t width, std::uint16_t height) { forward_void(SlotH, [&](Plugin& p) { p.Resize(width, height); }); }
 

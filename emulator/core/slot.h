@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-extern "C" {
 // The host's handle of a slot is the address of this part of the slot.
 struct VnSlotTag {};
-}
 
 namespace ventarw {
 

@@ -70,7 +70,7 @@ class CallerFlow {
   Outcome advance(Line& line, const Module* next, Outcome outcome);
   Outcome finish(Line& line, std::string error, Outcome outcome);
 
-  Host& host_;
+  [[maybe_unused]] Host& host_;
   SlotRunner runner_;
   const Module& first_;
   std::string argline_;

@@ -45,10 +45,12 @@ std::string error_of(const std::string& path) {
   return "(loaded)";
 }
 
-TEST(ModuleFile, ExportsEveryEntryPoint) {
+TEST(ModuleFile, ExportsTheEntryPointsAndNothingElse) {
   const std::set<std::string> symbols = dynamic_symbols(BRENVIK_MODULE_FILE);
   ASSERT_FALSE(symbols.empty()) << "nm gave nothing for " << BRENVIK_MODULE_FILE;
   EXPECT_EQ(std::size(kEntryNames), 19u);
+  const std::set<std::string> entries(std::begin(kEntryNames), std::end(kEntryNames));
+  for (const std::string& name : symbols) EXPECT_TRUE(entries.count(name)) << "also exported: " << name;
   for (const char* name : kEntryNames) EXPECT_TRUE(symbols.count(name)) << name;
 }
 

@@ -37,6 +37,7 @@ constexpr ModuleStrings kModuleStrings[] = {
     {"v1_4_0_0", "Brenvik Software", "1.4.0.0", "Questionnaire module", "V1400"},
     {"v1_5_0_0", "Brenvik Software", "1.5.0.0", "Questionnaire module", "V1500"},
     {"upper_company", "BRENVIK SOFTWARE", "1.5.0.0", "Questionnaire module", "UPPER"},
+    {"accent_company", "Caf\xe9 Works", "1.5.0.0", "Questionnaire module", "ACCENT"},
     {"v1_5_0_0_x64", "Brenvik Software", "1.5.0.0", "Questionnaire module", "V1500X64"},
 };
 
@@ -67,6 +68,8 @@ const std::vector<CheckCase> kCheckCases = {
     {"newer_minor_gives_0", "v1_4_0_0", 1, Reference{1, 5, 0, 0}, "Brenvik Software", 0, true},
     {"company_case_ignored", "upper_company", 1, Reference{1, 5, 0, 0}, "Brenvik Software", 0, true},
     {"company_case_ignored_then_version", "upper_company", 1, Reference{1, 4, 0, 0}, "brenvik software", 3, true},
+    {"accented_company_case_ignored", "accent_company", 1, Reference{1, 5, 0, 0}, "CAF\xc9 WORKS", 0, true},
+    {"other_accent_gives_7", "accent_company", 1, Reference{1, 5, 0, 0}, "Caf\xe8 Works", 7, true},
     {"other_company_gives_7", "v1_5_0_0", 1, Reference{1, 5, 0, 0}, "Other Works", 7, true},
     {"company_before_version", "v1_9_9_9", 1, Reference{1, 3, 0, 0}, "Other Works", 7, true},
     {"null_info_gives_1", "v1_5_0_0", 1, std::nullopt, "Other Works", 1, true},

@@ -1,5 +1,5 @@
 // The kernel stand-ins: OpenFile and its OFSTRUCT, _llseek's origins and
-// failures, and the string helpers lstrcpy and lstrcmpi.
+// failures, and lstrcpy (lstrcmpi's order: text_order_test.cpp).
 #include "platform/dos_path.h"
 #include "platform/winapi.h"
 #include "tests/support/temp_folder.h"
@@ -61,43 +61,6 @@ TEST(OpenFile, CutsTheNameToItsField) {
   ASSERT_GT(native.size(), sizeof info.szPathName);
   EXPECT_EQ(std::string(info.szPathName), native.substr(0, sizeof info.szPathName - 1));
 }
-
-struct CompareCase {
-  const char* id;
-  const char* a;
-  const char* b;
-  int sign;
-};
-
-// Capitals fold to small letters, so the characters between Z and a sort
-// before the letters; bytes from 128 on are not folded and sort high.
-const std::vector<CompareCase> kCompareCases = {
-    {"equal_ignoring_case", "Brenvik Software", "BRENVIK SOFTWARE", 0},
-    {"empty_texts", "", "", 0},
-    {"prefix_first", "abc", "abcd", -1},
-    {"letters_by_alphabet", "apple", "Banana", -1},
-    {"underscore_before_letters", "_x", "Ax", -1},
-    {"bracket_before_letters", "[", "a", -1},
-    {"digits_before_letters", "9", "a", -1},
-    {"high_bytes_unsigned", "\x80", "z", 1},
-    {"high_bytes_not_folded", "\xe9", "\xc9", 1},
-};
-
-// Names the row in test names and failure messages.
-void PrintTo(const CompareCase& row, std::ostream* out) { *out << row.id; }
-
-class CompareCases : public ::testing::TestWithParam<CompareCase> {};
-
-int sign_of(int value) { return (value > 0) - (value < 0); }
-
-TEST_P(CompareCases, OrdersBothWays) {
-  const CompareCase& c = GetParam();
-  EXPECT_EQ(sign_of(lstrcmpiA(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
-  EXPECT_EQ(sign_of(lstrcmpiA(c.b, c.a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(Platform, CompareCases, ::testing::ValuesIn(kCompareCases),
-                         [](const auto& row) { return std::string(row.param.id); });
 
 TEST(Lstrcpy, CopiesAndReturnsTheDestination) {
   char dest[8] = "xxxxxxx";

@@ -313,20 +313,29 @@ TEST(VersionInfo, SixteenBitModulesAreReadToo) {
   EXPECT_EQ(version.text("\\StringFileInfo\\040904e4\\CompanyName").c_str(), std::string("Old Board Software"));
 }
 
-// Every byte of the 16-bit module flipped in turn: no read past the file or
-// the buffer (the sanitizers watch), and no crash.
+// Every prefix and every single-byte change of the 16-bit module gives
+// either no version information or queries inside the buffer, as for the
+// 32- and 64-bit modules above.
 TEST(VersionInfo, DamagedSixteenBitModulesStayInBounds) {
   TempFolder folder;
   dos_map_drive('T', folder.path().string());
   const std::string good = ne_module();
-  for (std::size_t i = 0; i < good.size(); ++i) {
-    std::string bad = good;
-    bad[i] = static_cast<char>(bad[i] ^ 0xFF);
-    folder.write("bad.dll", bad);
-    const Version version("T:\\bad.dll");
-    const void* value = nullptr;
-    UINT length = 0;
-    if (!version.data.empty()) version.query("\\StringFileInfo\\040904e4\\CompanyName", &value, &length);
+  const auto check = [&](const std::string& bytes, const std::string& what) {
+    folder.write("bad.dll", bytes);
+    const DWORD size = GetFileVersionInfoSizeA("T:\\bad.dll", nullptr);
+    if (size == 0) return;
+    std::vector<std::uint8_t> data(size);
+    if (GetFileVersionInfoA("T:\\bad.dll", 0, size, data.data()))
+      expect_queries_inside(data.data(), data.size(), what);
+  };
+  for (std::size_t cut = 0; cut < good.size(); ++cut) check(good.substr(0, cut), "prefix " + std::to_string(cut));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (const char changed : {'\xff', '\x00'}) {
+      std::string bytes = good;
+      if (bytes[at] == changed) continue;
+      bytes[at] = changed;
+      check(bytes, "byte " + std::to_string(at));
+    }
   }
 }
 

@@ -17,7 +17,8 @@ class SpyPlugin : public Plugin {
  public:
   SpyPlugin(LPSLOT h, std::uint16_t type) : Plugin(h), type_(type) {}
   std::uint16_t Type() override { return type_; }
-  char* DLLName() override { return name_; }
+  char* DLLName() override { return null_name_ ? nullptr : name_; }
+  void Paint(HDC, std::int16_t, RECT& rect) override { painted_ = rect; }
   std::int16_t CorvexData(void* data, std::int16_t more) override {
     data_ = data;
     more_ = more;
@@ -27,6 +28,8 @@ class SpyPlugin : public Plugin {
 
   void* data_ = nullptr;
   std::int16_t more_ = 0;
+  bool null_name_ = false;
+  RECT painted_{-1, -1, -1, -1};
 
  private:
   std::uint16_t type_;

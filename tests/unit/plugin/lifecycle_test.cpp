@@ -29,6 +29,36 @@ TEST_F(FrameTest, TypeThreeWithUpperBitsGivesModuleNameAndArguments) {
   delete object;
 }
 
+// A module name that is null is taken as empty, as a null Title() is.
+TEST_F(FrameTest, TypeThreeWithoutAModuleNameGivesAnEmptyName) {
+  char title[VN_TITLE_SIZE];
+  std::memset(title, 'x', sizeof title);
+  auto* object = new SpyPlugin(handle(), 3);
+  object->null_name_ = true;
+  EXPECT_EQ(call([&] { return start_object(object, handle(), title); }), 3);
+  EXPECT_EQ(std::memcmp(title, "\0\0", 2), 0);
+  delete object;
+}
+
+TEST_F(FrameTest, PaintWithoutARectangleGetsAnEmptyOne) {
+  char title[VN_TITLE_SIZE];
+  auto* object = new SpyPlugin(handle(), 1);
+  call([&] { return start_object(object, handle(), title); });
+  RECT given{1, 2, 3, 4};
+  call([&] {
+    PLUGPAINT(handle(), nullptr, 0, &given);
+    return 0;
+  });
+  EXPECT_EQ(object->painted_.right, 3);
+  call([&] {
+    PLUGPAINT(handle(), nullptr, 1, nullptr);
+    return 0;
+  });
+  EXPECT_EQ(object->painted_.left, 0);
+  EXPECT_EQ(object->painted_.bottom, 0);
+  delete object;
+}
+
 TEST_F(FrameTest, ObjectThatCouldNotBeMadeStoresNothing) {
   char title[VN_TITLE_SIZE] = "kept";
   EXPECT_EQ(call([&] { return start_object(nullptr, handle(), title); }), 0);

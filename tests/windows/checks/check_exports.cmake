@@ -1,7 +1,8 @@
 # The export table of the built BRENVIK.DLL, read with objdump -p: the 19
 # entry points under their plain names and ordinals 1 to 19 and nothing
 # else, the module name, and host imports from VENTARW.EXE only, each one a
-# function VENTARW.EXE exports by that name.
+# function VENTARW.EXE exports by that name; and in both files a header that
+# states a Windows version with every system function they import.
 # cmake -DOBJDUMP=... -DMODULE=BRENVIK.DLL -DHOST=VENTARW.EXE -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE module_dump RESULT_VARIABLE failed)
@@ -64,6 +65,29 @@ foreach(import ${imports})
   elseif(NOT host_dump MATCHES "\\] ${import}\n")
     string(APPEND errors "  VENTARW.EXE does not export ${import}\n")
   endif()
+endforeach()
+
+# System functions newer than the linker's default header version. Columns:
+# function|the Windows version (major) that first has it.
+set(kNewerImports "GetTickCount64|6")
+foreach(file MODULE HOST)
+  if(file STREQUAL "MODULE")
+    set(dump "${module_dump}")
+  else()
+    set(dump "${host_dump}")
+  endif()
+  string(REGEX MATCH "MajorOSystemVersion[ \t]+([0-9]+)" found "${dump}")
+  set(os ${CMAKE_MATCH_1})
+  string(REGEX MATCH "MajorSubsystemVersion[ \t]+([0-9]+)" found "${dump}")
+  set(subsystem ${CMAKE_MATCH_1})
+  foreach(row ${kNewerImports})
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 function)
+    list(GET fields 1 major)
+    if(dump MATCHES "[ \t]${function}\n" AND (os LESS major OR subsystem LESS major))
+      string(APPEND errors "  ${${file}} imports ${function} but its header says Windows ${os} (subsystem ${subsystem}), not ${major}\n")
+    endif()
+  endforeach()
 endforeach()
 
 if(errors)

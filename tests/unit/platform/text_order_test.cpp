@@ -1,0 +1,112 @@
+// lstrcmpi's order: one table of cases that the stand-in and, in the Windows
+// build, the system's own call must both give; and there our order beside
+// the system's over every pair of characters and over random texts.
+#include "platform/text_order.h"
+#include "platform/winapi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CompareCase {
+  const char* id;
+  const char* a;
+  const char* b;
+  int sign;
+};
+
+// Columns: id, first text, second text, the sign of lstrcmpi(first, second).
+const std::vector<CompareCase> kCompareCases = {
+    {"equal_ignoring_case", "Brenvik Software", "BRENVIK SOFTWARE", 0},
+    {"empty_texts", "", "", 0},
+    {"prefix_first", "abc", "abcd", -1},
+    {"letters_by_alphabet", "apple", "Banana", -1},
+    {"underscore_before_letters", "_x", "Ax", -1},
+    {"bracket_before_letters", "[", "a", -1},
+    {"digits_before_letters", "9", "a", -1},
+    {"accented_capital_equal", "caf\xe9", "CAF\xc9", 0},
+    {"accent_after_plain_letter", "cafe", "caf\xe9", -1},
+    {"accent_weighs_less_than_letters", "caf\xe9" "a", "cafeb", -1},
+    {"hyphen_weighs_last", "co-op", "coop", 1},
+    {"hyphen_passed_over_first", "co-op", "cop", -1},
+    {"apostrophe_passed_over_first", "it's", "its", 1},
+    {"hyphen_nearer_front_weighs_more", "-ab", "a-b", 1},
+    {"punctuation_before_digits", "#1", "01", -1},
+    {"sharp_s_as_ss", "stra\xdf" "e", "STRASSE", 0},
+    {"ae_ligature_as_ae", "\xe6on", "aeon", 0},
+    {"superscript_after_digit", "2", "\xb2", -1},
+    {"euro_before_letters", "\x80", "z", -1},
+    {"soft_hyphen_ignored", "ab", "a\xad" "b", 0},
+    {"control_character_weighs_last", "ab", "a\x01" "b", -1},
+    {"y_diaeresis_capital", "\xff", "\x9f", 0},
+};
+
+void PrintTo(const CompareCase& row, std::ostream* out) { *out << row.id; }
+
+class TextOrderCases : public ::testing::TestWithParam<CompareCase> {};
+
+int sign_of(int value) { return (value > 0) - (value < 0); }
+
+TEST_P(TextOrderCases, LstrcmpiOrdersBothWays) {
+  const CompareCase& c = GetParam();
+  EXPECT_EQ(sign_of(lstrcmpiA(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+  EXPECT_EQ(sign_of(lstrcmpiA(c.b, c.a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
+  EXPECT_EQ(sign_of(compare_text_1252(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, TextOrderCases, ::testing::ValuesIn(kCompareCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+TEST(TextOrder, NullSortsFirst) {
+  EXPECT_LT(lstrcmpiA(nullptr, ""), 0);
+  EXPECT_GT(lstrcmpiA("", nullptr), 0);
+}
+
+std::string hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : text) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+#ifdef _WIN32
+// The system's order is the oracle: every pair of characters, alone and
+// between letters, then random texts made of the characters that weigh
+// differently (letters, accents, expansions, specials, ignored ones).
+TEST(TextOrder, IsTheSystemsOrder) {
+  ASSERT_EQ(GetACP(), 1252u) << "the tests run under code page 1252";
+  std::vector<std::string> texts;
+  for (int a = 1; a < 256; ++a) {
+    for (int b = 1; b < 256; ++b) {
+      const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+      ASSERT_EQ(sign_of(compare_text_1252(x.c_str(), y.c_str())), sign_of(lstrcmpiA(x.c_str(), y.c_str())))
+          << hex(x) << "vs " << hex(y);
+      const std::string p = "k" + x + "m", q = "k" + y + "m";
+      ASSERT_EQ(sign_of(compare_text_1252(p.c_str(), q.c_str())), sign_of(lstrcmpiA(p.c_str(), q.c_str())))
+          << hex(p) << "vs " << hex(q);
+    }
+  }
+  const std::string alphabet = "aAeE\xe9\xc9\xe8\xe6\xc6\xdfs-'\x01\x7f\xad \xaa\xb2" "2o\x9c\x8c_,";
+  std::mt19937 random(1252);
+  std::uniform_int_distribution<std::size_t> length(0, 6), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 200000; ++i) {
+    std::string x, y;
+    for (std::size_t n = length(random); n > 0; --n) x += alphabet[pick(random)];
+    for (std::size_t n = length(random); n > 0; --n) y += alphabet[pick(random)];
+    ASSERT_EQ(sign_of(compare_text_1252(x.c_str(), y.c_str())), sign_of(lstrcmpiA(x.c_str(), y.c_str())))
+        << hex(x) << "vs " << hex(y);
+  }
+}
+#endif
+
+}  // namespace
