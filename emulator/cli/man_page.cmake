@@ -13,12 +13,22 @@ string(REPLACE "[" "<:open:>" text "${text}")
 string(REPLACE "]" "<:close:>" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 
+# The letters beyond ASCII that the page uses, as roff names them (a letter
+# missing here makes groff warn, which the tests catch). Columns: letter|escape.
+set(kRoffLetters "é|\\('e" "ß|\\(ss" "æ|\\(ae")
+
 # roff's own characters: the backslash, a minus that must stay a minus (as
 # in --drive), and a control character at the start of a line.
 function(roff_escape line result)
   string(REPLACE "\\" "\\e" line "${line}")
   string(REPLACE "-" "\\-" line "${line}")
   string(REGEX REPLACE "^([.'])" "\\\\&\\1" line "${line}")
+  foreach(row ${kRoffLetters})
+    string(REPLACE "|" ";" pair "${row}")
+    list(GET pair 0 letter)
+    list(GET pair 1 escape)
+    string(REPLACE "${letter}" "${escape}" line "${line}")
+  endforeach()
   set(${result} "${line}" PARENT_SCOPE)
 endfunction()
 
