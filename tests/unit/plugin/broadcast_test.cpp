@@ -112,9 +112,9 @@ TEST(ConnectionListModel, KeepsTheOrderAndRemovalOfAPlainList) {
   };
   const Run kRuns[] = {
       {"repeats",         1, 4,    55},
-      {"grow then drain", 2, 400,  75},
+      {"grow then drain", 2, 100,  85},
       {"sparse ids",      3, 5000, 60},
-      {"balanced",        4, 60,   50},
+      {"often empty",     4, 3,    35},
   };
   for (const Run& run : kRuns) {
     std::mt19937 random(run.seed);
