@@ -48,6 +48,8 @@ struct Slot : VnSlotTag {
   unsigned chained = 0;             // modules started by VNSLOTPLUGIN so far
   bool present = false;             // the other slots have been told of this caller
   SlotWatch watch;                  // what the running module is seen to do
+  Slot* prev_open = nullptr;        // the host's open slots in opening order
+  Slot* next_open = nullptr;
 };
 
 }  // namespace ventarw
