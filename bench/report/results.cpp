@@ -104,6 +104,18 @@ void load_host(HostResults& h, const std::string& file) {
       std::string rest;
       std::getline(fields, rest);
       h.problems.push_back(rest);
+    } else if (kind == "openclose") {
+      std::string run;
+      fields >> run;
+      std::vector<double> v;
+      for (double x = 0; fields >> x;) v.push_back(x);
+      h.open_close.emplace_back(run, v);
+    } else if (kind == "lists") {
+      std::vector<double> v;
+      for (double x = 0; fields >> x;) v.push_back(x);
+      h.lists.push_back(v);
+    } else if (double v = 0; !kind.empty() && fields >> v) {
+      h.values[kind] = v;
     }
   }
 }
@@ -115,6 +127,12 @@ const HostStage* HostResults::stage(const std::string& what, const std::string& 
   for (const HostStage& st : stages)
     if (st.what == what && st.connections == connections && st.concurrency == concurrency) return &st;
   return nullptr;
+}
+
+std::optional<double> HostResults::value(const std::string& key) const {
+  const auto it = values.find(key);
+  if (it == values.end()) return std::nullopt;
+  return it->second;
 }
 
 const Timing* Results::timing(const std::string& name) const {

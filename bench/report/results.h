@@ -48,6 +48,16 @@ struct HostResults {
   std::vector<double> bounds;                                   // questionnaires, static visits, seconds
   std::vector<double> slots;                                    // wanted, opened, refused status, seconds, limit
   std::vector<std::string> problems;
+  // Lines of one name and one figure, the memory per slot and the cost of a
+  // session's opening and closing among them: slots_host_per_slot_kib,
+  // slots_lists_per_slot_kib, slots_measured_at, list_record_bytes,
+  // slots_10000_host_mib, open_close_ms_10, open_close_ms_1000, open_close_ms_10000.
+  std::map<std::string, double> values;
+  // "openclose RUN N open_ms close_ms": RUN "real" or "quiet", at N slots.
+  std::vector<std::pair<std::string, std::vector<double>>> open_close;
+  // "lists N lists_bytes grown_bytes": the lists reckoned, the server's growth.
+  std::vector<std::vector<double>> lists;
+  std::optional<double> value(const std::string& key) const;
   const HostStage* stage(const std::string& what, const std::string& connections, unsigned concurrency) const;
 };
 
