@@ -76,10 +76,7 @@ void ConnectionList::add_front(const tagVnBroadEnter& record) {
     at = free_;
     free_ = nodes_[at].older;
   } else {
-    // Grown by half, not doubled: every object holds every caller.
-    if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.size() < 4 ? 4 : nodes_.size() + nodes_.size() / 2);
-    at = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.emplace_back();
+    at = nodes_.push_back(Node{});
   }
   Entry& entry = index_[find_entry(record.MultiID)];
   const bool known = entry.node != kNone;
@@ -115,13 +112,12 @@ bool ConnectionList::remove_first(std::int32_t multi_id) {
 }
 
 void ConnectionList::compact() {
-  std::vector<Node> packed;
-  packed.reserve(count_ + count_ / 2);
+  NodeStore packed;
   for (std::uint32_t at = front_; at != kNone; at = nodes_[at].older) {
-    const auto here = static_cast<std::uint32_t>(packed.size());
+    const auto here = packed.size();
     packed.push_back(Node{nodes_[at].record, here == 0 ? kNone : here - 1, here + 1, kNone});
   }
-  packed.back().older = kNone;
+  packed[packed.size() - 1].older = kNone;
   nodes_ = std::move(packed);
   front_ = 0;
   free_ = kNone;
@@ -131,16 +127,16 @@ void ConnectionList::compact() {
   index_bits_ = 0;
   ids_ = 0;
   while (count_ * 8 > index_.size() * kIndexLoadEighths) grow_index();
-  for (std::size_t i = nodes_.size(); i-- > 0;) {
+  for (std::uint32_t i = nodes_.size(); i-- > 0;) {
     Entry& entry = index_[find_entry(nodes_[i].record.MultiID)];
     if (entry.node == kNone) ++ids_;
     nodes_[i].next_same = entry.node;
-    entry = Entry{nodes_[i].record.MultiID, static_cast<std::uint32_t>(i)};
+    entry = Entry{nodes_[i].record.MultiID, i};
   }
 }
 
 void ConnectionList::clear() {
-  std::vector<Node>().swap(nodes_);
+  nodes_.clear();
   std::vector<Entry>().swap(index_);
   front_ = kNone;
   free_ = kNone;
@@ -150,5 +146,20 @@ void ConnectionList::clear() {
 }
 
 std::size_t ConnectionList::bytes_reserved() const {
-  return nodes_.capacity() * sizeof(Node) + index_.capacity() * sizeof(Entry);
+  return nodes_.bytes() + index_.capacity() * sizeof(Entry);
+}
+
+std::uint32_t ConnectionList::NodeStore::push_back(const Node& node) {
+  if (used_ % kBlockNodes == 0) blocks_.push_back(std::make_unique<Node[]>(kBlockNodes));
+  (*this)[used_] = node;
+  return used_++;
+}
+
+std::size_t ConnectionList::NodeStore::bytes() const {
+  return blocks_.size() * kBlockNodes * sizeof(Node) + blocks_.capacity() * sizeof(blocks_[0]);
+}
+
+void ConnectionList::NodeStore::clear() {
+  std::vector<std::unique_ptr<Node[]>>().swap(blocks_);
+  used_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -38,6 +39,22 @@ class ConnectionList {
     std::uint32_t older;
     std::uint32_t next_same;
   };
+  // Nodes by position, in blocks of one size that never move: a list that
+  // grows copies nothing, and the blocks every list lets go of fit every other.
+  static constexpr std::uint32_t kBlockNodes = 16;
+  class NodeStore {
+   public:
+    Node& operator[](std::uint32_t at) { return blocks_[at / kBlockNodes][at % kBlockNodes]; }
+    const Node& operator[](std::uint32_t at) const { return blocks_[at / kBlockNodes][at % kBlockNodes]; }
+    std::uint32_t size() const { return used_; }
+    std::uint32_t push_back(const Node& node);
+    std::size_t bytes() const;
+    void clear();
+
+   private:
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    std::uint32_t used_ = 0;
+  };
 
  public:
   void add_front(const tagVnBroadEnter& record);
@@ -46,8 +63,7 @@ class ConnectionList {
   void clear();
 
   std::size_t size() const { return count_; }
-  // What the list holds, in its own order; as much as the list itself, by
-  // the block sizes it asked for.
+  // The bytes of the blocks the list holds.
   std::size_t bytes_reserved() const;
 
   class iterator {
@@ -59,10 +75,10 @@ class ConnectionList {
     using reference = const tagVnBroadEnter&;
 
     iterator() = default;
-    reference operator*() const { return nodes_[at_].record; }
-    pointer operator->() const { return &nodes_[at_].record; }
+    reference operator*() const { return record(); }
+    pointer operator->() const { return &record(); }
     iterator& operator++() {
-      at_ = nodes_[at_].older;
+      at_ = (*nodes_)[at_].older;
       return *this;
     }
     iterator operator++(int) {
@@ -74,8 +90,9 @@ class ConnectionList {
 
    private:
     friend class ConnectionList;
-    iterator(const Node* nodes, std::uint32_t at) : nodes_(nodes), at_(at) {}
-    const Node* nodes_ = nullptr;
+    iterator(const NodeStore* nodes, std::uint32_t at) : nodes_(nodes), at_(at) {}
+    reference record() const { return (*nodes_)[at_].record; }
+    const NodeStore* nodes_ = nullptr;
     std::uint32_t at_ = kNone;
   };
 
@@ -93,7 +110,7 @@ class ConnectionList {
     const ConnectionList& list_;
   };
   Records records() const { return Records(*this); }
-  iterator begin() const { return iterator(nodes_.data(), front_); }
+  iterator begin() const { return iterator(&nodes_, front_); }
 
  private:
   // The index: open addressing, linear probing; each MultiID in the list
@@ -109,7 +126,7 @@ class ConnectionList {
   // Packs the nodes once most of their room stands empty.
   void compact();
 
-  std::vector<Node> nodes_;          // free nodes chained through `older`
+  NodeStore nodes_;                  // free nodes chained through `older`
   std::vector<Entry> index_;         // a power of two in size, or empty
   std::uint32_t front_ = kNone;
   std::uint32_t free_ = kNone;
