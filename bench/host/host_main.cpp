@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,7 +100,11 @@ void write_marks(std::ostream& out, const char* run, const SlotMemory& m) {
 void slot_stages(const Settings& s, const Workspace& ws, std::ostream& out) {
   const ServeProcess idle = start(s, ws, "slots.log");
   const SlotMemory m = measure_slots(idle, s.slots, s.slot_seconds, kSlotCallers, s.slot_marks);
+  // Stopping the server ends every session: each closes its slot and tells the others.
+  const auto stop_start = std::chrono::steady_clock::now();
   ventarw::web::load::stop_serve(idle);
+  out << "close_all_seconds " << std::chrono::duration<double>(std::chrono::steady_clock::now() - stop_start).count()
+      << "\n";
   out << "memory idle 0 " << m.idle.rss_kib << " " << m.idle.hwm_kib << "\n"
       << "memory one 1 " << m.one.rss_kib << " " << m.one.hwm_kib << "\n"
       << "memory many " << m.opened << " " << m.many.rss_kib << " " << m.many.hwm_kib << "\n"

@@ -86,6 +86,9 @@ void slot_section(std::ostream& out, const HostResults& h) {
     }
     out << "\n";
   }
+  if (const auto all = h.value("close_all_seconds"); all && !h.slots.empty() && h.slots.size() > 1)
+    out << "Stopping the server with " << number(h.slots[1], 0) << " sessions open (each session ends: its dialog "
+        << "cancelled, its slot closed, every other slot told) took " << figure(*all) << " s.\n\n";
   out << "A module built for the benchmark only (`bench/host/quiet_module`) shows a small dialog and keeps no\n"
          "list of callers: with it, 10,000 slots open measure the host alone. "
       << "Growth over idle with 10,000 slots: " << optional_figure(h.value("slots_10000_host_mib"), 1)
