@@ -71,11 +71,11 @@ std::string optional_figure(const std::optional<double>& v, int decimals) {
 void slot_section(std::ostream& out, const HostResults& h) {
   if (!h.lists.empty()) {
     out << "With N slots open the lists' bytes are reckoned, not measured: slot k (from 0, in opening order)\n"
-           "holds the roll call of the k + 1 callers present when it started (at most "
-        << "579, what one broadcast holds) and an enter for each of the N − 1 − k after it; a list of that many\n"
-           "records takes what the module's list reserves for it (its node blocks and its index, "
+           "holds the roll call of the k + 1 callers present when it started (at most 579, what one broadcast\n"
+           "holds) and an enter for each of the N − 1 − k after it; a list of that many records takes what the\n"
+           "module's list reserves for it (its node blocks and its index, "
         << optional_figure(h.value("list_record_bytes"), 0)
-        << " bytes per record at the largest N). The host's own = the server's growth over idle − the lists.\n\n"
+        << " bytes per record at the largest N).\nThe host's own = the server's growth over idle − the lists.\n\n"
            "| slots | server's growth | the lists (reckoned) | the host's own | the host's own per slot |\n"
            "|---:|---:|---:|---:|---:|\n";
     for (const std::vector<double>& row : h.lists) {
@@ -91,7 +91,7 @@ void slot_section(std::ostream& out, const HostResults& h) {
         << "cancelled, its slot closed, every other slot told) took " << figure(*all) << " s.\n\n";
   out << "A module built for the benchmark only (`bench/host/quiet_module`) shows a small dialog and keeps no\n"
          "list of callers: with it, 10,000 slots open measure the host alone. "
-      << "Growth over idle with 10,000 slots: " << optional_figure(h.value("slots_10000_host_mib"), 1)
+      << "\nGrowth over idle with 10,000 slots: " << optional_figure(h.value("slots_10000_host_mib"), 1)
       << " MiB (goal: within 64 MiB).\n\n";
   if (h.open_close.empty()) return;
   out << "Opening and closing one session with N open: at each N the opening pauses for 25 sessions opened\n"
