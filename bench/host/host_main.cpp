@@ -2,20 +2,28 @@
 // 256 callers at a time it runs the same server's static page, then whole
 // registration questionnaires, each stage bounded in count and time; every
 // answer set must be in the answers file once. Then the server's resident
-// memory with slots open. Writes whitespace-separated lines for bench_report.
+// memory with slots open, the module's lists of callers reckoned apart from the
+// host's own, and again with a module that keeps no lists up to --quiet-slots.
+// Writes whitespace-separated lines for bench_report.
 //
 //   bench_host --ventarw PATH --examples DIR --out FILE [--seconds S] [--count N]
-//              [--static-count N] [--slots N] [--slot-seconds S]
+//              [--static-count N] [--slots N] [--slot-marks N,N...] [--slot-seconds S]
+//              [--quiet-module PATH] [--quiet-slots N] [--list-record-bytes B] [--only-slots 1]
 #include "slots.h"
 #include "visits.h"
 #include "workspace.h"
 
+#include "emulator/core/slot_runner.h"
 #include "emulator/web/tools/serve_process.h"
 #include "emulator/web/tools/web_caller.h"
+#include "plugin/connect_list.h"
 
 #include <fstream>
 #include <iostream>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,15 +52,98 @@ struct Settings {
   unsigned count = 2000;
   unsigned static_count = 20000;
   unsigned slots = 10000;
+  std::vector<unsigned> slot_marks = {10, 1000, 4000};
   double slot_seconds = 60;
+  fs::path quiet_module;
+  unsigned quiet_slots = 10000;
+  double list_record_bytes = 0;  // 0: as this build's list reserves them
+  bool only_slots = false;
 };
 
-ServeProcess start(const Settings& s, const Workspace& ws, const char* log) {
-  return ventarw::web::load::start_serve(s.ventarw,
-                                         {"--open", "--max-sessions", std::to_string(s.slots + 16), "--db",
-                                          ws.database().string(), "--drive", "C=" + ws.drive().string(), "--now",
-                                          "2026-12-22T14:05:00", kArgline},
-                                         ws.root() / log);
+ServeProcess start(const Settings& s, const Workspace& ws, const char* log, const fs::path& plugin = {},
+                   unsigned slots = 0) {
+  std::vector<std::string> args = {"--open", "--max-sessions", std::to_string((slots ? slots : s.slots) + 16), "--db",
+                                   ws.database().string(), "--drive", "C=" + ws.drive().string(), "--now",
+                                   "2026-12-22T14:05:00"};
+  if (!plugin.empty()) args.insert(args.end(), {"--plugin", plugin.string()});
+  args.push_back(kArgline);
+  return ventarw::web::load::start_serve(s.ventarw, args, ws.root() / log);
+}
+
+// The bytes of the lists of callers that n slots, opened one after another
+// and all still open, hold in their modules' objects: slot k (from 0) has
+// the roll call of the k + 1 present when it started (cut to what one
+// broadcast holds) and an enter for each of the n - 1 - k after it.
+double lists_bytes(unsigned n, double per_record) {
+  std::vector<double> bytes_at(static_cast<std::size_t>(n) + 1, 0);
+  ConnectionList list;
+  for (unsigned records = 1; records <= n; ++records) {
+    tagVnBroadEnter r{};
+    r.MultiID = static_cast<std::int32_t>(records);
+    list.add_front(r);
+    bytes_at[records] = per_record > 0 ? per_record * records : static_cast<double>(list.bytes_reserved());
+  }
+  double total = 0;
+  for (unsigned k = 0; k < n; ++k)
+    total += bytes_at[std::min<std::size_t>(k + 1, ventarw::kMaxRollCall) + (n - 1 - k)];
+  return total;
+}
+
+void write_marks(std::ostream& out, const char* run, const SlotMemory& m) {
+  for (const SlotMark& mark : m.marks)
+    out << "memory " << run << "_" << mark.slots << " " << mark.slots << " " << mark.resident.rss_kib << " "
+        << mark.resident.hwm_kib << "\n"
+        << "openclose " << run << " " << mark.slots << " " << mark.open_ms << " " << mark.close_ms << "\n";
+}
+
+// Memory with the real module (lists reckoned apart) and with the quiet one.
+void slot_stages(const Settings& s, const Workspace& ws, std::ostream& out) {
+  const ServeProcess idle = start(s, ws, "slots.log");
+  const SlotMemory m = measure_slots(idle, s.slots, s.slot_seconds, kSlotCallers, s.slot_marks);
+  // Stopping the server ends every session: each closes its slot and tells the others.
+  const auto stop_start = std::chrono::steady_clock::now();
+  ventarw::web::load::stop_serve(idle);
+  out << "close_all_seconds " << std::chrono::duration<double>(std::chrono::steady_clock::now() - stop_start).count()
+      << "\n";
+  out << "memory idle 0 " << m.idle.rss_kib << " " << m.idle.hwm_kib << "\n"
+      << "memory one 1 " << m.one.rss_kib << " " << m.one.hwm_kib << "\n"
+      << "memory many " << m.opened << " " << m.many.rss_kib << " " << m.many.hwm_kib << "\n"
+      << "slots " << m.wanted << " " << m.opened << " " << m.refused_status << " " << m.seconds << " " << s.slot_seconds
+      << "\n";
+  std::cerr << "host memory: " << m.opened << " slots open in " << m.seconds << " s"
+            << (m.refused_status != 0 ? ", then refused with " + std::to_string(m.refused_status) : "") << "\n";
+  write_marks(out, "real", m);
+  // The host's own per slot at the largest count measured with the real module.
+  const SlotMark* largest = m.marks.empty() ? nullptr : &m.marks.back();
+  if (largest != nullptr) {
+    const unsigned n = largest->slots;
+    double records = 0;
+    for (unsigned k = 0; k < n; ++k) records += std::min<double>(k + 1, ventarw::kMaxRollCall) + (n - 1 - k);
+    out << "list_record_bytes " << lists_bytes(n, s.list_record_bytes) / records << "\n";
+  }
+  for (const SlotMark& mark : m.marks) {
+    const double lists = lists_bytes(mark.slots, s.list_record_bytes);
+    const double grown = (static_cast<double>(mark.resident.rss_kib) - static_cast<double>(m.idle.rss_kib)) * 1024;
+    out << "lists " << mark.slots << " " << lists << " " << grown << "\n";
+    if (&mark == largest)
+      out << "slots_host_per_slot_kib " << (grown - lists) / mark.slots / 1024 << "\n"
+          << "slots_lists_per_slot_kib " << lists / mark.slots / 1024 << "\n"
+          << "slots_measured_at " << mark.slots << "\n";
+  }
+
+  if (s.quiet_module.empty()) return;
+  const ServeProcess quiet = start(s, ws, "quiet.log", s.quiet_module, s.quiet_slots);
+  const SlotMemory q = measure_slots(quiet, s.quiet_slots, s.slot_seconds, kSlotCallers, {10, 1000, s.quiet_slots});
+  ventarw::web::load::stop_serve(quiet);
+  out << "memory quiet_idle 0 " << q.idle.rss_kib << " " << q.idle.hwm_kib << "\n";
+  write_marks(out, "quiet", q);
+  std::cerr << "host memory, a module that keeps no lists: " << q.opened << " slots open in " << q.seconds << " s\n";
+  for (const SlotMark& mark : q.marks) {
+    out << "open_close_ms_" << mark.slots << " " << mark.open_ms + mark.close_ms << "\n";
+    if (mark.slots == s.quiet_slots)
+      out << "slots_" << mark.slots << "_host_mib "
+          << (static_cast<double>(mark.resident.rss_kib) - static_cast<double>(q.idle.rss_kib)) / 1024 << "\n";
+  }
 }
 
 double ms(double seconds) { return seconds * 1000; }
@@ -76,6 +167,10 @@ std::vector<std::string> answer_problems(const Workspace& ws, const std::vector<
 bool run(const Settings& s, std::ostream& out) {
   Workspace ws(s.examples);
   std::vector<std::string> problems;
+  if (s.only_slots) {
+    slot_stages(s, ws, out);
+    return true;
+  }
   const ServeProcess server = start(s, ws, "load.log");
   const std::size_t dialog_bytes = dialog_page_bytes(server.port);
   const StaticPage page = closest_static_page(server.port, dialog_bytes);
@@ -112,16 +207,7 @@ bool run(const Settings& s, std::ostream& out) {
   if (const int code = ventarw::web::load::stop_serve(server); code != 0)
     problems.push_back("ventarw serve ended with " + std::to_string(code));
 
-  const ServeProcess idle = start(s, ws, "slots.log");
-  const SlotMemory m = measure_slots(idle, s.slots, s.slot_seconds, kSlotCallers);
-  ventarw::web::load::stop_serve(idle);
-  out << "memory idle 0 " << m.idle.rss_kib << " " << m.idle.hwm_kib << "\n"
-      << "memory one 1 " << m.one.rss_kib << " " << m.one.hwm_kib << "\n"
-      << "memory many " << m.opened << " " << m.many.rss_kib << " " << m.many.hwm_kib << "\n"
-      << "slots " << m.wanted << " " << m.opened << " " << m.refused_status << " " << m.seconds << " " << s.slot_seconds
-      << "\n";
-  std::cerr << "host memory: " << m.opened << " slots open in " << m.seconds << " s"
-            << (m.refused_status != 0 ? ", then refused with " + std::to_string(m.refused_status) : "") << "\n";
+  slot_stages(s, ws, out);
 
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const std::string p = i < kProblemsShown ? problems[i] : std::to_string(problems.size() - i) + " more problems";
@@ -130,6 +216,15 @@ bool run(const Settings& s, std::ostream& out) {
     if (i >= kProblemsShown) break;
   }
   return problems.empty();
+}
+
+// "10,1000,4000" as counts.
+std::vector<unsigned> counts(const std::string& text) {
+  std::vector<unsigned> out;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');)
+    if (!part.empty()) out.push_back(static_cast<unsigned>(std::stoul(part)));
+  return out;
 }
 
 }  // namespace
@@ -147,6 +242,11 @@ int main(int argc, char** argv) {
     else if (flag == "--static-count") s.static_count = static_cast<unsigned>(std::stoul(value));
     else if (flag == "--slots") s.slots = static_cast<unsigned>(std::stoul(value));
     else if (flag == "--slot-seconds") s.slot_seconds = std::stod(value);
+    else if (flag == "--slot-marks") s.slot_marks = counts(value);
+    else if (flag == "--quiet-module") s.quiet_module = value;
+    else if (flag == "--quiet-slots") s.quiet_slots = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--list-record-bytes") s.list_record_bytes = std::stod(value);
+    else if (flag == "--only-slots") s.only_slots = value != "0";
     else {
       std::cerr << "bench_host: unknown option " << flag << "\n";
       return 2;

@@ -5,7 +5,9 @@
 #include "host_page.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,50 @@ void stage_row(std::ostream& out, const Results& r, const std::string& connectio
       << number(s->failed, 0) << " | " << (rec == r.host.records.end() ? "–" : written_found(rec->second)) << " |\n";
 }
 
+std::string optional_figure(const std::optional<double>& v, int decimals) {
+  return v ? number(*v, decimals) : "not measured";
+}
+
+// The lists reckoned apart from the host's own, the 10,000 slots of the
+// quiet module, and a session's opening and closing as the slots pile up.
+void slot_section(std::ostream& out, const HostResults& h) {
+  if (!h.lists.empty()) {
+    out << "With N slots open the lists' bytes are reckoned, not measured: slot k (from 0, in opening order)\n"
+           "holds the roll call of the k + 1 callers present when it started (at most 579, what one broadcast\n"
+           "holds) and an enter for each of the N − 1 − k after it; a list of that many records takes what the\n"
+           "module's list reserves for it (its node blocks and its index, "
+        << optional_figure(h.figure("list_record_bytes"), 0)
+        << " bytes per record at the largest N).\nThe host's own = the server's growth over idle − the lists.\n\n"
+           "| slots | server's growth | the lists (reckoned) | the host's own | the host's own per slot |\n"
+           "|---:|---:|---:|---:|---:|\n";
+    for (const std::vector<double>& row : h.lists) {
+      if (row.size() < 3 || row[0] <= 0) continue;
+      const double own = row[2] - row[1];
+      out << "| " << number(row[0], 0) << " | " << kib(row[2] / 1024) << " | " << kib(row[1] / 1024) << " | "
+          << kib(own / 1024) << " | " << number(own / row[0] / 1024, 1) << " KiB |\n";
+    }
+    out << "\n";
+  }
+  if (const auto all = h.figure("close_all_seconds"); all && !h.slots.empty() && h.slots.size() > 1)
+    out << "Stopping the server with " << number(h.slots[1], 0) << " sessions open (each session ends: its dialog "
+        << "cancelled, its slot closed, every other slot told) took " << figure(*all) << " s.\n\n";
+  out << "A module built for the benchmark only (`bench/host/quiet_module`) shows a small dialog and keeps no\n"
+         "list of callers: with it, 10,000 slots open measure the host alone. "
+      << "\nGrowth over idle with 10,000 slots: " << optional_figure(h.figure("slots_10000_host_mib"), 1)
+      << " MiB (goal: within 64 MiB).\n\n";
+  if (h.open_close.empty()) return;
+  out << "Opening and closing one session with N open: at each N the opening pauses for 25 sessions opened\n"
+         "(the first visit: the slot opened, the module run to its dialog, every other slot told) and closed\n"
+         "(sign-out: the dialog cancelled, the slot closed, every other slot told), one at a time; medians.\n\n"
+         "| module | slots open | open ms | close ms | open + close ms |\n|---|---:|---:|---:|---:|\n";
+  for (const auto& [run, v] : h.open_close) {
+    if (v.size() < 3) continue;
+    out << "| " << (run == "quiet" ? "quiet (no lists)" : "brenvik (registration)") << " | " << number(v[0], 0)
+        << " | " << figure(v[1]) << " | " << figure(v[2]) << " | " << figure(v[1] + v[2]) << " |\n";
+  }
+  out << "\n";
+}
+
 }  // namespace
 
 void host_memory_rows(std::ostream& out, const Results& r) {
@@ -74,6 +120,15 @@ void host_memory_rows(std::ostream& out, const Results& r) {
       << " | |\n";
   out << "| the host with " << number(many->slots, 0) << " slots open, per slot (resident) | – | "
       << number((many->rss_kib - idle->rss_kib) * 1024 / many->slots, 0) << " | |\n";
+  const auto at = r.host.figure("slots_measured_at");
+  const auto own = r.host.figure("slots_host_per_slot_kib");
+  const auto lists = r.host.figure("slots_lists_per_slot_kib");
+  if (at && own && lists) {
+    out << "| the host's own per slot at " << number(*at, 0) << " slots, the lists of callers taken off | – | "
+        << number(*own * 1024, 0) << " | |\n";
+    out << "| the modules' lists of callers per slot at " << number(*at, 0) << " slots | – | " << number(*lists * 1024, 0)
+        << " | |\n";
+  }
 }
 
 void host_section(std::ostream& out, const Results& r) {
@@ -133,10 +188,10 @@ void host_section(std::ostream& out, const Results& r) {
         << "| N slots | " << number(many->slots, 0) << " | " << kib(many->rss_kib) << " | " << kib(many->hwm_kib)
         << " | " << number((many->rss_kib - idle->rss_kib) / many->slots, 1) << " KiB |\n\n"
         << "A slot's memory grows with the number of callers: each slot's module object keeps the list of\n"
-           "every caller present (a 113-byte record each, from the host's broadcasts), so N slots hold N x N\n"
-           "records. At 1,000 slots that is about 110 KiB of each slot's share; 10,000 slots would need about\n"
-           "11 GB of lists alone, which is why the table stops at 1,000.\n\n";
+           "every caller present (a 113-byte record each, from the host's broadcasts), so N slots hold about\n"
+           "N x N records. Those bytes are the module's, reckoned apart below; the host's own is the rest.\n\n";
   }
+  slot_section(out, h);
   if (!h.problems.empty()) {
     out << "Problems the load program found:\n\n";
     for (const std::string& p : h.problems) out << "-" << p << "\n";

@@ -105,6 +105,16 @@ void load_host(HostResults& h, const std::string& file) {
       std::string rest;
       std::getline(fields, rest);
       h.problems.push_back(rest);
+    } else if (kind == "openclose") {
+      std::string run;
+      fields >> run;
+      std::vector<double> v;
+      for (double x = 0; fields >> x;) v.push_back(x);
+      h.open_close.emplace_back(run, v);
+    } else if (kind == "lists") {
+      std::vector<double> v;
+      for (double x = 0; fields >> x;) v.push_back(x);
+      h.lists.push_back(v);
     } else if (double value = 0; !kind.empty() && fields >> value) {
       std::string more;
       if (!(fields >> more)) h.figures[kind] = value;  // a single figure: one name, one number

@@ -49,15 +49,22 @@ struct HostResults {
   std::vector<double> bounds;                                   // questionnaires, static visits, seconds
   std::vector<double> slots;                                    // wanted, opened, refused status, seconds, limit
   std::vector<std::string> problems;
-  // Single figures, each a line "KEY VALUE"; any of them may be missing. Read
-  // by the goals table:
+  // Lines of one name and one figure; any of them may be missing. Read by the
+  // goals table and the host's section:
   //   slots_host_per_slot_kib   resident KiB per open slot, the connection lists' bytes taken out
   //   slots_lists_per_slot_kib  KiB per open slot of the module's connection lists at the same count
+  //   slots_measured_at         the slot count those two were measured at
+  //   list_record_bytes         bytes of one record in a connection list, as allocated
   //   slots_10000_host_mib      resident MiB of the host with 10,000 slots open, without the lists
   //   open_close_ms_10          ms to open and close one session with 10 slots open (median)
   //   open_close_ms_1000        the same with 1,000 slots open
   //   open_close_ms_10000       the same with 10,000 slots open
+  //   close_all_seconds         stopping the server with every slot open
   std::map<std::string, double> figures;
+  // "openclose RUN N open_ms close_ms": RUN "real" or "quiet", at N slots.
+  std::vector<std::pair<std::string, std::vector<double>>> open_close;
+  // "lists N lists_bytes grown_bytes": the lists reckoned, the server's growth.
+  std::vector<std::vector<double>> lists;
   std::optional<double> figure(const std::string& key) const;
   const HostStage* stage(const std::string& what, const std::string& connections, unsigned concurrency) const;
 };

@@ -40,6 +40,23 @@ BroadRecord encode_broad_record(const Caller& caller) {
   return record;
 }
 
+BroadNames encode_broad_names(std::string_view first, std::string_view middle, std::string_view last,
+                              std::string_view handle) {
+  const BroadRecord record = encode_broad_record(Caller{0, 0, 0, first, middle, last, handle});
+  BroadNames names;
+  std::copy(record.begin() + kBroadNamesOffset, record.end(), names.begin());
+  return names;
+}
+
+BroadRecord broad_record(std::int32_t multi_id, std::int32_t user_id, std::uint8_t slot, const BroadNames& names) {
+  BroadRecord record;
+  put_le32(record.data(), multi_id);
+  put_le32(record.data() + 4, user_id);
+  record[8] = slot;
+  std::copy(names.begin(), names.end(), record.begin() + kBroadNamesOffset);
+  return record;
+}
+
 std::vector<std::uint8_t> all_here_message(const std::vector<BroadRecord>& records) {
   std::vector<std::uint8_t> message{kBroadAllHere, static_cast<std::uint8_t>(records.size()),
                                     static_cast<std::uint8_t>(records.size() >> 8)};

@@ -25,6 +25,14 @@ struct Caller {
 // Names are cut to their fields less one byte, so each stays terminated.
 BroadRecord encode_broad_record(const Caller& caller);
 
+// The part of a record after the slot byte: the four names, as the host
+// keeps them for each caller present between broadcasts.
+inline constexpr std::size_t kBroadNamesOffset = 9;
+using BroadNames = std::array<std::uint8_t, kBroadRecordSize - kBroadNamesOffset>;
+BroadNames encode_broad_names(std::string_view first, std::string_view middle, std::string_view last,
+                              std::string_view handle);
+BroadRecord broad_record(std::int32_t multi_id, std::int32_t user_id, std::uint8_t slot, const BroadNames& names);
+
 enum : std::uint8_t { kBroadAllHere = 1, kBroadEnter = 2, kBroadLeave = 3 };
 
 std::vector<std::uint8_t> all_here_message(const std::vector<BroadRecord>& records);

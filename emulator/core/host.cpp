@@ -17,9 +17,12 @@ Host* g_active = nullptr;
 Host::Host(Store& store, Clock& clock)
     : store_(store), clock_(clock), previous_active_(g_active), thread_(std::this_thread::get_id()) {
   g_active = this;
+  store_.add_user_watcher(this);
+  outside_seen_ = store_.outside_changes();
 }
 
 Host::~Host() {
+  store_.remove_user_watcher(this);
   if (g_active == this) g_active = previous_active_;
 }
 
@@ -39,23 +42,72 @@ Slot& Host::open_slot(std::uint32_t user_id, std::string argline) {
   slot->user_id = user_id;
   slot->multi_id = next_multi_id_++;
   slot->argline = std::move(argline);
-  by_handle_.emplace(slot->handle(), slot.get());
-  slots_.push_back(std::move(slot));
-  return *slots_.back();
+  Slot& opened = *slot;
+  by_handle_.emplace(opened.handle(), std::move(slot));
+  opened.prev_open = newest_;
+  (newest_ != nullptr ? newest_->next_open : oldest_) = &opened;
+  newest_ = &opened;
+  return opened;
 }
 
 void Host::close_slot(Slot& slot) {
   if (current_ == &slot) current_ = nullptr;
-  if (by_handle_.erase(slot.handle()) == 0) return;  // not one of this host's open slots
+  const auto it = by_handle_.find(slot.handle());
+  if (it == by_handle_.end() || it->second.get() != &slot) return;  // not one of this host's open slots
   free_numbers_.insert(slot.number);
-  // Slots stay in opening order: the order broadcasts and the roll call visit them.
-  const auto it = std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s.get() == &slot; });
-  if (it != slots_.end()) slots_.erase(it);
+  (slot.prev_open != nullptr ? slot.prev_open->next_open : oldest_) = slot.next_open;
+  (slot.next_open != nullptr ? slot.next_open->prev_open : newest_) = slot.prev_open;
+  if (slot.present) {
+    const auto kept = names_.find(slot.user_id);
+    if (kept != names_.end() && --kept->second.present == 0) names_.erase(kept);
+  }
+  by_handle_.erase(it);  // the slot goes last: `slot` is its own
 }
 
 Slot* Host::find_slot(LPSLOT handle) {
   const auto it = by_handle_.find(handle);
-  return it == by_handle_.end() ? nullptr : it->second;
+  return it == by_handle_.end() ? nullptr : it->second.get();
+}
+
+void Host::make_present(Slot& slot) {
+  if (slot.present) return;
+  slot.present = true;
+  ++names_[slot.user_id].present;
+}
+
+void Host::notice_outside_changes() {
+  const std::uint64_t seen = store_.outside_changes();
+  if (seen == outside_seen_) return;
+  outside_seen_ = seen;
+  users_reverted();
+}
+
+void Host::user_saved(std::uint32_t id) {
+  const auto kept = names_.find(id);
+  if (kept != names_.end()) kept->second.fresh = false;
+}
+
+void Host::users_reverted() {
+  for (auto& [id, kept] : names_) kept.fresh = false;
+}
+
+BroadNames Host::read_names(std::uint32_t user_id) const {
+  const std::optional<UserRecord> user = store_.find_user(user_id);
+  const UserRecord none;
+  const UserRecord& u = user ? *user : none;
+  return encode_broad_names(u.FIRST, u.MIDDLE, u.LAST, u.HANDLE);
+}
+
+BroadRecord Host::broad_record(const Slot& slot) {
+  const auto kept = names_.find(slot.user_id);
+  const auto id = static_cast<std::int32_t>(slot.user_id);
+  const auto number = static_cast<std::uint8_t>(slot.number);
+  if (kept == names_.end()) return ventarw::broad_record(slot.multi_id, id, number, read_names(slot.user_id));
+  if (!kept->second.fresh) {
+    kept->second.names = read_names(slot.user_id);
+    kept->second.fresh = true;
+  }
+  return ventarw::broad_record(slot.multi_id, id, number, kept->second.names);
 }
 
 void Host::write_line(std::string_view line) {

@@ -3,6 +3,7 @@
 // from that list, which the exported functions (exports.cpp) call.
 #pragma once
 
+#include "emulator/core/broadcast.h"
 #include "emulator/core/clock.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/slot.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@ namespace ventarw {
 // Receives each message a module shows with MessageBox.
 using MessageSink = std::function<void(const ShownMessage&)>;
 
-class Host {
+class Host : private Store::UserWatcher {
  public:
   // The newest host is the active one: the exported functions serve it.
   Host(Store& store, Clock& clock);
@@ -45,7 +47,57 @@ class Host {
   Slot& open_slot(std::uint32_t user_id, std::string argline);
   void close_slot(Slot& slot);
   Slot* find_slot(LPSLOT handle);
-  const std::vector<std::unique_ptr<Slot>>& slots() const { return slots_; }
+
+  // The open slots in opening order: the order broadcasts and the roll call
+  // visit them. A slot joins and leaves it in constant time.
+  class OpenSlots {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Slot;
+      using difference_type = std::ptrdiff_t;
+      using pointer = Slot*;
+      using reference = Slot&;
+      iterator() = default;
+      explicit iterator(Slot* at) : at_(at) {}
+      Slot& operator*() const { return *at_; }
+      Slot* operator->() const { return at_; }
+      iterator& operator++() {
+        at_ = at_->next_open;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator before = *this;
+        at_ = at_->next_open;
+        return before;
+      }
+      bool operator==(const iterator&) const = default;
+
+     private:
+      Slot* at_ = nullptr;
+    };
+    explicit OpenSlots(const Host& host) : host_(host) {}
+    iterator begin() const { return iterator(host_.oldest_); }
+    iterator end() const { return iterator(); }
+    std::size_t size() const { return host_.by_handle_.size(); }
+    bool empty() const { return host_.by_handle_.empty(); }
+
+   private:
+    const Host& host_;
+  };
+  OpenSlots slots() const { return OpenSlots(*this); }
+
+  // The other slots are told of this slot's caller from now on; their names
+  // are kept for the broadcasts while one of their slots is present, and
+  // read again only when their record is saved or the store changes
+  // otherwise.
+  void make_present(Slot& slot);
+  // Before a run of broadcasts: forgets every name kept when another process
+  // changed the store since the last look.
+  void notice_outside_changes();
+  // The record the broadcasts give of the slot's caller.
+  BroadRecord broad_record(const Slot& slot);
 
   // The slot whose entry point is running, or null.
   Slot* current_slot() { return current_; }
@@ -101,6 +153,10 @@ class Host {
 #undef VENTARW_HOST_METHOD_SLOT
 
  private:
+  void user_saved(std::uint32_t id) override;
+  void users_reverted() override;
+  BroadNames read_names(std::uint32_t user_id) const;
+
   std::optional<UserRecord> user_of(const Slot& slot) const { return store_.find_user(slot.user_id); }
   template <class T>
   T user_number(const Slot& slot, T UserRecord::*field) const;
@@ -117,8 +173,17 @@ class Host {
   std::thread::id thread_;
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;
-  std::vector<std::unique_ptr<Slot>> slots_;          // in opening order
-  std::unordered_map<LPSLOT, Slot*> by_handle_;       // the open slots by their handle
+  std::unordered_map<LPSLOT, std::unique_ptr<Slot>> by_handle_;  // the open slots by their handle
+  Slot* oldest_ = nullptr;                            // the open slots, linked in opening order
+  Slot* newest_ = nullptr;
+  // The names of each caller present, with the number of their slots present.
+  struct KeptNames {
+    BroadNames names{};
+    unsigned present = 0;
+    bool fresh = false;                               // read since the record last changed
+  };
+  std::unordered_map<std::uint32_t, KeptNames> names_;
+  std::uint64_t outside_seen_ = 0;
   std::set<std::uint16_t> free_numbers_;              // numbers below next_number_ no slot holds
   std::uint16_t next_number_ = 1;                     // above every number in use
   Slot* current_ = nullptr;

@@ -19,6 +19,7 @@ void MemoryStore::save_user(const UserRecord& record) {
   UserRecord fitted = record;
   fit_user_record(fitted);
   users_[fitted.ID] = fitted;
+  tell_saved(fitted.ID);
 }
 
 void MemoryStore::save_settings(const Settings& settings) {

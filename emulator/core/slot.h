@@ -9,7 +9,7 @@
 #include "host/ventarw.h"
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -42,10 +42,12 @@ struct Slot : VnSlotTag {
   const Module* module = nullptr;   // the module running, while its object lives
   Dialog dialog;
   std::vector<ShownMessage> messages;
-  std::deque<ChainRequest> chain;
+  std::list<ChainRequest> chain;     // a list: empty, it takes no memory
   unsigned chained = 0;             // modules started by VNSLOTPLUGIN so far
   bool present = false;             // the other slots have been told of this caller
   SlotWatch watch;                  // what the running module is seen to do
+  Slot* prev_open = nullptr;        // the host's open slots in opening order
+  Slot* next_open = nullptr;
 };
 
 }  // namespace ventarw

@@ -5,25 +5,12 @@
 #include "emulator/core/broadcast.h"
 #include "emulator/core/dialog_answers.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
 namespace ventarw {
-
-namespace {
-
-// Records that fit one broadcast: its length is 16 bits.
-constexpr std::size_t kMaxRollCall = (65535 - 3) / kBroadRecordSize;
-
-BroadRecord record_of(Host& host, const Slot& slot) {
-  const std::optional<UserRecord> user = host.store().find_user(slot.user_id);
-  const UserRecord none;
-  const UserRecord& u = user ? *user : none;
-  return encode_broad_record(Caller{slot.multi_id, static_cast<std::int32_t>(slot.user_id),
-                                    static_cast<std::uint8_t>(slot.number), u.FIRST, u.MIDDLE, u.LAST, u.HANDLE});
-}
-
-}  // namespace
 
 void SlotRunner::require_host_thread() const {
   if (!host_.on_host_thread()) throw RunError("entry points run only on the host's thread");
@@ -34,16 +21,32 @@ Slot& SlotRunner::open(std::uint32_t user_id, std::string argline) {
   return host_.open_slot(user_id, std::move(argline));
 }
 
-void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t> message) {
+void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t>& message) {
   if (to.module == nullptr) return;
   Host::CurrentSlot current(host_, to);
   to.module->entries.PLUGBROADCAST(to.handle(), message.data(), static_cast<std::uint16_t>(message.size()));
 }
 
+// An enter or leave goes to every other slot: built once, each slot gets it
+// in a buffer of its own on the stack, so that no module sees what another
+// may have written into its copy.
+void SlotRunner::broadcast_all(const Slot* except, const std::vector<std::uint8_t>& message) {
+  std::array<std::uint8_t, 1 + kBroadRecordSize> copy;
+  if (message.size() > copy.size()) throw RunError("a broadcast to every slot is an enter or a leave");
+  for (Slot& other : host_.slots()) {
+    if (&other == except || other.module == nullptr) continue;
+    std::copy(message.begin(), message.end(), copy.begin());
+    Host::CurrentSlot current(host_, other);
+    other.module->entries.PLUGBROADCAST(other.handle(), copy.data(), static_cast<std::uint16_t>(message.size()));
+  }
+}
+
 std::vector<std::uint8_t> SlotRunner::roll_call() const {
   std::vector<BroadRecord> records;
-  for (const auto& slot : host_.slots())
-    if (slot->present && records.size() < kMaxRollCall) records.push_back(record_of(host_, *slot));
+  for (const Slot& slot : host_.slots()) {
+    if (records.size() == kMaxRollCall) break;
+    if (slot.present) records.push_back(host_.broad_record(slot));
+  }
   return all_here_message(records);
 }
 
@@ -64,13 +67,13 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
     run.type = module.entries.PLUGTYPE(slot.handle(), title);
     run.title.assign(title, strnlen(title, sizeof title));
   }
+  host_.notice_outside_changes();
   if (!slot.present) {
-    slot.present = true;
-    const std::vector<std::uint8_t> enter = enter_message(record_of(host_, slot));
-    for (const auto& other : host_.slots())
-      if (other.get() != &slot) broadcast(*other, enter);
+    host_.make_present(slot);
+    broadcast_all(&slot, enter_message(host_.broad_record(slot)));
   }
-  broadcast(slot, roll_call());
+  std::vector<std::uint8_t> all_here = roll_call();
+  broadcast(slot, all_here);
   if (slot.chain.size() == queued) {
     Host::CurrentSlot current(host_, slot);
     SlotWatch::Watching watching(slot.watch, SlotWatch::Phase::Process, slot.argline);
@@ -168,8 +171,7 @@ void SlotRunner::close(Slot& slot) {
   const bool was_present = slot.present;
   const std::int32_t multi_id = slot.multi_id;
   host_.close_slot(slot);
-  if (was_present)
-    for (const auto& other : host_.slots()) broadcast(*other, leave_message(multi_id));
+  if (was_present) broadcast_all(nullptr, leave_message(multi_id));
   if (scope) scope->commit();
 }
 

@@ -23,6 +23,9 @@ class RunError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Records that fit one roll call: a broadcast's length is 16 bits.
+inline constexpr std::size_t kMaxRollCall = (65535 - 3) / kBroadRecordSize;
+
 // Modules one slot may chain before the host calls it an endless chain.
 inline constexpr unsigned kChainLimit = 1000;
 
@@ -73,7 +76,8 @@ class SlotRunner {
 
  private:
   void require_host_thread() const;
-  void broadcast(Slot& to, std::vector<std::uint8_t> message);
+  void broadcast(Slot& to, std::vector<std::uint8_t>& message);
+  void broadcast_all(const Slot* except, const std::vector<std::uint8_t>& message);
   std::vector<std::uint8_t> roll_call() const;
 
   Host& host_;

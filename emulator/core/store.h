@@ -49,6 +49,33 @@ class Store {
   // `alter` says no, as one change; false (and nothing stored) when there is
   // no such user.
   bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
+
+  // Who keeps copies of records (the host keeps its callers' names for the
+  // broadcasts) hears of each record saved, of every change rolled back, and
+  // asks whether another process changed the store since it last looked: a
+  // number that differs from the one given before says so.
+  class UserWatcher {
+   public:
+    virtual void user_saved(std::uint32_t id) = 0;
+    virtual void users_reverted() = 0;
+
+   protected:
+    ~UserWatcher() = default;
+  };
+  void add_user_watcher(UserWatcher* watcher) { watchers_.push_back(watcher); }
+  void remove_user_watcher(UserWatcher* watcher) { std::erase(watchers_, watcher); }
+  virtual std::uint64_t outside_changes() const { return 0; }
+
+ protected:
+  void tell_saved(std::uint32_t id) const {
+    for (UserWatcher* w : watchers_) w->user_saved(id);
+  }
+  void tell_reverted() const noexcept {
+    for (UserWatcher* w : watchers_) w->users_reverted();
+  }
+
+ private:
+  std::vector<UserWatcher*> watchers_;
 };
 
 // A change of a store for a scope: rolled back unless committed.

@@ -58,7 +58,8 @@ struct SqliteStore::Statements {
         select_settings(db, "SELECT key, value FROM settings"),
         upsert_setting(db, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
         upsert_password(db, "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash = excluded.hash"),
-        select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1") {}
+        select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1"),
+        data_version(db, "PRAGMA data_version") {}
 
   sqlite::Statement select_user;
   sqlite::Statement user_ids;
@@ -67,6 +68,7 @@ struct SqliteStore::Statements {
   sqlite::Statement upsert_setting;
   sqlite::Statement upsert_password;
   sqlite::Statement select_password;
+  sqlite::Statement data_version;
 };
 
 namespace {
@@ -121,6 +123,7 @@ void SqliteStore::save_user(const UserRecord& record) {
   int index = 1;
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
   upsert->step();
+  tell_saved(record.ID);
 }
 
 void SqliteStore::save_users(const std::vector<UserRecord>& records) {
@@ -207,6 +210,7 @@ void SqliteStore::commit_change() {
     db_.exec("COMMIT", "cannot commit");
   } catch (...) {
     sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    tell_reverted();
     throw;
   }
 }
@@ -214,6 +218,12 @@ void SqliteStore::commit_change() {
 void SqliteStore::abandon_change() noexcept {
   if (change_depth_ == 0 || --change_depth_ > 0) return;
   sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  tell_reverted();
+}
+
+std::uint64_t SqliteStore::outside_changes() const {
+  Use version(statements_->data_version);
+  return version->step() ? static_cast<std::uint64_t>(version->column_int(0)) : 0;
 }
 
 }  // namespace ventarw

@@ -47,6 +47,8 @@ class SqliteStore : public Store {
   void begin_change() override;
   void commit_change() override;
   void abandon_change() noexcept override;
+  // Changes by other connections, as SQLite counts them for this one.
+  std::uint64_t outside_changes() const override;
 
  private:
   // Fails when the database's name no longer leads to the open file.

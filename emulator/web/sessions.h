@@ -8,7 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,9 +35,9 @@ struct Session {
   std::string dialog_token;        // names that dialog in its form; spent when it closes
   Answers draft;                   // the caller's answers so far, saved as they type
   RefusedTexts refused;            // texts of the draft the code page cannot hold
-  std::deque<std::string> spent;   // tokens of the dialogs closed lately
+  std::list<std::string> spent;    // tokens of the dialogs closed lately (lists: empty, they take no memory)
   std::string title;
-  std::deque<ShownMessage> messages;
+  std::list<ShownMessage> messages;
   unsigned dialogs_closed = 0;
   unsigned answers_sent = 0;       // dialogs closed with OK
   std::uint16_t last_end_code = 0; // how the last dialog closed

@@ -3,6 +3,7 @@
 // migrated, and damaged or newer databases are refused with a clear message.
 #include "emulator/store/sqlite_store.h"
 
+#include "emulator/core/host.h"
 #include "emulator/core/host_date.h"
 #include "emulator/store/schema.h"
 #include "tests/support/temp_folder.h"
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace ventarw {
@@ -269,6 +271,51 @@ TEST_F(SqliteStoreFile, AChangeOfARemovedDatabaseFails) {
     } catch (const StoreError& e) {
       EXPECT_NE(std::string(e.what()).find("removed or replaced"), std::string::npos) << e.what();
     }
+  }
+}
+
+// The host keeps its present callers' names for the broadcasts. A change
+// rolled back, and a change another process (another connection) committed,
+// show in the next record the host broadcasts, as a fresh read would.
+TEST_F(SqliteStoreFile, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
+  struct Case {
+    const char* id;
+    std::function<void(SqliteStore& own, Host& host)> change;
+    const char* first;  // what the next broadcast shows
+  };
+  const auto rename = [](SqliteStore& store, const char* first) {
+    UserRecord record = *store.find_user(20);
+    record.FIRST = first;
+    store.save_user(record);
+  };
+  const Case cases[] = {
+      {"saved, then rolled back", [&](SqliteStore& own, Host& host) {
+         own.begin_change();
+         rename(own, "Anna");
+         // Inside the change the host's copy is the new name, as a read in it gives.
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(*host.slots().begin())[9])), "Anna");
+         own.abandon_change();
+       }, "Ann"},
+      {"committed by another connection", [&](SqliteStore&, Host&) {
+         SqliteStore other(path);
+         rename(other, "Annie");
+       }, "Annie"},
+  };
+  for (const Case& c : cases) {
+    SqliteStore own(path);
+    UserRecord ann;
+    ann.ID = 20;
+    ann.FIRST = "Ann";
+    own.save_user(ann);
+    Clock clock;
+    Host host(own, clock);
+    Slot& slot = host.open_slot(20, "");
+    host.make_present(slot);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(slot)[9])), "Ann") << c.id;
+    c.change(own, host);
+    host.notice_outside_changes();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(slot)[9])), c.first) << c.id;
+    host.close_slot(slot);
   }
 }
 

@@ -99,8 +99,10 @@ TEST_F(HostTest, SlotNumbersAndHandlesFollowOpeningAndClosing) {
       open.push_back(&opened);
     }
     ASSERT_EQ(host.slots().size(), open.size()) << c.id;
+    std::vector<ventarw::Slot*> in_order;
+    for (ventarw::Slot& s : host.slots()) in_order.push_back(&s);
+    EXPECT_EQ(in_order, open) << c.id;
     for (std::size_t k = 0; k < open.size(); ++k) {
-      EXPECT_EQ(host.slots()[k].get(), open[k]) << c.id << ", slot " << k;
       EXPECT_EQ(host.find_slot(open[k]->handle()), open[k]) << c.id << ", slot " << k;
     }
     // A closed slot's memory may hold a new slot; only handles no open slot has are unknown.

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -139,6 +140,50 @@ TEST_F(BrenvikModule, ObjectsKeepTheirListsOfCallers) {
   runner.close(bobs);
   EXPECT_EQ(callers(ann), (std::vector<std::string>{ann_line})) << "Bob left";
   runner.close(ann);
+}
+
+// The host keeps each present caller's names for the broadcasts: a record
+// saved after the caller arrived shows in the next roll call and enter.
+TEST_F(BrenvikModule, BroadcastsShowTheNamesAsLastSaved) {
+  struct Case {
+    const char* id;
+    std::function<void(ventarw::Host&, ventarw::Store&, ventarw::Slot&)> rename;
+  };
+  const Case cases[] = {
+      {"SV in Ann's slot", [](ventarw::Host& h, ventarw::Store&, ventarw::Slot& ann) {
+         ventarw::Host::CurrentSlot current(h, ann);
+         VNSETUSERFIRST(ann.handle(), "Anna");
+       }},
+      {"the record saved to the store", [](ventarw::Host&, ventarw::Store& records, ventarw::Slot&) {
+         ventarw::UserRecord record = *records.find_user(20);
+         record.FIRST = "Anna";
+         records.save_user(record);
+       }},
+  };
+  host.close_slot(*slot);
+  ventarw::ModuleSet modules;
+  ventarw::SlotRunner runner(host, modules);
+  const ventarw::Module& module = modules.load(BRENVIK_MODULE_FILE);
+  auto firsts = [](const ventarw::Slot& s) {
+    std::vector<std::string> out;
+    for (const tagVnBroadEnter& r : static_cast<Plugin*>(s.object)->connections().records())
+      out.push_back(std::string(r.First) + " " + std::to_string(r.UserID));
+    return out;
+  };
+  for (const Case& c : cases) {
+    ventarw::UserRecord ann = *store.find_user(20);
+    ann.FIRST = "Ann";
+    store.save_user(ann);
+    ventarw::Slot& anns = runner.open(20, "missing.dlg,missing.res");
+    runner.start(anns, module);
+    c.rename(host, store, anns);
+    ventarw::Slot& seconds = runner.open(20, "missing.dlg,missing.res");
+    runner.start(seconds, module);
+    EXPECT_EQ(firsts(seconds), (std::vector<std::string>{"Anna 20", "Anna 20"})) << c.id << ": the roll call";
+    EXPECT_EQ(firsts(anns), (std::vector<std::string>{"Anna 20", "Ann 20"})) << c.id << ": the enter, then the own roll call";
+    runner.close(seconds);
+    runner.close(anns);
+  }
 }
 
 TEST_F(BrenvikModule, ChainedModulesAreFoundOnDisk) {

@@ -73,7 +73,7 @@ TEST_F(RecordTest, ChainRequestsTheModuleAndTheScriptGoesOn) {
             (Lines{"VNSLOTPLUGIN(\"NEXT.DLL\", \"survey2\")", "VNSLOTPLUGIN(\"BRENVIK.DLL\", \"C:\\\\P2.DLG,C:\\\\P2.RES\")"}));
   EXPECT_EQ(record().CITY, "After");
   ASSERT_EQ(slot().chain.size(), 2u);
-  EXPECT_EQ(slot().chain[0].module, "NEXT.DLL");
+  EXPECT_EQ(slot().chain.front().module, "NEXT.DLL");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "frame_fixture.h"
 
 #include <cstring>
+#include <list>
+#include <random>
 #include <vector>
 
 namespace {
@@ -96,6 +98,56 @@ TEST_F(BroadcastTest, NothingIsReadPastTheMessageLength) {
   EXPECT_EQ(deliver({leave(1)}, 1), Ids{});
   EXPECT_EQ(deliver({all_here({record(1, 10, 2), record(2, 11, 3)}, 3)}), (Ids{2, 1}));
   EXPECT_EQ(deliver({all_here({record(5, 10, 2), record(6, 11, 3)})}, 1), (Ids{5, 2, 1}));
+}
+
+// The list against a plain linked list walked from the front: long runs of
+// enters, roll-calls with repeated ids and leaves, checked in full order
+// after each step; the runs also shrink the list to nothing and refill it.
+TEST(ConnectionListModel, KeepsTheOrderAndRemovalOfAPlainList) {
+  struct Run {
+    const char* id;
+    unsigned seed;
+    int ids;        // connection ids drawn from 1..ids: few ids, many repeats
+    int add_share;  // percent of steps that add in the first half; the second half turns it round
+  };
+  const Run kRuns[] = {
+      {"repeats",         1, 4,    55},
+      {"grow then drain", 2, 100,  85},
+      {"sparse ids",      3, 5000, 60},
+      {"often empty",     4, 3,    35},
+  };
+  for (const Run& run : kRuns) {
+    std::mt19937 random(run.seed);
+    ConnectionList list;
+    std::list<tagVnBroadEnter> model;
+    for (int step = 0; step < 6000; ++step) {
+      const auto id = static_cast<std::int32_t>(random() % static_cast<unsigned>(run.ids)) + 1;
+      const int share = step < 3000 ? run.add_share : 100 - run.add_share;
+      if (static_cast<int>(random() % 100) < share) {
+        tagVnBroadEnter r{};
+        r.MultiID = id;
+        r.UserID = step;
+        list.add_front(r);
+        model.push_front(r);
+      } else {
+        auto it = model.begin();
+        while (it != model.end() && it->MultiID != id) ++it;
+        const bool found = it != model.end();
+        if (found) model.erase(it);
+        ASSERT_EQ(list.remove_first(id), found) << run.id << ", step " << step << ", leave " << id;
+      }
+      ASSERT_EQ(list.size(), model.size()) << run.id << ", step " << step;
+      if (step % 97 != 0 && list.size() > 50) continue;  // the full walk now and then, and always when small
+      auto expected = model.begin();
+      for (const tagVnBroadEnter& r : list.records()) {
+        ASSERT_NE(expected, model.end()) << run.id << ", step " << step;
+        ASSERT_EQ(r.MultiID, expected->MultiID) << run.id << ", step " << step;
+        ASSERT_EQ(r.UserID, expected->UserID) << run.id << ", step " << step;
+        ++expected;
+      }
+      ASSERT_EQ(expected, model.end()) << run.id << ", step " << step;
+    }
+  }
 }
 
 }  // namespace
