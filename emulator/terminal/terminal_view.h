@@ -57,6 +57,9 @@ class TerminalView {
   // The bytes that bring the caller's screen up to date: everything after a
   // resize or on the first call, otherwise only what changed.
   std::string render();
+  // The screen render() draws, as lines of text (UTF-8, trailing blanks
+  // dropped): for tests, and for pictures of the dialog.
+  std::vector<std::string> screen_lines();
   // After Closed: the answers (texts in the code page; a text the code page
   // cannot hold is refused and the view shows it again instead of closing)
   // and the identifier of the button that closed the dialog.
