@@ -62,6 +62,27 @@ TEST_F(RegistrationTest, LaysTheScriptOutOnAnEightyColumnTerminal) {
   const std::vector<std::string> lower = v.screen_lines();
   EXPECT_TRUE(shows(lower, "[   OK   ]          [ Cancel ]")) << shown(lower);
   EXPECT_TRUE(shows(lower, "\u2514" + times("\u2500", 68) + "\u2518")) << shown(lower);
+  // A key for the focus brings it back into view; Shift-Tab from the first
+  // box goes round to Cancel, at the bottom.
+  v.input("x");
+  EXPECT_TRUE(shows(v.screen_lines(), "First name:     annx"));
+  v.input("\x1b[Z");
+  EXPECT_TRUE(shows(v.screen_lines(), "[ Cancel ]"));
+}
+
+TEST(TerminalView, ADialogWiderThanTheTerminalKeepsTheFocusInView) {
+  Dialog d;
+  d.create("Wide", Rect{0, 0, 600, 40});
+  d.add_item(ItemKind::Static, 65535, Rect{8, 8, 60, 10}, 0, "Near");
+  d.add_item(ItemKind::Edit, 1001, Rect{70, 8, 40, 13}, 0, "");
+  d.add_item(ItemKind::Static, 65535, Rect{480, 8, 40, 10}, 0, "Far:");
+  d.add_item(ItemKind::Edit, 1002, Rect{520, 8, 60, 13}, 0, "");
+  TerminalView v(d, "", CodePage::named("1252"), {80, 24, Charset::Utf8, true});
+  EXPECT_TRUE(shows(v.screen_lines(), "Near"));
+  v.input("\tfar");
+  const std::vector<std::string> lines = v.screen_lines();
+  EXPECT_TRUE(shows(lines, "far")) << shown(lines);
+  EXPECT_FALSE(shows(lines, "Near")) << "clipped on the left now";
 }
 
 TEST_F(RegistrationTest, ShowsTheWholeDialogOnALargeTerminal) {
@@ -90,16 +111,25 @@ std::string registration_keys() {
          kDown + " \t" +                                     // from Telnet to Web browser
          kDown + kDown + " \t" +                             // Chess
          kDown + " " + times(kDown, 3) + " \t" +             // English and Norsk
-         " " + times(kDown, 3) + "\r";                       // the drop-down: 30 to 49
+         " " + times(kDown, 3);                              // the drop-down open, on 30 to 49
 }
 
 TEST_F(RegistrationTest, KeysGiveTheBrowsersAnswersAndTheSameAnswersFile) {
   TerminalView v = view(80, 24);
   v.render();
   ASSERT_EQ(v.input(registration_keys()), ViewResult::None);
-  // The drop-down list has closed on its choice, drawn in its box.
+  // The drop-down list opens over the rows under it, its empty choice first.
+  const std::vector<std::string> open = v.screen_lines();
+  const int below = row_of(open, "Age group:") + 1;
+  ASSERT_GT(below, 0) << shown(open);
+  const std::vector<std::string> kEntries = {"Under 18", "18 to 29", "30 to 49", "50 or over"};
+  for (std::size_t k = 0; k < kEntries.size(); ++k)
+    EXPECT_EQ(row_of(open, kEntries[k]), below + 2 + static_cast<int>(k)) << kEntries[k] << "\n" << shown(open);
+  // Enter chooses in the open list, and closes nothing else.
+  ASSERT_EQ(v.input("\r"), ViewResult::None);
   const std::vector<std::string> lines = v.screen_lines();
-  EXPECT_TRUE(shows(lines, "30 to 49")) << shown(lines);
+  EXPECT_EQ(row_of(lines, "30 to 49"), below) << shown(lines);
+  EXPECT_EQ(row_of(lines, "Under 18"), -1);
   ASSERT_EQ(v.input("\r"), ViewResult::Closed);
   EXPECT_EQ(v.end_code(), kEndOk);
 
