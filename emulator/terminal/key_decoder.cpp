@@ -169,8 +169,8 @@ void KeyDecoder::csi(unsigned char byte, std::vector<Key>& keys) {
     state_ = State::Ground;
     return ground(byte, keys);
   }
-  // The introducer and the final byte count towards the longest sequence.
-  if (length_ + 3 > kLongestSequence) {
+  // ESC, [ and the final byte count towards the longest sequence.
+  if (length_ + 4 > kLongestSequence) {
     overlong_ = true;
     return;
   }
