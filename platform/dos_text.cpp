@@ -109,7 +109,21 @@ void DosTextReader::close() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
+  zero_ = 0;
+  lone_cr_ = 0;
   end_ = false;
+}
+
+bool DosTextReader::rewind() {
+  if (file_ == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  std::clearerr(file_);
+  pos_ = 0;
+  fill_ = 0;
+  ctrl_z_ = 0;
+  zero_ = 0;
+  lone_cr_ = 0;
+  end_ = false;
+  return true;
 }
 
 // The end flag is sticky, as a C stream's is: once the end, a Ctrl-Z or a read
@@ -121,9 +135,26 @@ bool DosTextReader::refill() {
   if (fill_ == 0) end_ = true;
   // One search per chunk for its first Ctrl-Z, not one per line: no line
   // reads past it, since reaching it ends the file.
-  const void* ctrl_z = std::memchr(chunk_.get(), kEndOfFile, fill_);
-  ctrl_z_ = ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - chunk_.get()) : fill_;
+  ctrl_z_ = find(kEndOfFile, 0);
+  // Likewise the first zero byte and lone carriage return, which keep a line
+  // from being given as a view (read_view).
+  zero_ = find(0, 0);
+  lone_cr_ = find_lone_cr(0);
+  ++fills_;
   return fill_ > 0;
+}
+
+std::size_t DosTextReader::find(unsigned char byte, std::size_t from) const {
+  const void* hit = std::memchr(chunk_.get() + from, byte, fill_ - from);
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - chunk_.get()) : fill_;
+}
+
+// A carriage return as the chunk's last byte counts as lone: its line feed,
+// if any, is in the next chunk.
+std::size_t DosTextReader::find_lone_cr(std::size_t from) const {
+  for (std::size_t at = find(kCarriageReturn, from); at < fill_; at = find(kCarriageReturn, at + 2))
+    if (at + 1 == fill_ || chunk_[at + 1] != kLineFeed) return at;
+  return fill_;
 }
 
 namespace {
@@ -177,6 +208,30 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   }
   if (!got && room > 0) return false;
   buffer[stored] = '\0';
+  return true;
+}
+
+bool DosTextReader::read_view(char* buffer, std::size_t limit, std::string_view& line) {
+  if (limit > 1 && pos_ < fill_) {
+    // The zero byte or lone carriage return found first may lie in a line
+    // already given out; the next one may still be past this line.
+    if (zero_ < pos_) zero_ = find(0, pos_);
+    if (lone_cr_ < pos_) lone_cr_ = find_lone_cr(pos_);
+    // The line feed is looked for in the same span as read_line looks.
+    const unsigned char* const from = chunk_.get() + pos_;
+    const void* hit = std::memchr(from, kLineFeed, std::min(fill_ - pos_, limit - 1));
+    const std::size_t line_feed =
+        hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - chunk_.get()) : fill_;
+    if (line_feed < fill_ && line_feed < ctrl_z_ && line_feed < zero_ && line_feed < lone_cr_) {
+      std::size_t end = line_feed;
+      if (end > pos_ && chunk_[end - 1] == kCarriageReturn) --end;
+      line = std::string_view(reinterpret_cast<const char*>(from), end - pos_);
+      pos_ = line_feed + 1;
+      return true;
+    }
+  }
+  if (!read_line(buffer, limit)) return false;
+  line = std::string_view(buffer, std::strlen(buffer));
   return true;
 }
 
