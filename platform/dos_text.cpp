@@ -15,7 +15,12 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -94,8 +99,13 @@ bool DosTextReader::open(const char* dos_name) {
   close();
   // The chunk is taken on the first open and kept for later ones; without it
   // no file is opened.
-  if (chunk_ == nullptr) chunk_.reset(new (std::nothrow) unsigned char[kChunkSize]);
-  if (chunk_ == nullptr) return false;
+  // The chunk has kScanSlack bytes more, so that a line's scan may load
+  // whole blocks past the bytes read (what it finds there is not counted).
+  if (chunk_ == nullptr) {
+    chunk_.reset(new (std::nothrow) unsigned char[kChunkSize + kScanSlack]);
+    if (chunk_ == nullptr) return false;
+    std::memset(chunk_.get() + kChunkSize, 0, kScanSlack);
+  }
   file_ = open_native(dos_name, "rb");
   dos_watch_open(dos_name, false, file_ != nullptr, errno);
   if (file_ == nullptr) return false;
@@ -109,8 +119,6 @@ void DosTextReader::close() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
-  zero_ = 0;
-  lone_cr_ = 0;
   end_ = false;
 }
 
@@ -120,8 +128,6 @@ bool DosTextReader::rewind() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
-  zero_ = 0;
-  lone_cr_ = 0;
   end_ = false;
   return true;
 }
@@ -136,10 +142,6 @@ bool DosTextReader::refill() {
   // One search per chunk for its first Ctrl-Z, not one per line: no line
   // reads past it, since reaching it ends the file.
   ctrl_z_ = find(kEndOfFile, 0);
-  // Likewise the first zero byte and lone carriage return, which keep a line
-  // from being given as a view (read_view).
-  zero_ = find(0, 0);
-  lone_cr_ = find_lone_cr(0);
   ++fills_;
   return fill_ > 0;
 }
@@ -147,14 +149,6 @@ bool DosTextReader::refill() {
 std::size_t DosTextReader::find(unsigned char byte, std::size_t from) const {
   const void* hit = std::memchr(chunk_.get() + from, byte, fill_ - from);
   return hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - chunk_.get()) : fill_;
-}
-
-// A carriage return as the chunk's last byte counts as lone: its line feed,
-// if any, is in the next chunk.
-std::size_t DosTextReader::find_lone_cr(std::size_t from) const {
-  for (std::size_t at = find(kCarriageReturn, from); at < fill_; at = find(kCarriageReturn, at + 2))
-    if (at + 1 == fill_ || chunk_[at + 1] != kLineFeed) return at;
-  return fill_;
 }
 
 namespace {
@@ -211,25 +205,50 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   return true;
 }
 
-bool DosTextReader::read_view(char* buffer, std::size_t limit, std::string_view& line) {
-  if (limit > 1 && pos_ < fill_) {
-    // The zero byte or lone carriage return found first may lie in a line
-    // already given out; the next one may still be past this line.
-    if (zero_ < pos_) zero_ = find(0, pos_);
-    if (lone_cr_ < pos_) lone_cr_ = find_lone_cr(pos_);
-    // The line feed is looked for in the same span as read_line looks.
-    const unsigned char* const from = chunk_.get() + pos_;
-    const void* hit = std::memchr(from, kLineFeed, std::min(fill_ - pos_, limit - 1));
-    const std::size_t line_feed =
-        hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - chunk_.get()) : fill_;
-    if (line_feed < fill_ && line_feed < ctrl_z_ && line_feed < zero_ && line_feed < lone_cr_) {
-      std::size_t end = line_feed;
-      if (end > pos_ && chunk_[end - 1] == kCarriageReturn) --end;
-      line = std::string_view(reinterpret_cast<const char*>(from), end - pos_);
-      pos_ = line_feed + 1;
-      return true;
+namespace {
+
+#if defined(__SSE2__)
+// 16 bytes at a time: the line feeds, and the zero bytes and the carriage
+// returns whose next byte is no line feed, of each block at once.
+std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
+  const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < span; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 1));
+    const unsigned in_span = span - i >= 16 ? 0xFFFFu : (1u << (span - i)) - 1u;
+    const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed))) & in_span;
+    const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, line_feed), _mm_cmpeq_epi8(block, carriage_return));
+    const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone, _mm_cmpeq_epi8(block, zero))));
+    if (feeds != 0) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(feeds));
+      return (bad & ((1u << at) - 1u)) == 0 ? i + at : span;
     }
+    if ((bad & in_span) != 0) return span;
   }
+  return span;
+}
+#else
+std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
+  const void* hit = std::memchr(from, kLineFeed, span);
+  if (hit == nullptr) return span;
+  const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - from);
+  const std::size_t text = at > 0 && from[at - 1] == kCarriageReturn ? at - 1 : at;
+  if (std::memchr(from, kCarriageReturn, text) != nullptr || std::memchr(from, 0, text) != nullptr) return span;
+  return at;
+}
+#endif
+
+}  // namespace
+
+std::size_t DosTextReader::plain_line_feed(std::size_t limit) const {
+  const std::size_t span = std::min(std::min(fill_, ctrl_z_) - pos_, limit - 1);
+  const std::size_t at = scan_plain_line(chunk_.get() + pos_, span);
+  return at < span ? pos_ + at : fill_;
+}
+
+bool DosTextReader::read_copy(char* buffer, std::size_t limit, std::string_view& line) {
   if (!read_line(buffer, limit)) return false;
   line = std::string_view(buffer, std::strlen(buffer));
   return true;

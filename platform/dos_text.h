@@ -46,7 +46,19 @@ class DosTextReader {
   // way `line` holds the line's text up to its first zero byte, and the byte
   // just past it can be read (a carriage return, a line feed or the zero).
   // A view into the chunk stays valid until the chunk is next refilled.
-  bool read_view(char* buffer, std::size_t limit, std::string_view& line);
+  bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
+    if (pos_ < fill_ && limit > 1) {
+      const std::size_t line_feed = plain_line_feed(limit);
+      if (line_feed < fill_) {
+        const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
+        const std::size_t end = line_feed > pos_ && chunk_[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+        line = std::string_view(from, end - pos_);
+        pos_ = line_feed + 1;
+        return true;
+      }
+    }
+    return read_copy(buffer, limit, line);
+  }
   // How often the chunk has been filled; a view is valid while this stays.
   std::uint64_t fills() const { return fills_; }
   // Bytes taken from the file and not yet given out in a line.
@@ -63,15 +75,18 @@ class DosTextReader {
   bool refill();
   // The offset of the first `byte` in the chunk from `from` on; fill_ if none.
   std::size_t find(unsigned char byte, std::size_t from) const;
-  std::size_t find_lone_cr(std::size_t from) const;
+  // Where the line at pos_ ends with a line feed that read_line(limit) would
+  // reach, when it can be a view: no Ctrl-Z, zero byte or carriage return but
+  // one just before the line feed comes first. fill_ otherwise.
+  std::size_t plain_line_feed(std::size_t limit) const;
+  bool read_copy(char* buffer, std::size_t limit, std::string_view& line);
+  static constexpr std::size_t kScanSlack = 32;
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
-  std::size_t zero_ = 0;    // where the chunk's first zero byte is; fill_ when it has none
-  std::size_t lone_cr_ = 0; // the chunk's first carriage return not followed by a line feed in it; fill_ when none
   std::uint64_t fills_ = 0;
   bool end_ = false;
 };

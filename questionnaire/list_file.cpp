@@ -8,6 +8,7 @@
 #include "platform/winapi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -37,7 +38,11 @@ int list_order(std::string_view a, std::string_view b) {
     for (std::uint64_t u, v; i + 8 <= n; i += 8) {
       std::memcpy(&u, x + i, 8);
       std::memcpy(&v, y + i, 8);
-      if (u != v) break;
+      if (u != v) {
+        // The first byte that differs: the lowest one on a little-endian machine.
+        if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
+        break;
+      }
     }
     while (i < n && x[i] == y[i]) ++i;
     // One text is the start of the other: the shorter one ends first.
