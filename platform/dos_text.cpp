@@ -15,7 +15,12 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -94,8 +99,13 @@ bool DosTextReader::open(const char* dos_name) {
   close();
   // The chunk is taken on the first open and kept for later ones; without it
   // no file is opened.
-  if (chunk_ == nullptr) chunk_.reset(new (std::nothrow) unsigned char[kChunkSize]);
-  if (chunk_ == nullptr) return false;
+  // The chunk has kScanSlack bytes more, so that a line's scan may load
+  // whole blocks past the bytes read (what it finds there is not counted).
+  if (chunk_ == nullptr) {
+    chunk_.reset(new (std::nothrow) unsigned char[kChunkSize + kScanSlack]);
+    if (chunk_ == nullptr) return false;
+    std::memset(chunk_.get() + kChunkSize, 0, kScanSlack);
+  }
   file_ = open_native(dos_name, "rb");
   dos_watch_open(dos_name, false, file_ != nullptr, errno);
   if (file_ == nullptr) return false;
@@ -112,6 +122,16 @@ void DosTextReader::close() {
   end_ = false;
 }
 
+bool DosTextReader::rewind() {
+  if (file_ == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  std::clearerr(file_);
+  pos_ = 0;
+  fill_ = 0;
+  ctrl_z_ = 0;
+  end_ = false;
+  return true;
+}
+
 // The end flag is sticky, as a C stream's is: once the end, a Ctrl-Z or a read
 // error has been met, no further byte is taken from the file.
 bool DosTextReader::refill() {
@@ -121,9 +141,14 @@ bool DosTextReader::refill() {
   if (fill_ == 0) end_ = true;
   // One search per chunk for its first Ctrl-Z, not one per line: no line
   // reads past it, since reaching it ends the file.
-  const void* ctrl_z = std::memchr(chunk_.get(), kEndOfFile, fill_);
-  ctrl_z_ = ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - chunk_.get()) : fill_;
+  ctrl_z_ = find(kEndOfFile, 0);
+  ++fills_;
   return fill_ > 0;
+}
+
+std::size_t DosTextReader::find(unsigned char byte, std::size_t from) const {
+  const void* hit = std::memchr(chunk_.get() + from, byte, fill_ - from);
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - chunk_.get()) : fill_;
 }
 
 namespace {
@@ -177,6 +202,55 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
   }
   if (!got && room > 0) return false;
   buffer[stored] = '\0';
+  return true;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// 16 bytes at a time: the line feeds, and the zero bytes and the carriage
+// returns whose next byte is no line feed, of each block at once.
+std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
+  const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < span; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 1));
+    const unsigned in_span = span - i >= 16 ? 0xFFFFu : (1u << (span - i)) - 1u;
+    const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed))) & in_span;
+    const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, line_feed), _mm_cmpeq_epi8(block, carriage_return));
+    const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone, _mm_cmpeq_epi8(block, zero))));
+    if (feeds != 0) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(feeds));
+      return (bad & ((1u << at) - 1u)) == 0 ? i + at : span;
+    }
+    if ((bad & in_span) != 0) return span;
+  }
+  return span;
+}
+#else
+std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
+  const void* hit = std::memchr(from, kLineFeed, span);
+  if (hit == nullptr) return span;
+  const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - from);
+  const std::size_t text = at > 0 && from[at - 1] == kCarriageReturn ? at - 1 : at;
+  if (std::memchr(from, kCarriageReturn, text) != nullptr || std::memchr(from, 0, text) != nullptr) return span;
+  return at;
+}
+#endif
+
+}  // namespace
+
+std::size_t DosTextReader::plain_line_feed(std::size_t limit) const {
+  const std::size_t span = std::min(std::min(fill_, ctrl_z_) - pos_, limit - 1);
+  const std::size_t at = scan_plain_line(chunk_.get() + pos_, span);
+  return at < span ? pos_ + at : fill_;
+}
+
+bool DosTextReader::read_copy(char* buffer, std::size_t limit, std::string_view& line) {
+  if (!read_line(buffer, limit)) return false;
+  line = std::string_view(buffer, std::strlen(buffer));
   return true;
 }
 

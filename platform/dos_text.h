@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // A text file open for reading. File names are DOS paths (dos_path.h). Each
 // open, and each close of a writer, is told to the program's file watcher
@@ -26,6 +27,10 @@ class DosTextReader {
   bool open(const char* dos_name);
   bool is_open() const { return file_ != nullptr; }
   void close();
+  // Starts again from the file's first byte without opening it again, as if
+  // just opened; false (and nothing changed) for a file that cannot seek,
+  // such as a pipe.
+  bool rewind();
 
   // Reads one line as fgets(buffer, limit) would, without its line feed:
   // at most limit - 1 characters, a line feed consumed only when it fits.
@@ -33,6 +38,32 @@ class DosTextReader {
   // buffer is then left untouched. Carriage returns are dropped and do not
   // count; Ctrl-Z ends the file.
   bool read_line(char* buffer, std::size_t limit);
+  // Reads the same line as read_line(buffer, limit), but without copying it
+  // where it can: a line that lies whole in the chunk, ended there by its
+  // line feed, with no zero byte and no carriage return but one right before
+  // the line feed, is given as a view into the chunk and buffer is left as it
+  // was; any other line is read into buffer as read_line reads it. Either
+  // way `line` holds the line's text up to its first zero byte, and the byte
+  // just past it can be read (a carriage return, a line feed or the zero).
+  // A view into the chunk stays valid until the chunk is next refilled.
+  bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
+    if (pos_ < fill_ && limit > 1) {
+      const std::size_t line_feed = plain_line_feed(limit);
+      if (line_feed < fill_) {
+        const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
+        const std::size_t end = line_feed > pos_ && chunk_[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+        line = std::string_view(from, end - pos_);
+        pos_ = line_feed + 1;
+        return true;
+      }
+    }
+    return read_copy(buffer, limit, line);
+  }
+  // How often the chunk has been filled; a view is valid while this stays.
+  std::uint64_t fills() const { return fills_; }
+  // Bytes taken from the file and not yet given out in a line.
+  std::size_t buffered() const { return fill_ - pos_; }
+
   // True once a read has met the end of the file or a read error (feof).
   bool at_end() const { return end_; }
 
@@ -42,12 +73,21 @@ class DosTextReader {
 
  private:
   bool refill();
+  // The offset of the first `byte` in the chunk from `from` on; fill_ if none.
+  std::size_t find(unsigned char byte, std::size_t from) const;
+  // Where the line at pos_ ends with a line feed that read_line(limit) would
+  // reach, when it can be a view: no Ctrl-Z, zero byte or carriage return but
+  // one just before the line feed comes first. fill_ otherwise.
+  std::size_t plain_line_feed(std::size_t limit) const;
+  bool read_copy(char* buffer, std::size_t limit, std::string_view& line);
+  static constexpr std::size_t kScanSlack = 32;
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
+  std::uint64_t fills_ = 0;
   bool end_ = false;
 };
 

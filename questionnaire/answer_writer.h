@@ -35,8 +35,9 @@ class AnswerWriter {
   AnswerWriter(Questionnaire& q, WriterStore& s, DosTextWriter* out) : q_(q), s_(s), out_(out) {}
 
   using Command = void (AnswerWriter::*)();
-  // The command of the line in temp_line, by its upper-cased code; null if none.
-  static Command find(const char* code);
+  // The command of a line, by its field 1 as LineFields::key packs it
+  // upper-cased; null if none.
+  static Command find(std::uint64_t code);
 
   // writing commands
   void eb();
@@ -70,6 +71,8 @@ class AnswerWriter {
   void write(const char* text) {
     if (out_) out_->write(text);
   }
+  // Writes field `number` as its text buffer (fld_t) would hold it.
+  void write_field(std::int16_t number);
 
   Questionnaire& q_;
   WriterStore& s_;

@@ -106,12 +106,13 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
   // Every line is run, the last one too when no line feed ends it.
   AnswerWriter writer(*this, s, output == Output::None ? nullptr : &answers);
   while (!script.at_end()) {
-    std::memcpy(s.line_type, "  ", 3);
-    if (!script.read_line(s.temp_line, sizeof s.temp_line)) break;
-    s.fields.index(s.temp_line);
-    s.fields.copy(1, s.line_type, sizeof s.line_type - 1);
-    upper_ascii(s.line_type);
-    if (AnswerWriter::Command command = AnswerWriter::find(s.line_type)) (writer.*command)();
+    std::string_view line;
+    if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) break;
+    s.fields.index(line);
+    // Field 1 cut to line_type's capacity, upper-cased, is the code; an empty
+    // line's code is the blank filling, which matches nothing.
+    if (AnswerWriter::Command command = AnswerWriter::find(s.fields.key(1, sizeof s.line_type - 1, true)))
+      (writer.*command)();
   }
   return 2;
 }

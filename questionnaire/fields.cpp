@@ -4,10 +4,16 @@
 
 #include "plugin/questionnaire.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -25,6 +31,7 @@ std::uint32_t field_number32(const char* text) {
 }
 
 std::int16_t field_number(const char* text) { return static_cast<std::int16_t>(field_number32(text) & 0xFFFFu); }
+
 
 void upper_ascii(char* text) {
   for (; *text; ++text)
@@ -49,72 +56,197 @@ void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get
   extract_field(input_line, temp, get_field, capacity);
 }
 
+namespace {
+
+// Where the commas and the quotes are among 16 bytes, one bit per byte.
+struct Marks {
+  unsigned commas;
+  unsigned quotes;
+};
+
+Marks marks_of(const char* block) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))))};
+#else
+  Marks m{0, 0};
+  for (unsigned i = 0; i < 16; ++i) {
+    m.commas |= static_cast<unsigned>(block[i] == ',') << i;
+    m.quotes |= static_cast<unsigned>(block[i] == '"') << i;
+  }
+  return m;
+#endif
+}
+
+// Marks of the line's 16-byte block at `block`; the last few bytes are
+// copied, so that nothing past the line is read.
+Marks block_marks(const char* line, std::size_t n, std::size_t block) {
+  if (n - block >= 16) return marks_of(line + block);
+  char tail[16] = {};
+  std::memcpy(tail, line + block, n - block);
+  return marks_of(tail);
+}
+
+}  // namespace
+
+void LineFields::index(const char* input_line) { index(std::string_view(input_line)); }
+
 // One pass over the line as the buffer-writing rules go, without writing: the
 // text the buffer would hold is always one stretch of the line, plus the stray
 // characters after a closing quote, so each field's text is kept as two
 // ranges. The rules: a quoted field runs to the next quote (or the line's end)
 // and the comma after it starts no field; text after a closing quote is
 // written on behind it; a field beyond the last leaves the text written last.
-void LineFields::index(const char* input_line) {
-  line_ = input_line;
-  fields_.clear();
-  if (input_line[0] == '\0') return;
+// Only commas and quotes change anything, so the pass goes from one to the
+// next, found 16 bytes at a time; the plain characters between two of them
+// are written on as one run.
+void LineFields::index(std::string_view line) {
+  line_ = line.data();
+  count_ = 0;
+  empty_ = line.empty();
+  if (empty_) return;
+  if (index_unquoted(line.size())) return;
+  index_any(line.size());
+}
+
+// Most lines hold no quote: each comma then completes the field before it,
+// and the text written last is the last field, or where the line ends with
+// a comma, the field that comma completed. False for a line with a quote,
+// with nothing indexed.
+bool LineFields::index_unquoted(std::size_t n) {
+  const std::size_t blocks = (n + 15) / 16;
+  if (blocks > kMostBlocks) return false;
+  unsigned commas[kMostBlocks];
+  unsigned quotes = 0;
+  std::size_t fields = 1;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const Marks m = block_marks(line_, n, b * 16);
+    commas[b] = m.commas;
+    quotes |= m.quotes;
+    fields += static_cast<std::size_t>(std::popcount(m.commas));
+  }
+  if (quotes != 0) return false;
+  if (fields_.size() < fields) fields_.resize(fields);
+  Text* const out = fields_.data();
+  std::size_t count = 0;
+  std::uint32_t start = 0;
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (unsigned m = commas[b]; m != 0; m &= m - 1) {
+      const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(m)));
+      out[count++] = {start, at, 0, 0};
+      start = at + 1;
+    }
+  count_ = count;
+  last_ = start < n ? Text{start, static_cast<std::uint32_t>(n), 0, 0} : out[count - 1];
+  return true;
+}
+
+void LineFields::index_any(std::size_t n) {
   Text now;                // what the buffer holds
   bool reset = true;       // the write position is back at the start
   bool after_quote = false;
   bool skip_comma = false;
-  std::size_t x = 0;
-  while (input_line[x] != '\0') {
-    const char c = input_line[x];
-    if (c == '"') {
-      std::size_t close = x + 1;
-      while (input_line[close] != '\0' && input_line[close] != '"') ++close;
-      now = {x + 1, close, close + 1, close + 1};
+  bool quoted = false;     // inside a quoted field, which opened at `open`
+  std::size_t open = 0;
+  std::size_t run = 0;     // where the plain characters not yet written on begin
+  const auto complete = [this](const Text& t) {
+    if (count_ == fields_.size()) fields_.resize(count_ * 2 + 16);
+    fields_[count_++] = t;
+  };
+  // A run of plain characters up to `stop`: it starts the text, or lengthens
+  // the field's own stretch or the stray characters after its closing quote.
+  const auto write_run = [&](std::size_t stop) {
+    if (stop == run) return;
+    const auto begin = static_cast<std::uint32_t>(run), end = static_cast<std::uint32_t>(stop);
+    if (reset) {
+      now = {begin, end, 0, 0};
       reset = false;
-      after_quote = true;
-      fields_.push_back(now);
-      skip_comma = true;
-      if (input_line[close] == '\0') break;
-      x = close + 1;
-    } else if (c == ',') {
-      if (!skip_comma) {
-        if (reset) now = {};  // the terminator lands at the start
-        fields_.push_back(now);
-      }
-      skip_comma = false;
-      reset = true;
-      after_quote = false;
-      ++x;
+    } else if (after_quote) {
+      now.stray_end = end;
     } else {
-      // A run of plain characters, up to the next comma, quote or the end,
-      // is written on as one: it starts the text, or lengthens the field's
-      // own stretch or the stray characters after its closing quote.
-      std::size_t run = x + 1;
-      while (input_line[run] != '\0' && input_line[run] != ',' && input_line[run] != '"') ++run;
-      if (reset) {
-        now = {x, run, 0, 0};
-        reset = false;
-      } else if (after_quote) {
-        now.stray_end = run;
-      } else {
-        now.end = run;
+      now.end = end;
+    }
+  };
+  const auto close_quote = [&](std::size_t close) {
+    const auto at = static_cast<std::uint32_t>(close);
+    now = {static_cast<std::uint32_t>(open + 1), at, at + 1, at + 1};
+    reset = false;
+    after_quote = true;
+    complete(now);
+    skip_comma = true;
+    quoted = false;
+    run = close + 1;
+  };
+  for (std::size_t block = 0; block < n; block += 16) {
+    Marks m = block_marks(line_, n, block);
+    for (;;) {
+      if (quoted) {
+        if (m.quotes == 0) break;
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(m.quotes));
+        const unsigned below = (2u << bit) - 1u;  // this bit and the ones before
+        m.quotes &= ~below;
+        m.commas &= ~below;
+        close_quote(block + bit);
+        continue;
       }
-      x = run;
+      const unsigned marks = m.commas | m.quotes;
+      if (marks == 0) break;
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(marks));
+      const unsigned mask = 1u << bit;
+      const std::size_t at = block + bit;
+      write_run(at);
+      if (m.commas & mask) {
+        m.commas &= ~mask;
+        if (!skip_comma) {
+          if (reset) now = {};  // the terminator lands at the start
+          complete(now);
+        }
+        skip_comma = false;
+        reset = true;
+        after_quote = false;
+      } else {
+        m.quotes &= ~mask;
+        quoted = true;
+        open = at;
+      }
+      run = at + 1;
     }
   }
+  // A quote left open runs to the end of the line.
+  if (quoted)
+    close_quote(n);
+  else
+    write_run(n);
   last_ = now;
 }
 
-void LineFields::copy(std::int16_t get_field, char* temp, std::size_t capacity) const {
-  if (line_ == nullptr || line_[0] == '\0') return;
-  const Text& t =
-      get_field >= 1 && static_cast<std::size_t>(get_field) <= fields_.size() ? fields_[get_field - 1] : last_;
-  // memmove: a caller may read a field of a line into the line's own buffer.
-  const std::size_t own = std::min(t.end - t.begin, capacity);
-  std::memmove(temp, line_ + t.begin, own);
-  const std::size_t stray = std::min(t.stray_end - t.stray_begin, capacity - own);
-  std::memmove(temp + own, line_ + t.stray_begin, stray);
-  temp[own + stray] = '\0';
+std::int16_t LineFields::joined_number(const Text& t, std::size_t own, std::size_t stray) const {
+  std::string joined(line_ + t.begin, own);
+  joined.append(line_ + t.stray_begin, stray);
+  return field_number(joined.c_str());
+}
+
+std::uint64_t LineFields::key(std::int16_t get_field, std::size_t capacity, bool upper) const {
+  if (empty_) return 0;
+  const Text& t = text(get_field);
+  const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
+  const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
+  if (own + stray == 0 || own + stray > 8) return 0;
+  std::uint64_t key = 0;
+  unsigned shift = 0;
+  for (std::size_t i = 0; i < own; ++i, shift += 8)
+    key |= std::uint64_t{static_cast<unsigned char>(line_[t.begin + i])} << shift;
+  for (std::size_t i = 0; i < stray; ++i, shift += 8)
+    key |= std::uint64_t{static_cast<unsigned char>(line_[t.stray_begin + i])} << shift;
+  if (!upper) return key;
+  // The bytes a to z, eight at once: below 128, at least 'a' and not past 'z'.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t low7 = key & (kOnes * 0x7F);
+  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
+  return key - (small >> 2);
 }
 
 void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {

@@ -2,30 +2,91 @@
 // shared by the dialog builder and the answer writer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+inline std::int16_t field_number(const char* text, std::size_t length);
+
 // The fields of one line, found in one pass, so that a command reading k
-// fields scans its line once rather than k times. The line must stay as it
-// is while the index is used.
+// fields scans its line once rather than k times, and a field is taken from
+// the line without a copy where it is only compared or read as a number.
+// The line must stay as it is while the index is used.
 class LineFields {
  public:
   void index(const char* input_line);
+  // The line as a view: its text is `line` up to its first zero byte, and
+  // the byte just past it must be readable (DosTextReader::read_view).
+  void index(std::string_view line);
+
   // As extract_field, from the indexed line.
-  void copy(std::int16_t get_field, char* temp, std::size_t capacity) const;
+  void copy(std::int16_t get_field, char* temp, std::size_t capacity) const {
+    if (empty_) return;
+    const Text& t = text(get_field);
+    // memmove: a caller may read a field of a line into the line's own buffer.
+    const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
+    std::memmove(temp, line_ + t.begin, own);
+    const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
+    std::memmove(temp + own, line_ + t.stray_begin, stray);
+    temp[own + stray] = '\0';
+  }
+  // What copy(get_field, ..., capacity) would give, as its stretch of the
+  // line and the stray characters after it; views into the line.
+  std::pair<std::string_view, std::string_view> text_of(std::int16_t get_field, std::size_t capacity) const {
+    if (empty_) return {};
+    const Text& t = text(get_field);
+    const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
+    const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
+    return {{line_ + t.begin, own}, {line_ + t.stray_begin, stray}};
+  }
+  // field_number of what copy(get_field, ..., capacity) would give; an empty
+  // line gives 0, as the command codes never let it come to that.
+  std::int16_t number(std::int16_t get_field, std::size_t capacity) const {
+    if (empty_) return 0;
+    const Text& t = text(get_field);
+    const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
+    const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
+    return stray == 0 ? field_number(line_ + t.begin, own) : joined_number(t, own, stray);
+  }
+  // The field cut to capacity, upper-cased when `upper`, packed for a
+  // comparison with word_key; 0 when it is empty or over eight characters.
+  std::uint64_t key(std::int16_t get_field, std::size_t capacity, bool upper) const;
 
  private:
   // A field's text: a stretch of the line, then the stray characters after
   // a closing quote.
   struct Text {
-    std::size_t begin = 0, end = 0, stray_begin = 0, stray_end = 0;
+    std::uint32_t begin = 0, end = 0, stray_begin = 0, stray_end = 0;
   };
+  const Text& text(std::int16_t get_field) const {
+    return get_field >= 1 && static_cast<std::size_t>(get_field) <= count_ ? fields_[get_field - 1] : last_;
+  }
+
+  std::int16_t joined_number(const Text& t, std::size_t own, std::size_t stray) const;
+  bool index_unquoted(std::size_t n);
+  void index_any(std::size_t n);
+  // Lines up to this many 16-byte blocks (a script line's 499 characters)
+  // are split by index_unquoted when they hold no quote.
+  static constexpr std::size_t kMostBlocks = 32;
 
   const char* line_ = nullptr;
+  bool empty_ = true;
   std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
+  std::size_t count_ = 0;     // of them, in this line
   Text last_;                 // the text written last, for a field beyond the last
 };
+
+// A word of up to eight characters packed as LineFields::key packs a field.
+constexpr std::uint64_t word_key(std::string_view word) {
+  std::uint64_t key = 0;
+  if (word.size() > 8) return 0;
+  for (std::size_t i = 0; i < word.size(); ++i) key |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+  return key;
+}
 
 // Field get_field (from 1) of input_line into temp, cut to capacity
 // characters; an empty line leaves temp as it was. Questionnaire::cqparse and
@@ -34,6 +95,20 @@ void extract_field(const char* input_line, char* temp, std::int16_t get_field, s
 
 // The C library's atol on text, kept to its low 16 bits as a signed value.
 std::int16_t field_number(const char* text);
+// The same, on the first `length` characters of text.
+inline std::int16_t field_number(const char* text, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < length; ++i) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit > 9) break;
+    value = value * 10u + digit;
+  }
+  return static_cast<std::int16_t>((negative ? 0u - value : value) & 0xFFFFu);
+}
 // The same decimal conversion, kept to 32 bits (the assignment table's rule).
 std::uint32_t field_number32(const char* text);
 

@@ -1,27 +1,137 @@
 // List files in list-box order, so that the answer written is the item at the
-// position the caller chose, also when the file is not in sorted order. The
-// lines stay in one buffer, and a file already in order is not sorted again.
+// position the caller chose, also when the file is not in sorted order. A
+// file already in order is read through once, keeping only the wanted lines;
+// only a file out of order is read whole and sorted.
 #include "questionnaire/list_file.h"
 
 #include "platform/dos_text.h"
 #include "platform/winapi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-bool ListFile::load(const char* dos_name) {
+namespace {
+
+constexpr std::size_t kLineLimit = 500;  // the dialog builder's: the list box holds these lines
+
+#if !defined(_WIN32)
+unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+#endif
+
+}  // namespace
+
+// On Windows the system's lstrcmpi decides, as it does for the host's list
+// boxes. Elsewhere lstrcmpi is our own (ASCII capitals folded, then unsigned
+// bytes): the same order, taken here without copying the lines to end them
+// with a zero, and with the equal bytes that neighbouring lines of a sorted
+// file start with passed over eight at a time.
+int list_order(std::string_view a, std::string_view b) {
+#if defined(_WIN32)
+  return lstrcmpi(std::string(a).c_str(), std::string(b).c_str());
+#else
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (;;) {
+    for (std::uint64_t u, v; i + 8 <= n; i += 8) {
+      std::memcpy(&u, x + i, 8);
+      std::memcpy(&v, y + i, 8);
+      if (u != v) {
+        // The first byte that differs: the lowest one on a little-endian machine.
+        if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
+        break;
+      }
+    }
+    while (i < n && x[i] == y[i]) ++i;
+    // One text is the start of the other: the shorter one ends first.
+    if (i == n) return (a.size() > n) - (b.size() > n);
+    const unsigned char p = lower_ascii(x[i]);
+    const unsigned char q = lower_ascii(y[i]);
+    if (p != q) return p < q ? -1 : 1;
+    ++i;
+  }
+#endif
+}
+
+bool ListFile::load(const char* dos_name, std::span<const std::uint16_t> wanted) {
   DosTextReader file;
   if (!file.open(dos_name)) return false;
-  char line[500];
+  wanted_.assign(wanted.begin(), wanted.end());
+  std::sort(wanted_.begin(), wanted_.end());
+  wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+  // A file that cannot be read a second time (a pipe) is kept whole at once.
+  if (file.rewind() && load_in_order(file)) return true;
+  file.rewind();
+  load_all(file);
+  return true;
+}
+
+// False, with nothing decided, when the file turns out not to be in order
+// (or a line is lost to a refill of the reader's chunk, which only a line of
+// hundreds of carriage returns can bring about): the caller reads it again.
+bool ListFile::load_in_order(DosTextReader& file) {
+  text_.clear();
+  starts_.clear();
+  // Lines that are not views into the reader's chunk alternate between two
+  // buffers, so that the line before stays readable for the comparison.
+  char buffers[2][kLineLimit];
+  int slot = 0;
+  std::string_view before;
+  bool before_in_chunk = false;
+  std::uint64_t before_fills = 0;
+  std::size_t position = 0;
+  std::size_t next_wanted = 0;
+  for (std::string_view line;; ++position) {
+    // A refill may come with this read: the line before is moved out of the
+    // chunk first, where the chunk has less than a line left.
+    if (before_in_chunk && file.buffered() < kLineLimit) {
+      std::memcpy(buffers[slot ^ 1], before.data(), before.size());
+      before = std::string_view(buffers[slot ^ 1], before.size());
+      before_in_chunk = false;
+    }
+    if (!file.read_view(buffers[slot], kLineLimit, line)) break;
+    if (position > 0) {
+      if (before_in_chunk && file.fills() != before_fills) return false;
+      if (list_order(before, line) > 0) return false;
+    }
+    if (next_wanted < wanted_.size() && wanted_[next_wanted] == position) {
+      starts_.push_back(text_.size());
+      text_.append(line);
+      text_.push_back('\0');
+      ++next_wanted;
+    }
+    before = line;
+    before_in_chunk = line.data() != buffers[slot];
+    before_fills = file.fills();
+    if (!before_in_chunk) slot ^= 1;
+  }
+  size_ = position;
+  sorted_ = false;
+  return true;
+}
+
+void ListFile::load_all(DosTextReader& file) {
+  text_.clear();
+  starts_.clear();
+  char line[kLineLimit];
   bool in_order = true;
   while (file.read_line(line, sizeof line)) {
-    if (!starts_.empty() && lstrcmpi(text_.data() + starts_.back(), line) > 0) in_order = false;
+    if (!starts_.empty() && list_order(text_.data() + starts_.back(), line) > 0) in_order = false;
     starts_.push_back(text_.size());
     text_.append(line, std::strlen(line) + 1);
   }
   if (!in_order)
     std::stable_sort(starts_.begin(), starts_.end(), [this](std::size_t a, std::size_t b) {
-      return lstrcmpi(text_.data() + a, text_.data() + b) < 0;
+      return list_order(text_.data() + a, text_.data() + b) < 0;
     });
-  return true;
+  size_ = starts_.size();
+  sorted_ = true;
+}
+
+const char* ListFile::line(std::size_t position) const {
+  if (sorted_) return text_.data() + starts_[position];
+  const auto at = std::lower_bound(wanted_.begin(), wanted_.end(), position);
+  return text_.data() + starts_[static_cast<std::size_t>(at - wanted_.begin())];
 }

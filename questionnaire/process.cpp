@@ -8,7 +8,9 @@
 #include "questionnaire/command_fields.h"
 #include "questionnaire/fields.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -34,9 +36,10 @@ constexpr std::uint32_t kGroupStyle = 0x50020000;
 constexpr std::size_t kLineLimit = 500;   // the line reader's limit: 499 characters
 constexpr std::size_t kStaticText = 237;  // static texts are cut to this many characters
 
-// A numeric field's text and its value, converted once when it is read.
+// A numeric field's value, read from the line where it stands: the text
+// the field's 4-character buffer would hold is converted without a copy.
 struct NumberField {
-  char text[4 + 1];
+  static constexpr std::size_t kCapacity = 4;
   std::uint16_t value;
 };
 
@@ -78,8 +81,12 @@ class Builder {
     s_.fields.copy(number, buffer, N - 1);
   }
   void field(std::int16_t number, NumberField& f) {
-    s_.fields.copy(number, f.text, sizeof f.text - 1);
-    f.value = static_cast<std::uint16_t>(field_number(f.text));
+    f.value = static_cast<std::uint16_t>(s_.fields.number(number, NumberField::kCapacity));
+  }
+  // Whether field `number`, cut to the buffer's capacity and upper-cased
+  // when `upper`, is `word`: a keyword compared where it stands.
+  bool field_is(std::int16_t number, std::size_t capacity, std::string_view word, bool upper) const {
+    return s_.fields.key(number, capacity, upper) == word_key(word);
   }
   static std::uint16_t num(const NumberField& f) { return f.value; }
   std::uint16_t id() const { return static_cast<std::uint16_t>(kIdBase + num(s_.fld_n)); }
@@ -107,7 +114,7 @@ struct CommandRow {
 };
 
 // Characters each field's buffer takes.
-constexpr std::size_t kNumber = sizeof NumberField::text - 1;
+constexpr std::size_t kNumber = NumberField::kCapacity;
 constexpr std::size_t kText = sizeof BuilderStore::fld_t - 1;
 constexpr std::size_t kText2 = sizeof BuilderStore::fld_t2 - 1;
 
@@ -214,9 +221,17 @@ constexpr CommandRow kCommands[] = {
 };
 // clang-format on
 
-const CommandRow* find_command(const char* code) {
-  for (const CommandRow& row : kCommands)
-    if (std::strcmp(row.code, code) == 0) return &row;
+// The command codes packed as a line's field 1 is (LineFields::key), in the
+// rows' order.
+constexpr auto kCommandKeys = [] {
+  std::array<std::uint64_t, std::size(kCommands)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kCommands[i].code);
+  return keys;
+}();
+
+const CommandRow* find_command(std::uint64_t code) {
+  for (std::size_t i = 0; i < kCommandKeys.size(); ++i)
+    if (kCommandKeys[i] == code) return &kCommands[i];
   return nullptr;
 }
 
@@ -229,19 +244,19 @@ bool Builder::ds(std::uint32_t, std::uint16_t) {
 }
 
 bool Builder::bs(std::uint32_t style, std::uint16_t) {
-  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_t), field(5, s_.fld_t2);
+  field(2, s_.fld_x), field(3, s_.fld_y), field(5, s_.fld_t2);
   if (!num(s_.fld_x) || !num(s_.fld_y)) return true;
   // The kind is compared as written: a lower-case "ok" creates nothing.
   std::uint16_t button_id = 0;
-  if (std::strcmp(s_.fld_t, "OK") == 0) button_id = 1;
-  if (std::strcmp(s_.fld_t, "CANCEL") == 0) button_id = 2;
+  if (field_is(4, kText, "OK", false)) button_id = 1;
+  if (field_is(4, kText, "CANCEL", false)) button_id = 2;
   if (button_id) q_.VnItemButton(button_id, num(s_.fld_x), num(s_.fld_y), 40, 15, style, s_.fld_t2);
   return true;
 }
 
 bool Builder::eb(std::uint32_t style, std::uint16_t) {
   field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_l);
-  field(7, s_.fld_lines), field(8, s_.fld_t);
+  field(7, s_.fld_lines);
   if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_l) ||
       !num(s_.fld_lines))
     return true;
@@ -249,12 +264,11 @@ bool Builder::eb(std::uint32_t style, std::uint16_t) {
   const auto height = static_cast<std::uint16_t>(lines == 1 ? 13 : lines * 11);
   q_.VnItemEdit(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style);
   q_.VnLimitText(id(), num(s_.fld_l));
-  upper_ascii(s_.fld_t);
-  if (std::strcmp(s_.fld_t, "TD") == 0) {
+  // The default kind in field 8 is compared upper-cased.
+  if (field_is(8, kText, "TD", true)) {
     field(9, s_.fld_t);
     q_.VnSetString(id(), s_.fld_t);
-  } else if (std::strcmp(s_.fld_t, "UD") == 0 || std::strcmp(s_.fld_t, "SD") == 0) {
-    const bool user = s_.fld_t[0] == 'U';
+  } else if (const bool user = field_is(8, kText, "UD", true); user || field_is(8, kText, "SD", true)) {
     field(9, s_.fld_t);
     s_.fld_t2[0] = '\0';
     user ? q_.userinfo(s_.fld_t, s_.fld_t2) : q_.sysinfo(s_.fld_t, s_.fld_t2);
@@ -264,9 +278,9 @@ bool Builder::eb(std::uint32_t style, std::uint16_t) {
 }
 
 bool Builder::text(std::uint32_t style, std::uint16_t per_line) {
-  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_w), field(5, s_.fld_lines), field(6, s_.fld_t);
+  field(2, s_.fld_x), field(3, s_.fld_y), field(4, s_.fld_w), field(5, s_.fld_lines);
   if (!num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_lines)) return true;
-  s_.fld_t[kStaticText] = '\0';
+  s_.fields.copy(6, s_.fld_t, kStaticText);  // the text as fld_t holds it, cut to kStaticText
   const auto height = static_cast<std::uint16_t>(num(s_.fld_lines) * per_line);
   q_.VnItemStatic(kStaticId, num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style, s_.fld_t);
   return true;
@@ -282,12 +296,11 @@ bool Builder::sb(std::uint32_t style, std::uint16_t) {
 
 bool Builder::button(TextItem create, std::uint32_t style, std::uint16_t per_line) {
   field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_lines);
-  field(7, s_.fld_t), field(8, s_.fld_t2);
+  field(7, s_.fld_t);
   if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_lines)) return true;
   const auto height = static_cast<std::uint16_t>(num(s_.fld_lines) * per_line);
   (q_.*create)(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style, s_.fld_t);
-  upper_ascii(s_.fld_t2);
-  if (std::strcmp(s_.fld_t2, "DEFAULT") == 0) q_.VnSetCheck(id());
+  if (field_is(8, kText2, "DEFAULT", true)) q_.VnSetCheck(id());
   return true;
 }
 
@@ -342,13 +355,13 @@ std::uint16_t Questionnaire::Process() {
   if (!script.open(s.script_file)) return 2;
   Builder builder(*this, s);
   while (!script.at_end()) {
-    std::memcpy(s.temp_line, "   ", 4);
-    std::memcpy(s.line_type, "   ", 4);
-    script.read_line(s.temp_line, sizeof s.temp_line);
-    s.fields.index(s.temp_line);
-    s.fields.copy(1, s.line_type, sizeof s.line_type - 1);
-    upper_ascii(s.line_type);
-    const CommandRow* row = find_command(s.line_type);
+    // A read that finds the end gives no line, as an empty line gives no
+    // command: the blank code matches nothing.
+    std::string_view line;
+    if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) line = {};
+    s.fields.index(line);
+    // Field 1 cut to line_type's capacity, upper-cased, is the code.
+    const CommandRow* row = find_command(s.fields.key(1, sizeof s.line_type - 1, true));
     if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;
   }
   script.close();

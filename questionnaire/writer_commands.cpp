@@ -6,7 +6,9 @@
 #include "questionnaire/fields.h"
 #include "questionnaire/list_file.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -106,23 +108,42 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-AnswerWriter::Command AnswerWriter::find(const char* code) {
-  for (const CommandRow& row : kCommands)
-    if (std::strcmp(row.code, code) == 0) return row.run;
+namespace {
+
+// The command codes packed as a line's field 1 is (LineFields::key), in the
+// rows' order.
+constexpr auto kCommandKeys = [] {
+  std::array<std::uint64_t, std::size(kCommands)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kCommands[i].code);
+  return keys;
+}();
+
+}  // namespace
+
+AnswerWriter::Command AnswerWriter::find(std::uint64_t code) {
+  for (std::size_t i = 0; i < kCommandKeys.size(); ++i)
+    if (kCommandKeys[i] == code) return kCommands[i].run;
   return nullptr;
 }
 
 bool AnswerWriter::item(std::uint16_t& id) {
-  field(2, s_.fld_n);
-  const std::int16_t n = field_number(s_.fld_n);
+  const std::int16_t n = s_.fields.number(2, kNumber);
   id = static_cast<std::uint16_t>(kAnswerIdBase + n);
   return n > 0;
 }
 
 void AnswerWriter::repeat(char c) {
-  field(2, s_.fld_n);
-  const std::int16_t count = field_number(s_.fld_n);
+  const std::int16_t count = s_.fields.number(2, kNumber);
   if (out_ && count > 0) out_->put(c, static_cast<std::size_t>(count));
+}
+
+// A text field goes to the file from where it stands in the line: a line
+// holds no line feed, so its pieces are written as the copy would be.
+void AnswerWriter::write_field(std::int16_t number) {
+  if (out_ == nullptr) return;
+  const auto [own, stray] = s_.fields.text_of(number, kText);
+  out_->write(own.data(), own.size());
+  if (!stray.empty()) out_->write(stray.data(), stray.size());
 }
 
 void AnswerWriter::eb() {
@@ -143,24 +164,19 @@ void AnswerWriter::variable(void (Questionnaire::*lookup)(const char*, char*)) {
 
 // Line ends, each flushed to the file at once.
 void AnswerWriter::el() {
-  field(2, s_.fld_n);
-  const std::int16_t count = field_number(s_.fld_n);
+  const std::int16_t count = s_.fields.number(2, kNumber);
   for (std::int16_t i = 0; out_ && i < count; ++i) {
     out_->put('\n');
     out_->flush();
   }
 }
 
-void AnswerWriter::lt() {
-  field(2, s_.fld_t);
-  write(s_.fld_t);
-}
+void AnswerWriter::lt() { write_field(2); }
 
 void AnswerWriter::cb() {
   std::uint16_t id;
   if (!item(id)) return;
-  field(q_.VnGetCheck(id) == 1 ? 3 : 4, s_.fld_t);
-  write(s_.fld_t);
+  write_field(q_.VnGetCheck(id) == 1 ? 3 : 4);
 }
 
 void AnswerWriter::cl() {
@@ -179,7 +195,7 @@ void AnswerWriter::lb() {
   const std::uint16_t sel = q_.VnGetSelected(id);
   field(3, s_.fld_t);
   ListFile list;
-  if (list.load(s_.fld_t) && sel < list.size()) write(list.line(sel));
+  if (list.load(s_.fld_t, {&sel, 1}) && sel < list.size()) write(list.line(sel));
 }
 
 // Every selected item in the host's order, each followed by a comma.
@@ -191,7 +207,7 @@ void AnswerWriter::lm() {
   q_.VnGetSelList(id, list_items.data(), count);
   field(3, s_.fld_t);
   ListFile list;
-  const bool opened = list.load(s_.fld_t);
+  const bool opened = list.load(s_.fld_t, list_items);
   for (std::size_t k = 0; k < list_items.size() && k < q_.VnGetSelCount(id); ++k) {
     if (!opened || list_items[k] >= list.size()) continue;
     write(list.line(list_items[k]));
@@ -203,12 +219,10 @@ void AnswerWriter::lm() {
 void AnswerWriter::rb() {
   std::uint16_t id;
   if (!item(id)) return;
-  field(3, s_.fld_lines);
-  const std::int16_t count = field_number(s_.fld_lines);
+  const std::int16_t count = s_.fields.number(3, kCount);
   for (std::int16_t i = 0; i < count; ++i) {
     if (q_.VnGetCheck(static_cast<std::uint16_t>(id + i)) != 1) continue;
-    field(static_cast<std::int16_t>(4 + i), s_.fld_t);
-    write(s_.fld_t);
+    write_field(static_cast<std::int16_t>(4 + i));
   }
 }
 

@@ -146,3 +146,77 @@ TEST(FieldExtraction, AgreesWithTheStepByStepRulesOnRandomLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// One line indexed once, every field taken from it as copy, as a number and
+// as a keyword, against the step-by-step rules on the whole line each time.
+void expect_fields_as_rules(const std::string& line, const std::string& what) {
+  LineFields fields;
+  fields.index(line.c_str());
+  // The same line as a view whose next byte is a line end, as the reader gives it.
+  const std::string framed = line + "\r\n";
+  LineFields viewed;
+  viewed.index(std::string_view(framed.data(), line.size()));
+  for (std::int16_t field = -1; field <= 45; ++field)
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
+      std::string slow(capacity + 1, '?'), fast(capacity + 1, '?'), view(capacity + 1, '?');
+      reference_extract(line.c_str(), slow.data(), field, capacity);
+      fields.copy(field, fast.data(), capacity);
+      viewed.copy(field, view.data(), capacity);
+      const std::string text(slow.c_str());
+      ASSERT_EQ(std::string(fast.c_str()), text) << what << ": field " << field << ", capacity " << capacity;
+      ASSERT_EQ(std::string(view.c_str()), text) << what << " (view): field " << field << ", capacity " << capacity;
+      if (line.empty()) continue;
+      ASSERT_EQ(fields.number(field, capacity), field_number(text.c_str())) << what << ": field " << field;
+      std::string upper = text;
+      upper_ascii(upper.data());
+      const std::uint64_t expected = text.empty() || text.size() > 8 ? 0 : word_key(upper);
+      ASSERT_EQ(viewed.key(field, capacity, true), expected) << what << ": field " << field << ", capacity " << capacity;
+      ASSERT_EQ(fields.key(field, capacity, false), text.empty() || text.size() > 8 ? 0 : word_key(text))
+          << what << ": field " << field;
+    }
+}
+
+// Lines at the limits a script line reaches: 499 characters, 40 fields and
+// more, a field longer than any buffer, quotes left open, and lines with and
+// without quotes across the 16-byte blocks the splitter works in.
+TEST(FieldExtraction, EveryWayOfTakingAFieldAgreesWithTheRules) {
+  struct LineCase {
+    const char* id;
+    std::string line;
+  };
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += (i ? "," : "") + std::to_string(i * 37 % 1000);
+  const LineCase cases[] = {
+      {"empty", ""},
+      {"full_length_unquoted", "LT,1,2,3,4," + std::string(488, 'w')},
+      {"full_length_quoted", "LT,1,2,3,4,\"" + std::string(486, 'q') + "\""},
+      {"forty_fields", forty},
+      {"forty_fields_final_comma", forty + ","},
+      {"only_commas", std::string(499, ',')},
+      {"over_long_number", "EB,123456789,-0042,+7,\t 12,1x,65536"},
+      {"quote_in_second_block", "CB,3,1,1,60,2,some text here,\"de,fault\"tail"},
+      {"quote_at_block_edge", std::string(15, 'a') + "\"" + std::string(20, 'b') + "\",c,d"},
+      {"open_quote", "LT,1,1,1,1,\"never, closed"},
+      {"ends_in_quote", "LT,1,\""},
+      {"stray_and_quotes", "\"a\"b\"c\"d,\"e\"f"},
+      {"lower_codes", "td,Ud,sd,default,DeFaUlT,ok,CANCEL,defaults"},
+      {"control_bytes", "LT,a\rb,c\nd,\x7f\x80\xff,end"},
+  };
+  for (const LineCase& c : cases) expect_fields_as_rules(c.line, c.id);
+}
+
+TEST(FieldExtraction, RandomLongLinesAgreeWithTheRules) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char alphabet[] = {'"', ',', 'a', 'B', ' ', '1', '-', ',', ','};
+  for (int round = 0; round < 400; ++round) {
+    std::string line(next() % 520, 'x');
+    // Every other line has no quote at all, as most script lines have none.
+    for (char& c : line) c = round % 2 ? alphabet[next() % sizeof alphabet] : alphabet[1 + next() % (sizeof alphabet - 1)];
+    expect_fields_as_rules(line, "round " + std::to_string(round) + ": " + line);
+  }
+}
+
+}  // namespace

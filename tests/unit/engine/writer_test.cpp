@@ -2,6 +2,13 @@
 // in a given state, the numbered answers files with recnum.dat, and the
 // header's output codes.
 #include "engine_fixture.h"
+#include "platform/dos_text.h"
+#include "platform/winapi.h"
+#include "questionnaire/list_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -201,6 +208,119 @@ TEST_F(EngineTest, MultipleSelectionOfMoreThan101ItemsWritesEveryItem) {
   file("D.RES", {"H,T,C:\\OUT.TXT", "LM,1,C:\\MANY.LST"});
   dialog();
   EXPECT_EQ(bytes_of("OUT.TXT"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The list box's order as the answer writer has always taken it: every line
+// read by the builder's rules, sorted by lstrcmpi, ties in file order.
+std::vector<std::string> list_box_order(const std::string& dos_name) {
+  std::vector<std::string> lines;
+  DosTextReader file;
+  if (!file.open(dos_name.c_str())) return lines;
+  char line[500];
+  while (file.read_line(line, sizeof line)) lines.emplace_back(line);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+  return lines;
+}
+
+std::vector<std::string> numbered_items(std::size_t count, std::size_t cr_line, std::size_t crs) {
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    char item[32];
+    std::snprintf(item, sizeof item, "item%05zu %09zu", i, i * 7);
+    items.emplace_back(item);
+    if (i == cr_line) items.back() += std::string(crs, '\r');
+  }
+  return items;
+}
+
+struct ListCase {
+  const char* id;
+  Lines file;                       // the list file the dialog is built from
+  std::vector<std::string> chosen;  // the items the caller picks, by their text
+  Lines later = {};                 // non-empty: the file the answers are written from
+  bool removed = false;             // the file is gone when the answers are written
+};
+
+const std::string k499a(499, 'a');
+
+// clang-format off
+const ListCase kListCases[] = {
+  {"in_order",            {"Apple", "Banana", "Cherry"},                 {"Banana", "Cherry"}},
+  {"out_of_order",        {"Pear", "apple", "Fig"},                      {"Fig", "Pear"}},
+  {"duplicates_in_order", {"a", "b", "b", "c"},                          {"b", "c"}},
+  {"duplicates_unsorted", {"b", "a", "b", "A"},                          {"A", "b"}},
+  {"case_differs",        {"apple", "Apple", "APPLE", "banana"},         {"APPLE", "banana"}},
+  {"empty_lines_sorted",  {"", "", "a", "b"},                            {"a"}},
+  {"empty_lines_unsorted",{"a", "", "b", ""},                            {"b"}},
+  {"over_long_in_order",  {"0", k499a + std::string(101, 'b'), "c"},     {std::string(101, 'b'), "c"}},
+  {"over_long_unsorted",  {std::string(600, 'm'), "a"},                  {std::string(101, 'm')}},
+  {"bytes_above_127",     {"\xe9t\xe9", "Zebra", "\xc9T\xc9", "zz"},     {"zz", "\xc9T\xc9"}},
+  {"file_changed",        {"a", "b", "c"},                               {"b", "c"}, {"z", "y", "x", "w"}},
+  {"file_grew_in_order",  {"a", "b", "c"},                               {"b", "c"}, {"a", "a2", "b", "c"}},
+  {"file_removed",        {"a", "b"},                                    {"b"}, {}, true},
+  {"past_a_chunk",        numbered_items(5000, 99999, 0),                {"item03101 000021707", "item04999 000034993"}},
+  // A line of carriage returns near the end of the reader's first chunk.
+  {"crs_at_refill",       numbered_items(5000, 3100, 1200),              {"item03101 000021707"}},
+  {"crs_take_the_chunk",  numbered_items(5000, 3071, 1500),              {"item03072 000021504", "item04000 000028000"}},
+};
+// clang-format on
+
+class ListAnswerTest : public EngineTest, public ::testing::WithParamInterface<ListCase> {};
+
+// LB writes the line at the chosen position of the list box's order, LM each
+// chosen line and a comma: as the whole file sorted again would give them,
+// whether or not the file is in order.
+TEST_P(ListAnswerTest, WritesTheLinesAtTheChosenPositions) {
+  const ListCase& c = GetParam();
+  file("L.LST", c.file);
+  build({"LB,1,1,1,50,50,C:\\L.LST", "LM,2,1,1,50,50,C:\\L.LST", "BS,1,100,OK,OK"});
+  ventarw::answer_choice(dlg(), 1, c.chosen.front());
+  ventarw::answer_choices(dlg(), 2, c.chosen);
+  // Positions as the host gives them: in its list box, ascending for LM.
+  const std::vector<std::string>& shown = dlg().find(1001)->entries;
+  auto position = [&](const std::string& text) {
+    return static_cast<std::size_t>(std::find(shown.begin(), shown.end(), text) - shown.begin());
+  };
+  std::vector<std::size_t> positions;
+  for (const std::string& text : c.chosen) positions.push_back(position(text));
+  std::sort(positions.begin(), positions.end());
+  if (!c.later.empty()) file("L.LST", c.later);
+  if (c.removed) std::filesystem::remove(folder.path() / "L.LST");
+
+  const std::vector<std::string> order = list_box_order("C:\\L.LST");
+  std::string expected;
+  if (position(c.chosen.front()) < order.size()) expected += order[position(c.chosen.front())];
+  expected += "|";
+  for (std::size_t p : positions)
+    if (p < order.size()) expected += order[p] + ",";
+  file("D.RES", {"H,T,C:\\OUT.TXT", "LB,1,C:\\L.LST", "LT,|", "LM,2,C:\\L.LST"});
+  dialog();
+  EXPECT_EQ(bytes_of("OUT.TXT"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListAnswerTest, ::testing::ValuesIn(kListCases),
+                         [](const auto& row) { return std::string(row.param.id); });
+
+// The order the answer writer checks a list file by is lstrcmpi's, taken
+// without copies: the same sign for every pair.
+TEST(ListOrder, AgreesWithLstrcmpi) {
+  std::mt19937 random(5);
+  const std::string alphabet("aAbBzZ[_`{\x7f\x80\xe9\xc9 09");  // a line holds no zero byte
+  for (int round = 0; round < 100000; ++round) {
+    std::string a(random() % 20, ' '), b;
+    for (char& ch : a) ch = alphabet[random() % alphabet.size()];
+    // Often the same start, as neighbouring lines of a sorted file have.
+    b = a.substr(0, random() % (a.size() + 1));
+    for (std::size_t n = random() % 12; n > 0; --n) b += alphabet[random() % alphabet.size()];
+    const int want = lstrcmpiA(a.c_str(), b.c_str());
+    const int got = list_order(a, b);
+    ASSERT_EQ((got > 0) - (got < 0), (want > 0) - (want < 0)) << '"' << a << "\" vs \"" << b << '"';
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -115,9 +116,15 @@ std::string bytes_of(const ChunkCase& row, unsigned seed) {
   return bytes;
 }
 
+// How expect_same reads: read_line on every call, read_view on every call,
+// or the two in turn.
+enum class Reads { Lines, Views, Mixed };
+
 // Reads the file with both readers, one limit per call from limits in turn,
-// and stops at the first difference.
-void expect_same(const std::string& bytes, const std::vector<std::size_t>& limits, const std::string& what) {
+// and stops at the first difference. A view must give the model's line (up
+// to its first zero) and leave the buffer as it was when it points past it.
+void expect_same(const std::string& bytes, const std::vector<std::size_t>& limits, const std::string& what,
+                 Reads reads = Reads::Lines) {
   TempFolder folder;
   folder.write("input.txt", bytes);
   dos_map_drive('T', folder.path().string());
@@ -134,11 +141,22 @@ void expect_same(const std::string& bytes, const std::vector<std::size_t>& limit
     // One byte past the limit shows a write beyond it.
     std::fill(got.begin(), got.begin() + limit + 1, '#');
     std::fill(want.begin(), want.begin() + limit + 1, '#');
-    const bool got_line = reader.read_line(got.data(), limit);
+    const bool view = reads == Reads::Views || (reads == Reads::Mixed && call % 2 == 1);
+    std::string_view line;
+    const bool got_line = view ? reader.read_view(got.data(), limit, line) : reader.read_line(got.data(), limit);
     const bool want_line = model.read_line(want.data(), limit);
     ASSERT_EQ(got_line, want_line) << what << ", call " << call << ", limit " << limit;
-    ASSERT_EQ(std::string(got.data(), limit + 1), std::string(want.data(), limit + 1))
-        << what << ", call " << call << ", limit " << limit;
+    if (!view) {
+      ASSERT_EQ(std::string(got.data(), limit + 1), std::string(want.data(), limit + 1))
+          << what << ", call " << call << ", limit " << limit;
+    } else if (got_line) {
+      ASSERT_EQ(line, std::string_view(want.data())) << what << ", view at call " << call << ", limit " << limit;
+      const char after = line.data()[line.size()];  // readable, and a line's end
+      ASSERT_TRUE(after == '\0' || after == '\r' || after == '\n') << what << ", call " << call;
+      if (line.data() != got.data()) {
+        ASSERT_EQ(std::string(got.data(), limit + 1), std::string(limit + 1, '#')) << what << ", call " << call;
+      }
+    }
     ASSERT_EQ(reader.at_end(), model.at_end()) << what << ", call " << call << ", limit " << limit;
     if (!want_line && model.at_end()) break;
   }
@@ -159,6 +177,13 @@ TEST_P(ChunkCases, AgreesWithTheByteReaderAtEveryLimit) {
     // Limits changing from call to call, 1 among them (a call that stores just the zero).
     expect_same(bytes, {500, 1, 2, 499, 3, 70000, 1, 17, 65536, 501},
                 "seed " + std::to_string(seed) + ", mixed limits");
+    // The same through views, alone and between ordinary reads.
+    for (const Reads reads : {Reads::Views, Reads::Mixed}) {
+      const std::string how = reads == Reads::Views ? ", views" : ", mixed reads";
+      for (const std::size_t limit : {std::size_t{2}, std::size_t{17}, std::size_t{499}, std::size_t{500}, kChunk + 1})
+        expect_same(bytes, {limit}, "seed " + std::to_string(seed) + how + ", limit " + std::to_string(limit), reads);
+      expect_same(bytes, {500, 1, 2, 499, 3, 70000, 1, 17, 65536, 501}, "seed " + std::to_string(seed) + how, reads);
+    }
   }
 }
 
@@ -173,8 +198,32 @@ TEST(DosTextChunk, AgreesWithTheByteReaderForEveryLimitOfASmallFile) {
   std::string bytes;
   for (int i = 0; i < 1500; ++i) bytes += alphabet[random() % alphabet.size()];
   bytes += std::string("\x1a" "past the end\n");
-  for (std::size_t limit = 1; limit <= 600; ++limit)
+  for (std::size_t limit = 1; limit <= 600; ++limit) {
     expect_same(bytes, {limit}, "limit " + std::to_string(limit));
+    expect_same(bytes, {limit}, "views, limit " + std::to_string(limit), Reads::Views);
+  }
+}
+
+// A file read again from its start gives the same lines, the end flag
+// cleared; a view there is as good as one of the first pass.
+TEST(DosTextChunk, RewindReadsTheFileAgain) {
+  TempFolder folder;
+  folder.write("input.txt", std::string("one\r\ntwo\r\n\x1athree"));
+  dos_map_drive('T', folder.path().string());
+  DosTextReader reader;
+  ASSERT_TRUE(reader.open("T:\\input.txt"));
+  char buffer[16];
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string_view line;
+    ASSERT_TRUE(reader.read_view(buffer, sizeof buffer, line));
+    EXPECT_EQ(line, "one") << "pass " << pass;
+    ASSERT_TRUE(reader.read_view(buffer, sizeof buffer, line));
+    EXPECT_EQ(line, "two") << "pass " << pass;
+    EXPECT_FALSE(reader.read_view(buffer, sizeof buffer, line)) << "pass " << pass;
+    EXPECT_TRUE(reader.at_end());
+    ASSERT_TRUE(reader.rewind());
+    EXPECT_FALSE(reader.at_end());
+  }
 }
 
 }  // namespace
