@@ -116,7 +116,7 @@ LPSTR lstrcpyA(LPSTR dest, LPCSTR src) {
 // on Windows. A null text sorts before all others.
 int lstrcmpiA(LPCSTR a, LPCSTR b) {
   if (a == nullptr || b == nullptr) return (a != nullptr) - (b != nullptr);
-  return compare_text_1252(a, b);
+  return compare_text_1252(std::string_view(a), std::string_view(b));
 }
 
 }  // extern "C"

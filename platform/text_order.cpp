@@ -9,6 +9,7 @@
 // random texts.
 #include "platform/text_order.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -293,9 +294,9 @@ using Bytes = const unsigned char*;
 // The units of a text in order, characters without units passed over.
 class Units {
  public:
-  explicit Units(Bytes text) : at_(text) {}
+  Units(Bytes begin, Bytes end) : at_(begin), end_(end) {}
   const Unit* next() {
-    while (*at_ != 0) {
+    while (at_ != end_) {
       const CharWeights& w = kWeights[*at_];
       if (index_ < w.units) return &w.unit[index_++];
       index_ = 0;
@@ -306,15 +307,21 @@ class Units {
 
  private:
   Bytes at_;
+  Bytes end_;
   unsigned index_ = 0;
 };
 
 int sign(int difference) { return (difference > 0) - (difference < 0); }
 
+struct Text {
+  Bytes begin;
+  Bytes end;
+};
+
 // One of the three unit levels; a text that runs out first is less.
 template <class Weight>
-int compare_units(Bytes a, Bytes b, Weight weight) {
-  Units x(a), y(b);
+int compare_units(Text a, Text b, Weight weight) {
+  Units x(a.begin, a.end), y(b.begin, b.end);
   for (;;) {
     const Unit* p = x.next();
     const Unit* q = y.next();
@@ -327,10 +334,10 @@ int compare_units(Bytes a, Bytes b, Weight weight) {
 // before it, the fewer the heavier) and then by its own weight.
 class Specials {
  public:
-  explicit Specials(Bytes text) : at_(text) {}
+  Specials(Bytes begin, Bytes end) : at_(begin), end_(end) {}
   // False at the end; otherwise the next special character's key.
   bool next(std::uint32_t& key) {
-    for (; *at_ != 0; ++at_) {
+    for (; at_ != end_; ++at_) {
       const CharWeights& w = kWeights[*at_];
       units_ += w.units;
       if (w.special != 0) {
@@ -344,11 +351,12 @@ class Specials {
 
  private:
   Bytes at_;
+  Bytes end_;
   std::uint32_t units_ = 0;
 };
 
-int compare_specials(Bytes a, Bytes b) {
-  Specials x(a), y(b);
+int compare_specials(Text a, Text b) {
+  Specials x(a.begin, a.end), y(b.begin, b.end);
   for (;;) {
     std::uint32_t p = 0, q = 0;
     const bool more_x = x.next(p);
@@ -360,11 +368,18 @@ int compare_specials(Bytes a, Bytes b) {
 
 }  // namespace
 
-int compare_text_1252(const char* a, const char* b) {
-  const auto x = reinterpret_cast<Bytes>(a);
-  const auto y = reinterpret_cast<Bytes>(b);
-  if (const int d = compare_units(x, y, [](const Unit& u) { return int{u.primary}; })) return d;
-  if (const int d = compare_units(x, y, [](const Unit& u) { return int{u.diacritic}; })) return d;
-  if (const int d = compare_units(x, y, [](const Unit& u) { return int{u.case_weight}; })) return d;
-  return compare_specials(x, y);
+// Bytes both texts start with weigh the same at every level, and shift the
+// places of later special characters alike: the comparison starts after them.
+int compare_text_1252(std::string_view a, std::string_view b) {
+  auto x = reinterpret_cast<Bytes>(a.data());
+  auto y = reinterpret_cast<Bytes>(b.data());
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  while (same < common && x[same] == y[same]) ++same;
+  const Text p{x + same, x + a.size()};
+  const Text q{y + same, y + b.size()};
+  if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.primary}; })) return d;
+  if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.diacritic}; })) return d;
+  if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.case_weight}; })) return d;
+  return compare_specials(p, q);
 }

@@ -5,53 +5,26 @@
 #include "questionnaire/list_file.h"
 
 #include "platform/dos_text.h"
+#include "platform/text_order.h"
 #include "platform/winapi.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t kLineLimit = 500;  // the dialog builder's: the list box holds these lines
 
-#if !defined(_WIN32)
-unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-#endif
-
 }  // namespace
 
 // On Windows the system's lstrcmpi decides, as it does for the host's list
-// boxes. Elsewhere lstrcmpi is our own (ASCII capitals folded, then unsigned
-// bytes): the same order, taken here without copying the lines to end them
-// with a zero, and with the equal bytes that neighbouring lines of a sorted
-// file start with passed over eight at a time.
+// boxes. Elsewhere lstrcmpi is our own, whose order is taken here without
+// copying the lines to end them with a zero.
 int list_order(std::string_view a, std::string_view b) {
 #if defined(_WIN32)
   return lstrcmpi(std::string(a).c_str(), std::string(b).c_str());
 #else
-  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  for (;;) {
-    for (std::uint64_t u, v; i + 8 <= n; i += 8) {
-      std::memcpy(&u, x + i, 8);
-      std::memcpy(&v, y + i, 8);
-      if (u != v) {
-        // The first byte that differs: the lowest one on a little-endian machine.
-        if constexpr (std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
-        break;
-      }
-    }
-    while (i < n && x[i] == y[i]) ++i;
-    // One text is the start of the other: the shorter one ends first.
-    if (i == n) return (a.size() > n) - (b.size() > n);
-    const unsigned char p = lower_ascii(x[i]);
-    const unsigned char q = lower_ascii(y[i]);
-    if (p != q) return p < q ? -1 : 1;
-    ++i;
-  }
+  return compare_text_1252(a, b);
 #endif
 }
 
