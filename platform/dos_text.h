@@ -59,6 +59,19 @@ class DosTextReader {
     }
     return read_copy(buffer, limit, line);
   }
+  // Reads the same line as read_line(buffer, limit) and gives it ended by a
+  // zero: where read_view would give a view, the line ends in the chunk (its
+  // carriage return or line feed, already taken, becomes the zero) and
+  // buffer is left as it was; otherwise the line is read into buffer. Null
+  // where read_line gives false. Valid until the chunk is next refilled.
+  const char* read_terminated(char* buffer, std::size_t limit) {
+    std::string_view line;
+    if (!read_view(buffer, limit, line)) return nullptr;
+    if (line.data() == buffer) return buffer;
+    const auto at = static_cast<std::size_t>(line.data() + line.size() - reinterpret_cast<const char*>(chunk_.get()));
+    chunk_[at] = '\0';
+    return line.data();
+  }
   // How often the chunk has been filled; a view is valid while this stays.
   std::uint64_t fills() const { return fills_; }
   // Bytes taken from the file and not yet given out in a line.

@@ -315,16 +315,21 @@ bool Builder::list(BoxItem create, bool combo, std::uint32_t style) {
 }
 
 // The list file's lines become the items, in file order; the file name in
-// fld_t is no longer needed once the file is open.
+// fld_t is no longer needed once the file is open. Each line is handed on
+// from where the reader holds it; fld_t ends holding the last line, as
+// reading every line into it would leave it.
 void Builder::fill_list(bool combo, std::uint16_t item) {
   DosTextReader lfile;
   if (!lfile.open(s_.fld_t)) return;
-  while (lfile.read_line(s_.fld_t, kLineLimit)) {
+  const char* last = nullptr;
+  while (const char* text = lfile.read_terminated(s_.fld_t, kLineLimit)) {
     if (combo)
-      q_.VnCbAddString(item, s_.fld_t);
+      q_.VnCbAddString(item, text);
     else
-      q_.VnLbAddString(item, s_.fld_t);
+      q_.VnLbAddString(item, text);
+    last = text;
   }
+  if (last != nullptr && last != s_.fld_t) std::memcpy(s_.fld_t, last, std::strlen(last) + 1);
 }
 
 bool Builder::group(std::uint32_t style, std::uint16_t) {
