@@ -14,7 +14,7 @@ constexpr unsigned kTries = 3;
 constexpr std::size_t kLongestUserId = 32;
 constexpr std::chrono::milliseconds kPoll{250};
 
-enum class Field { Done, Gone };
+enum class Field { Done, Gone, Late };
 
 // What is typed into one field; `shown` echoes it back.
 Field read_field(LineIo& line, bool shown, std::size_t longest, std::string& text,
@@ -23,7 +23,7 @@ Field read_field(LineIo& line, bool shown, std::size_t longest, std::string& tex
   bool escape = false, sequence = false, too_long = false;
   while (!stopping) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return Field::Gone;
+    if (left.count() <= 0) return Field::Late;
     const std::optional<std::string> typed = line.read(std::min(left, kPoll));
     if (!typed) return Field::Gone;
     std::string echo;
@@ -75,10 +75,13 @@ std::optional<std::uint32_t> prompt_sign_in(LineIo& line, const SignInJudge& jud
   for (unsigned attempt = 0; attempt < kTries; ++attempt) {
     std::string user, password;
     if (!line.write("\r\nUser id: ")) return std::nullopt;
-    if (read_field(line, true, kLongestUserId, user, deadline, stopping) != Field::Done) return std::nullopt;
-    if (!line.write("Password: ")) return std::nullopt;
-    if (read_field(line, false, web::kMaxPasswordLength, password, deadline, stopping) != Field::Done)
-      return std::nullopt;
+    Field field = read_field(line, true, kLongestUserId, user, deadline, stopping);
+    if (field == Field::Done) {
+      if (!line.write("Password: ")) return std::nullopt;
+      field = read_field(line, false, web::kMaxPasswordLength, password, deadline, stopping);
+    }
+    if (field == Field::Late) line.write("\r\nThe time to sign in is over.\r\n");
+    if (field != Field::Done) return std::nullopt;
     const web::SignInResult result = judge(user, password);
     if (result.kind == web::SignInResult::Kind::Accepted) return result.user;
     const std::string why = result.kind == web::SignInResult::Kind::Refused ? web::refusal_text(result)

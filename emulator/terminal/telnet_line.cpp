@@ -64,8 +64,6 @@ void TelnetLine::event(telnet_event_t& ev) {
     case TELNET_EV_DO:
     case TELNET_EV_DONT:
     case TELNET_EV_SUBNEGOTIATION:
-      if (negotiations_.allowance() == 0) return refuse("Too many telnet option negotiations; the line closes.");
-      negotiations_.spend(1);
       if (ev.type == TELNET_EV_WILL && ev.neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(telnet_);
       if (ev.type == TELNET_EV_SUBNEGOTIATION && ev.sub.telopt == TELNET_TELOPT_NAWS && ev.sub.size == 4) {
         const auto byte = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(ev.sub.buffer[i])); };
@@ -106,6 +104,21 @@ void TelnetLine::data(const char* bytes, std::size_t size) {
   }
 }
 
+std::size_t TelnetLine::negotiations_in(const char* bytes, std::size_t size) {
+  constexpr unsigned char kIac = 255, kSb = 250, kDont = 254;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (after_iac_) {
+      after_iac_ = false;
+      if (c >= kSb && c <= kDont) ++count;
+    } else if (c == kIac) {
+      after_iac_ = true;
+    }
+  }
+  return count;
+}
+
 void TelnetLine::refuse(const char* why) {
   if (dropped_) return;
   out_.clear();
@@ -139,6 +152,12 @@ bool TelnetLine::receive(std::chrono::milliseconds timeout) {
   if (got == 0) return false;
   if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   budget_.spend(static_cast<std::size_t>(got));
+  const std::size_t asked = negotiations_in(chunk, static_cast<std::size_t>(got));
+  if (asked > negotiations_.allowance()) {
+    refuse("Too many telnet option negotiations; the line closes.");
+    return false;
+  }
+  negotiations_.spend(asked);
   telnet_recv(telnet_, chunk, static_cast<std::size_t>(got));
   return flush() && !dropped_;
 }

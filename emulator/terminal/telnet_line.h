@@ -46,6 +46,10 @@ class TelnetLine : public LineIo {
   void data(const char* bytes, std::size_t size);
   bool flush();
   void refuse(const char* why);
+  // Negotiations (WILL, WONT, DO, DONT, SB) the bytes start, counted before
+  // the protocol answers any: the library answers an option it does not
+  // know without telling us.
+  std::size_t negotiations_in(const char* bytes, std::size_t size);
   // Reads what the socket holds within the budget; false when the line dropped.
   bool receive(std::chrono::milliseconds timeout);
 
@@ -59,6 +63,7 @@ class TelnetLine : public LineIo {
   bool sized_ = false;
   bool dropped_ = false;
   bool after_cr_ = false;
+  bool after_iac_ = false;  // the last byte read was IAC
   std::string in_;   // what the caller typed, not yet read
   std::string out_;  // what the protocol has for the client, not yet sent
 };

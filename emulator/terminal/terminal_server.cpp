@@ -227,10 +227,7 @@ void TerminalServer::serve_telnet(int fd, const std::string& address, std::chron
     return result;
   };
   const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
-  if (!user) {
-    if (std::chrono::steady_clock::now() >= deadline) line.write("\r\nThe time to sign in is over.\r\n");
-    return;
-  }
+  if (!user) return;
   serve_caller(app_, line, *user, idle_, stopping_);
 }
 

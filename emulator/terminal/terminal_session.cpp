@@ -210,7 +210,7 @@ void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::ch
     line.write("\r\nToo many callers are here at once. Try again later.\r\n");
     return;
   }
-  app.log_line("caller " + std::to_string(user_id) + " is on a " + line.kind() + " line" +
+  app.log_line("caller " + std::to_string(user_id) + " came in over " + line.kind() +
                (opened.resumed ? ", back at their dialog" : ""));
   CallerLoop(app, line, opened.session, idle, stopping).run();
 }

@@ -28,11 +28,18 @@ struct TerminalView::State {
     const std::string utf8 = page.decode(bytes);
     if (traits.charset == Charset::Utf8) return utf8;
     static const CodePage cp437 = CodePage::named("437");
-    try {
-      return cp437.encode(utf8);
-    } catch (const CodePageError&) {
-      return "?";
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto lead = static_cast<unsigned char>(utf8[i]);
+      const std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+      try {
+        out += cp437.encode(std::string_view(utf8).substr(i, n));
+      } catch (const CodePageError&) {
+        out += '?';
+      }
+      i += n;
     }
+    return out;
   }
 };
 
