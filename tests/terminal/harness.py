@@ -165,6 +165,16 @@ class Terminal:
                 break
         raise AssertionError('the screen never showed %r; it shows:\n%s' % (pattern, self.text()))
 
+    def wait_prompt(self, prompt, timeout=15):
+        """Waits until the last thing the client shows is `prompt`."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.raw.rstrip().endswith(prompt.encode()):
+                return
+            if not self.pump(0.1):
+                break
+        raise AssertionError('no prompt %r; the screen shows:\n%s' % (prompt, self.text()))
+
     def wait_end(self, timeout=15):
         end = time.time() + timeout
         while time.time() < end:
