@@ -43,6 +43,11 @@ struct Options {
   unsigned idle_minutes = 30;
   std::size_t max_sessions = 1000;
   std::vector<std::string> trusted_proxies;
+  std::string ssh;                       // ADDR:PORT of the SSH line; empty: none
+  std::string telnet;                    // ADDR:PORT of the telnet line; empty: none
+  bool telnet_insecure = false;
+  bool no_web = false;
+  unsigned sign_in_seconds = 60;         // a terminal caller's time to sign in
 
   // users, settings
   std::string file;

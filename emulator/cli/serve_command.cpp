@@ -10,6 +10,7 @@
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/sqlite_store.h"
+#include "emulator/terminal/serve_lines.h"
 #include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
 
@@ -26,6 +27,7 @@ constexpr const char* kDefaultModule = "brenvik.so";
 // an idle time is added to the clock, which a larger one would overflow.
 constexpr std::uint64_t kMostSessions = 100000;
 constexpr std::uint64_t kLongestIdle = 7 * 24 * 60;  // a week
+constexpr std::uint64_t kLongestSignIn = 600;         // seconds a terminal caller may take to sign in
 
 std::string listen_address(const std::string& text) {
   if (web::parse_listen_address(text)) return "";
@@ -62,6 +64,24 @@ web::ServeOptions serve_options(const Options& o) {
   return s;
 }
 
+// The terminal lines asked for; the SSH host key is kept beside the database.
+terminal::LineOptions line_options(const Options& o) {
+  terminal::LineOptions lines;
+  if (!o.ssh.empty()) lines.ssh = web::parse_listen_address(o.ssh);
+  if (!o.telnet.empty()) lines.telnet = web::parse_listen_address(o.telnet);
+  if ((lines.ssh || lines.telnet) && o.open)
+    throw UsageError("--open serves the web alone; a terminal line always asks for a sign-in");
+  if (o.telnet_insecure && !lines.telnet) throw UsageError("--telnet-insecure goes with --telnet");
+  if (lines.telnet && !o.telnet_insecure && !web::is_loopback(lines.telnet->host))
+    throw UsageError("telnet sends passwords in the clear, so it listens only on a loopback address unless "
+                     "--telnet-insecure is given, not on " + lines.telnet->host);
+  if (o.no_web && !lines.ssh && !lines.telnet) throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
+  const std::filesystem::path db = o.db;
+  lines.key_folder = o.db == ":memory:" || db.parent_path().empty() ? std::filesystem::path(".") : db.parent_path();
+  lines.sign_in_deadline = std::chrono::seconds(o.sign_in_seconds);
+  return lines;
+}
+
 }  // namespace
 
 void define_serve(CLI::App& app, Options& o) {
@@ -84,11 +104,24 @@ void define_serve(CLI::App& app, Options& o) {
   app.add_option("--trusted-proxy", o.trusted_proxies,
                  "ADDR of a proxy in front whose X-Forwarded-For names the caller (repeatable)")
       ->allow_extra_args(false);
+  app.add_option("--ssh", o.ssh, "ADDR:PORT (or PORT on 127.0.0.1) for callers over SSH, signed in with their passwords")
+      ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_option("--telnet", o.telnet,
+                 "ADDR:PORT (or PORT on 127.0.0.1) for callers over telnet (loopback only, unless --telnet-insecure)")
+      ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_flag("--telnet-insecure", o.telnet_insecure,
+               "let --telnet listen beyond loopback, though telnet carries passwords in the clear");
+  app.add_flag("--no-web", o.no_web, "no web listener: callers come on the terminal lines alone");
+  check_whole_number(*app.add_option("--sign-in-time", o.sign_in_seconds,
+                                     "seconds a terminal caller has to sign in before the line closes")
+                          ->default_str(std::to_string(o.sign_in_seconds)),
+                     1, kLongestSignIn, "a number of seconds");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
 int serve_questionnaire(const Options& o) {
   web::ServeOptions options = serve_options(o);
+  const terminal::LineOptions lines = line_options(o);
   map_drives(o.drives);
   SqliteStore store(o.db);
   HostLock lock(board_folders(o));
@@ -100,7 +133,9 @@ int serve_questionnaire(const Options& o) {
               << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N" << db_argument(o)
               << "`\n";
   try {
-    return web::run_serve(options, store, [&store](std::uint32_t id) { return store.password_hash(id); });
+    web::PasswordLookup passwords = [&store](std::uint32_t id) { return store.password_hash(id); };
+    if (!lines.ssh && !lines.telnet) return web::run_serve(options, store, std::move(passwords));
+    return terminal::run_serve_lines(options, !o.no_web, lines, store, std::move(passwords));
   } catch (const web::ServeError& e) {
     throw CliError(e.what());
   }

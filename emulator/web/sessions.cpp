@@ -41,6 +41,14 @@ std::shared_ptr<Session> SessionTable::find(const std::string& id) const {
   return it == sessions_.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<Session> SessionTable::find_user(std::uint32_t user_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = by_user_.find(user_id);
+  if (it == by_user_.end()) return nullptr;
+  auto session = sessions_.find(it->second);
+  return session == sessions_.end() ? nullptr : session->second;
+}
+
 std::shared_ptr<Session> SessionTable::remove(const std::string& id) {
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(id);

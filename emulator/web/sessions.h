@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace ventarw::terminal {
+struct KeptView;
+}
+
 namespace ventarw::web {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -43,6 +47,12 @@ struct Session {
   std::uint16_t last_end_code = 0; // how the last dialog closed
   std::string error;               // why the host stopped the slot
   bool incomplete = false;         // the questionnaire showed no dialog, wrote nothing, or chained nowhere
+
+  // A caller on a terminal line: the view of their dialog, kept when the line
+  // drops so that calling again within the idle time finds it as left.
+  bool terminal = false;
+  bool on_line = false;            // a terminal line holds the session now
+  std::shared_ptr<terminal::KeptView> view;
 };
 
 // Spent dialog tokens a session remembers, enough for any resent form.
@@ -63,6 +73,8 @@ class SessionTable {
   // A new session with fresh random id and form token.
   Created create(std::uint32_t user_id, SteadyTime now);
   std::shared_ptr<Session> find(const std::string& id) const;
+  // With one_per_user: the user's session, if they have one.
+  std::shared_ptr<Session> find_user(std::uint32_t user_id) const;
   // Takes the session out of the table; the caller ends its slot.
   std::shared_ptr<Session> remove(const std::string& id);
   // Takes out the sessions last seen before `cutoff`.

@@ -437,4 +437,67 @@ void WebApp::asset(const http::Request& req, http::Response& res, Session*) {
   res.set_content(std::string(file->bytes), file->content_type);
 }
 
+// What terminal lines share of the web: the same steps as the routes above,
+// driven by a line's keys in place of form posts.
+
+SignInResult WebApp::line_sign_in(const std::string& address, std::string_view user, std::string_view password) {
+  if (!sign_ins_) return SignInResult{};
+  return sign_ins_->attempt(address, user, password, [&](std::uint32_t id) {
+    return context_.host_thread.call([&]() -> std::optional<std::string> {
+      if (!context_.store.find_user(id)) return std::nullopt;
+      return context_.passwords(id);
+    });
+  });
+}
+
+WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
+  const SteadyTime now = std::chrono::steady_clock::now();
+  if (std::shared_ptr<Session> left = sessions_.find_user(user_id)) {
+    std::lock_guard lock(left->mutex);
+    if (!left->ended && left->terminal && !left->on_line) {
+      left->on_line = true;
+      left->last_seen = now;
+      log("caller " + std::to_string(user_id) + " called again and finds their dialog as left");
+      return {left, true};
+    }
+  }
+  auto [session, displaced] = sessions_.create(user_id, now);
+  if (displaced) {
+    std::lock_guard lock(displaced->mutex);
+    log("caller " + std::to_string(user_id) + " signed in again; the earlier session ends");
+    end(*displaced);
+  }
+  if (!session) return {};
+  std::lock_guard lock(session->mutex);
+  if (session->ended) return {};
+  session->terminal = true;
+  session->on_line = true;
+  arrive(*session);
+  return {session, false};
+}
+
+bool WebApp::close_line_dialog(Session& s, const Answers& answers, std::uint16_t end_code) {
+  if (!s.dialog || s.ended) return false;
+  try {
+    Dialog check = *s.dialog;
+    apply_answers(check, answers, context_.code_page);
+  } catch (const std::exception&) {
+    return false;
+  }
+  s.dialog.reset();
+  s.dialog_token.clear();
+  ++s.dialogs_closed;
+  s.last_end_code = end_code;
+  if (end_code == kEndOk) ++s.answers_sent;
+  Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
+  take(s, std::move(outcome));
+  return true;
+}
+
+void WebApp::end_line_session(const std::shared_ptr<Session>& session) {
+  sessions_.remove(session->id);
+  std::lock_guard lock(session->mutex);
+  end(*session);
+}
+
 }  // namespace ventarw::web

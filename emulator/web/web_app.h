@@ -44,6 +44,26 @@ class WebApp {
 
   using Handler = void (WebApp::*)(const http::Request&, http::Response&, Session*);
 
+  // Terminal lines (emulator/terminal) share the web's sessions, sign-in
+  // limits and log, so that a caller is on one line at a time whichever kind.
+  //
+  // One sign-in from a line; `address` is the limiter's key of the peer.
+  SignInResult line_sign_in(const std::string& address, std::string_view user, std::string_view password);
+  struct LineSession {
+    std::shared_ptr<Session> session;  // null when the table is full
+    bool resumed = false;              // the session a dropped line of theirs left
+  };
+  // The caller's session for a line: the one their dropped line left, or a
+  // new one run up to its first dialog (which ends any other of theirs).
+  LineSession open_line_session(std::uint32_t user_id);
+  // With the session locked: closes its dialog with the view's answers, as
+  // the web's form does; false (and nothing closed) when they do not fit.
+  bool close_line_dialog(Session& session, const Answers& answers, std::uint16_t end_code);
+  // With the session unlocked: takes it out and ends it (Cancel if a dialog waits).
+  void end_line_session(const std::shared_ptr<Session>& session);
+  void log_line(const std::string& line) const { log(line); }
+  const CodePage& code_page() const { return context_.code_page; }
+
  private:
   void dispatch(Handler handler, unsigned needs, const http::Request& req, http::Response& res);
 

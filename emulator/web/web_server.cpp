@@ -135,7 +135,12 @@ void WebServer::run() {
     if (stopping_) return;
     sweeper_ = std::thread([this] { sweep(); });
   }
-  parts_->http->run();
+  if (parts_->port == 0) {
+    std::unique_lock lock(sweep_mutex_);
+    sweep_wake_.wait(lock, [this] { return stopping_; });
+  } else {
+    parts_->http->run();
+  }
   // What the requests logged is written before run() returns to whoever reads the log.
   parts_->log.flush();
 }
@@ -150,6 +155,8 @@ void WebServer::stop() {
 }
 
 std::size_t WebServer::session_count() const { return parts_->app->session_count(); }
+
+WebApp& WebServer::app() { return *parts_->app; }
 
 void WebServer::end_idle_sessions(std::chrono::steady_clock::time_point cutoff) { parts_->app->end_idle(cutoff); }
 

@@ -12,6 +12,8 @@
 
 namespace ventarw::web {
 
+class WebApp;
+
 class WebServer {
  public:
   // Checks the options, loads the module and starts the host thread; throws
@@ -24,10 +26,13 @@ class WebServer {
 
   // Binds the listen address; gives the port (the one chosen for port 0).
   std::uint16_t bind();
-  // Serves until stop().
+  // Serves until stop(); without bind(), only the idle sweep runs (the
+  // callers are on terminal lines alone).
   void run();
   void stop();
   std::size_t session_count() const;
+  // What terminal lines share: the sessions, the sign-ins, the host thread's flow.
+  WebApp& app();
   // Ends the sessions idle since before `cutoff`, as the sweep does.
   void end_idle_sessions(std::chrono::steady_clock::time_point cutoff);
 

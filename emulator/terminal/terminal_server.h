@@ -1,0 +1,101 @@
+// The terminal lines of `ventarw serve`: a listener for SSH and one for
+// telnet, each connection on a thread of its own, within caps on
+// connections in all and per address, a deadline for the sign-in and a byte
+// budget per second. Callers share the web's sessions, sign-ins and host.
+#pragma once
+
+#include "emulator/web/listen_address.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ventarw::web {
+class WebApp;
+}
+
+namespace ventarw::terminal {
+
+class SshHostKeys;
+
+struct LineOptions {
+  std::optional<web::ListenAddress> ssh;
+  std::optional<web::ListenAddress> telnet;
+  bool telnet_insecure = false;             // telnet on an address other than loopback
+  std::filesystem::path key_folder = ".";   // where the SSH host key is kept
+  std::chrono::seconds sign_in_deadline{60};
+  std::size_t max_connections = 256;        // terminal lines in all
+  std::size_t max_per_address = 8;          // from one address
+  std::size_t bytes_per_second = 4096;      // what one connection may send
+  std::size_t byte_burst = 16384;
+};
+
+class TerminalServer {
+ public:
+  // Checks the options (telnet elsewhere than loopback needs the insecure
+  // flag) and reads or makes the SSH host key; throws web::ServeError.
+  TerminalServer(web::WebApp& app, std::chrono::seconds idle, LineOptions options);
+  // Stops, then waits for every line to end.
+  ~TerminalServer();
+  TerminalServer(const TerminalServer&) = delete;
+  TerminalServer& operator=(const TerminalServer&) = delete;
+
+  // Listens on the addresses given; the ports bound (the ones chosen for 0).
+  struct Ports {
+    std::uint16_t ssh = 0;
+    std::uint16_t telnet = 0;
+  };
+  Ports bind();
+  // Accepts on threads of its own until stop().
+  void start();
+  void stop();
+  const std::string& host_key_fingerprint() const { return fingerprint_; }
+
+ private:
+  enum class Kind { Ssh, Telnet };
+  struct Listener {
+    Kind kind;
+    web::ListenAddress at;
+    int fd = -1;
+    std::thread thread;
+  };
+  struct Connection {
+    int fd = -1;  // shut down at stop, so that no wait of the protocol outlasts the server
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
+  void accept_loop(Listener& listener);
+  void serve(Kind kind, int fd, const std::string& address);
+  void serve_telnet(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline);
+  void serve_ssh(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline);
+  // Takes a place for a connection from `address`; false when a cap is reached.
+  bool admit(const std::string& address);
+  void release(const std::string& address);
+  void reap();
+
+  web::WebApp& app_;
+  std::chrono::seconds idle_;
+  LineOptions options_;
+  std::unique_ptr<SshHostKeys> keys_;
+  std::string fingerprint_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::atomic<bool> stopping_{false};
+  int wake_[2] = {-1, -1};  // a pipe that wakes the accepting threads at stop
+
+  std::mutex mutex_;
+  std::size_t open_ = 0;
+  std::map<std::string, std::size_t> per_address_;
+  std::vector<std::unique_ptr<Connection>> connections_;
+};
+
+}  // namespace ventarw::terminal

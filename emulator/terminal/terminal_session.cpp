@@ -1,0 +1,218 @@
+// The caller's loop. The session's lock is held while the view is read or
+// changed and while a closing runs on the host thread, never while the line
+// waits for the caller or the network takes bytes.
+#include "emulator/terminal/terminal_session.h"
+
+#include "emulator/terminal/kept_view.h"
+#include "emulator/web/web_app.h"
+
+namespace ventarw::terminal {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPoll{250};
+// How long the last screen waits for a key before the line closes.
+constexpr std::chrono::seconds kLastScreen{60};
+
+using Clock = std::chrono::steady_clock;
+
+// A text of the board for the terminal: UTF-8 as it is, or code page 437
+// with '?' for what it lacks.
+std::string for_terminal(const std::string& utf8, Charset charset) {
+  if (charset == Charset::Utf8) return utf8;
+  static const CodePage cp437 = CodePage::named("437");
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t n = 1;
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0xf0) n = 4;
+    else if (lead >= 0xe0) n = 3;
+    else if (lead >= 0xc0) n = 2;
+    try {
+      out += cp437.encode(std::string_view(utf8).substr(i, n));
+    } catch (const CodePageError&) {
+      out += '?';
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string lines_of(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += "\r\n";
+    else if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// What the last screen says of the questionnaire's end.
+std::string ending(const web::Session& s) {
+  if (!s.error.empty()) return "The questionnaire stopped: the board's operator has been told.";
+  if (s.dialogs_closed > 0 && s.last_end_code != kEndOk) return "The questionnaire closed; nothing more was sent.";
+  if (s.incomplete) return "The questionnaire ended without writing answers; the operator has been told.";
+  return "Thank you: your answers were sent.";
+}
+
+std::string idle_warning(const TerminalTraits& traits, std::chrono::seconds left) {
+  return "\x1b" "7\x1b[" + std::to_string(traits.rows) + ";1H\x1b[7m No key for a while: this line closes in " +
+         std::to_string(left.count()) + " seconds unless you press one. \x1b[0m\x1b[K\x1b" "8\a";
+}
+
+class CallerLoop {
+ public:
+  CallerLoop(web::WebApp& app, LineIo& line, std::shared_ptr<web::Session> session, std::chrono::seconds idle,
+             const std::atomic<bool>& stopping)
+      : app_(app), line_(line), session_(std::move(session)), idle_(idle), stopping_(stopping) {}
+
+  void run();
+
+ private:
+  // Under the lock: the view up to date with the session and the line.
+  // False when there is no dialog left to show.
+  bool prepare(web::Session& s);
+  void finish();
+  void dropped();
+
+  web::WebApp& app_;
+  LineIo& line_;
+  std::shared_ptr<web::Session> session_;
+  std::chrono::seconds idle_;
+  const std::atomic<bool>& stopping_;
+  TerminalTraits traits_;
+};
+
+bool CallerLoop::prepare(web::Session& s) {
+  const TerminalTraits now = line_.traits();
+  if (s.view && s.view->traits.charset != now.charset) s.view.reset();  // drawn for another kind of terminal
+  if (!s.view && s.dialog) {
+    s.view = std::make_shared<KeptView>(KeptView{TerminalView(*s.dialog, s.title, app_.code_page(), now), now});
+    traits_ = now;
+  }
+  if (!s.view) return false;
+  if (!s.messages.empty()) {
+    s.view->view.show_messages(std::vector<ShownMessage>(s.messages.begin(), s.messages.end()));
+    s.messages.clear();
+  }
+  if (now.columns != traits_.columns || now.rows != traits_.rows) {
+    s.view->view.resize(now.columns, now.rows);
+    s.view->traits = now;
+    traits_ = now;
+  }
+  return true;
+}
+
+void CallerLoop::run() {
+  web::Session& s = *session_;
+  {
+    // A kept view is drawn whole on the caller's new screen.
+    std::lock_guard lock(s.mutex);
+    traits_ = line_.traits();
+    if (s.view) {
+      s.view->view.resize(traits_.columns, traits_.rows);
+      s.view->traits.columns = traits_.columns;
+      s.view->traits.rows = traits_.rows;
+    }
+  }
+  Clock::time_point last_key = Clock::now();
+  const std::chrono::seconds lead = idle_warning_lead(idle_);
+  bool warned = false;
+  while (!stopping_) {
+    std::string screen;
+    {
+      std::lock_guard lock(s.mutex);
+      if (s.ended) {
+        line_.write("\r\n\x1b[0mThis session has ended: you signed in on another line, or it was idle too long.\r\n");
+        return;
+      }
+      if (!prepare(s)) break;
+      screen = s.view->view.render();
+    }
+    if (!screen.empty() && !line_.write(screen)) return dropped();
+    const auto idle_for = Clock::now() - last_key;
+    if (idle_for >= idle_) {
+      line_.write("\r\n\x1b[0mNo key for too long: the dialog closed with Cancel.\r\n");
+      app_.end_line_session(session_);
+      return;
+    }
+    if (!warned && idle_for >= idle_ - lead) {
+      warned = true;
+      const auto left = std::chrono::ceil<std::chrono::seconds>(idle_ - idle_for);
+      if (!line_.write(idle_warning(traits_, left))) return dropped();
+    }
+    const std::optional<std::string> typed = line_.read(kPoll);
+    if (!typed) return dropped();
+    if (typed->empty()) continue;
+    last_key = Clock::now();
+    std::lock_guard lock(s.mutex);
+    s.last_seen = last_key;
+    if (s.ended || !s.view) continue;
+    if (warned) {
+      warned = false;
+      s.view->view.resize(traits_.columns, traits_.rows);  // the warning is drawn over
+    }
+    if (s.view->view.input(*typed) != ViewResult::Closed) continue;
+    const web::Answers answers = s.view->view.answers();
+    const std::uint16_t end_code = s.view->view.end_code();
+    // Answers that do not fit (the view's fault, never the caller's) keep the dialog open.
+    if (app_.close_line_dialog(s, answers, end_code)) s.view.reset();
+  }
+  if (stopping_) {
+    line_.write("\r\n\x1b[0mThe board is closing now.\r\n");
+    return;
+  }
+  finish();
+}
+
+void CallerLoop::finish() {
+  web::Session& s = *session_;
+  std::string text = "\x1b[0m\x1b[2J\x1b[H";
+  {
+    std::lock_guard lock(s.mutex);
+    const CodePage& page = app_.code_page();
+    for (const ShownMessage& message : s.messages)
+      text += for_terminal(lines_of(page.decode(message.caption) + ": " + page.decode(message.text)),
+                           traits_.charset) + "\r\n\r\n";
+    s.messages.clear();
+    text += ending(s) + "\r\n\r\nPress any key to leave.";
+  }
+  app_.end_line_session(session_);
+  if (!line_.write(text)) return;
+  const auto until = Clock::now() + kLastScreen;
+  while (!stopping_ && Clock::now() < until) {
+    const std::optional<std::string> typed = line_.read(kPoll);
+    if (!typed || !typed->empty()) break;
+  }
+  line_.write("\r\n");
+}
+
+void CallerLoop::dropped() {
+  web::Session& s = *session_;
+  std::lock_guard lock(s.mutex);
+  s.on_line = false;
+  s.last_seen = Clock::now();
+  if (!s.ended)
+    app_.log_line("caller " + std::to_string(s.user_id) + ": the " + line_.kind() +
+                  " line dropped; their dialog waits for them for the idle time");
+}
+
+}  // namespace
+
+std::chrono::seconds idle_warning_lead(std::chrono::seconds idle) {
+  return std::min<std::chrono::seconds>(std::chrono::seconds{60}, idle / 2);
+}
+
+void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,
+                  const std::atomic<bool>& stopping) {
+  const web::WebApp::LineSession opened = app.open_line_session(user_id);
+  if (!opened.session) {
+    line.write("\r\nToo many callers are here at once. Try again later.\r\n");
+    return;
+  }
+  app.log_line("caller " + std::to_string(user_id) + " came in over " + line.kind() +
+               (opened.resumed ? ", back at their dialog" : ""));
+  CallerLoop(app, line, opened.session, idle, stopping).run();
+}
+
+}  // namespace ventarw::terminal

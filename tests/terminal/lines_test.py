@@ -1,0 +1,305 @@
+"""Callers on terminal lines, as they see it: OpenSSH's ssh and a telnet
+client on a pseudo-terminal, the screen read back with pyte. Dialogs are
+closed with the keys both views share (Enter for OK off a multi-line box,
+Esc for Cancel); what needs the full view waits for it (see the skips)."""
+
+import os
+import socket
+import stat
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import *  # noqa: E402,F401
+
+TUTORIAL = r'C:\BOOK1.DLG,C:\BOOK1.RES'
+SURVEY = r'C:\PAGE1.DLG,C:\PAGE1.RES'
+
+
+def run_as_built(example, argline):
+    """The bytes `ventarw run` writes with every dialog closed with OK as built."""
+    board = Board(example)
+    try:
+        ventarw('run', '--db', board.db, '--drive', 'C=' + board.drive, '--now', NOW, argline)
+        return board.read('BOOK.TXT')
+    finally:
+        board.remove()
+
+
+class LineTest(unittest.TestCase):
+    example = 'tutorial'
+    argline = TUTORIAL
+    serve_args = ()
+    extra_users = ()
+
+    def setUp(self):
+        self.board = Board(self.example, self.extra_users)
+        self.server = Server(self.board, self.argline, *self.serve_args)
+        self.terminals = []
+
+    def tearDown(self):
+        for terminal in self.terminals:
+            terminal.close()
+        code = self.server.stop()
+        log = self.server.log()
+        self.board.remove()
+        self.assertEqual(code, 0, log)
+
+    def keep(self, terminal):
+        self.terminals.append(terminal)
+        return terminal
+
+
+class SignedInCallers(LineTest):
+    def test_ok_on_each_page_writes_the_answers_once_as_the_batch_run_does(self):
+        # Columns: line, how the caller signs in.
+        for name, sign_in in (('ssh', lambda: ssh_sign_in(self.server.ssh_port, 57)),
+                              ('telnet', lambda: telnet_sign_in(self.server.telnet_port, 57))):
+            with self.subTest(line=name):
+                if os.path.exists(self.board.file('BOOK.TXT')):
+                    os.remove(self.board.file('BOOK.TXT'))
+                t = self.keep(sign_in())
+                t.wait_for(r"Visitors' book \(page 1 of 2\)")
+                press_ok(t)
+                t.wait_for(r"Visitors' book \(page 2 of 2\)")
+                press_ok(t)
+                t.wait_for('Thank you: your answers were sent')
+                # A key more (an Enter pressed twice) sends nothing again.
+                t.send('\r')
+                t.wait_end()
+                self.assertEqual(self.board.read('BOOK.TXT'), run_as_built('tutorial', TUTORIAL))
+
+    def test_cancel_writes_nothing(self):
+        t = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        t.wait_for(r"page 1 of 2")
+        press_cancel(t)
+        t.wait_for('nothing more was sent')
+        self.assertIsNone(self.board.read('BOOK.TXT'))
+
+    def test_a_dropped_line_leaves_the_dialog_for_the_next_call_on_any_line(self):
+        t = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        t.wait_for(r"page 1 of 2")
+        press_ok(t)
+        t.wait_for(r"page 2 of 2")
+        t.close()
+        self.server.wait_for_log('line dropped')
+        again = self.keep(telnet_sign_in(self.server.telnet_port, 57))
+        again.wait_for(r"page 2 of 2")
+        self.server.wait_for_log('back at their dialog')
+        press_ok(again)
+        again.wait_for('Thank you')
+        self.assertEqual(self.board.read('BOOK.TXT'), run_as_built('tutorial', TUTORIAL))
+
+    def test_signing_in_on_a_second_line_ends_the_first(self):
+        first = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        first.wait_for(r"page 1 of 2")
+        second = self.keep(telnet_sign_in(self.server.telnet_port, 57))
+        second.wait_for(r"page 1 of 2")
+        first.wait_for('This session has ended')
+        self.server.wait_for_log('the dialog closed with Cancel')
+
+    def test_80x24_and_132x43_terminals_and_a_window_change(self):
+        # Columns: line, columns, rows.
+        for name, columns, rows in (('ssh', 80, 24), ('ssh', 132, 43), ('telnet', 80, 24), ('telnet', 132, 43)):
+            with self.subTest(line=name, size='%dx%d' % (columns, rows)):
+                if name == 'ssh':
+                    t = self.keep(ssh_sign_in(self.server.ssh_port, 57, columns=columns, rows=rows))
+                else:
+                    t = self.keep(telnet_sign_in(self.server.telnet_port, 57, columns=columns, rows=rows))
+                screen = t.wait_for(r"Visitors' book")
+                self.assertEqual(len(t.screen.display), rows)
+                if PLAIN_VIEW in screen:
+                    t.wait_for('%s %dx%d' % (PLAIN_VIEW, columns, rows))
+                t.close()
+        t = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        screen = t.wait_for(r"Visitors' book")
+        t.resize(132, 43)
+        if PLAIN_VIEW in screen:
+            t.wait_for('%s 132x43' % PLAIN_VIEW)
+        else:
+            t.wait_for(r"Visitors' book")
+
+
+class SignIns(LineTest):
+    def test_a_wrong_password_is_refused_and_repeated_ones_lock_the_user_on_every_line(self):
+        # SSH: the client is told no, and nobody is signed in; the failures count for the lock.
+        for _ in range(2):
+            t = self.keep(ssh_sign_in(self.server.ssh_port, 57, password='wrong'))
+            t.wait_for('(?i)permission denied')
+        self.server.wait_for_log('sign-in refused for user 57')
+        # Telnet: each failure told, until the failures of both lines lock the user id...
+        t = self.keep(telnet_client(self.server.telnet_port))
+        shown = ''
+        for _ in range(12):
+            if b'Goodbye' in t.raw:
+                t.close()
+                t = self.keep(telnet_client(self.server.telnet_port))
+            t.wait_prompt('User id:')
+            t.send('57\r')
+            t.wait_prompt('Password:')
+            t.send('wrong\r')
+            t.wait_for('(wrong|Too many failed sign-ins for this user id)')
+            time.sleep(0.2)
+            t.pump(0.1)
+            screen = t.text()
+            shown += screen
+            if 'Too many failed' in screen:
+                break
+        self.assertIn('The user id or password is wrong.', shown)
+        self.assertIn('Too many failed sign-ins for this user id', shown)
+        # ...and while it is locked, the right password is refused too.
+        t.close()
+        t = self.keep(telnet_sign_in(self.server.telnet_port, 57))
+        t.wait_for('Too many failed sign-ins for this user id')
+        self.assertNotIn('came in over', self.server.log())
+        self.assertNotIn(PASSWORD, self.server.log())
+        self.assertNotIn('wrong', self.server.log())
+
+
+class NumberedFiles(LineTest):
+    example = 'survey'
+    argline = SURVEY
+    extra_users = ({'ID': 102, 'FIRST': 'Bo', 'LAST': 'Berg'},)
+
+    def test_a_web_caller_and_an_ssh_caller_at_once_get_numbers_of_their_own(self):
+        ssh = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        ssh.wait_for('.')
+        web = WebCaller(self.server.url)
+        page = web.sign_in(self.board.users[1])
+        self.assertIn('name="dialog"', page)
+        # Both at their first page; each sends it.
+        press_ok(ssh)
+        web.press_ok(page)
+        time.sleep(1)
+        ssh.pump(0.5)
+        results = sorted(os.listdir(self.board.file('RESULTS')))
+        numbered = [name for name in results if '.' in name and name.split('.')[1].isdigit()]
+        self.assertEqual(len(numbered), 2, results)
+        self.assertEqual({name.split('.')[0] for name in numbered}, {'57', str(self.board.users[1])})
+        numbers = {int(name.split('.')[1]) for name in numbered}
+        self.assertEqual(len(numbers), 2, numbered)
+        with open(self.board.file('RESULTS/recnum.dat')) as f:
+            self.assertGreater(int(f.read().strip()), max(numbers))
+
+
+class CodePage437(LineTest):
+    def setUp(self):
+        self.board = Board.__new__(Board)
+        Board.__init__(self.board, 'tutorial')
+        import shutil
+        for name in os.listdir(os.path.join(fixtures_folder(), 'code_page')):
+            shutil.copy(os.path.join(fixtures_folder(), 'code_page', name), self.board.drive)
+        self.server = Server(self.board, r'C:\CAFE.DLG,C:\CAFE.RES')
+        self.terminals = []
+
+    def test_a_cp437_terminal_gets_the_accented_letters_in_code_page_437(self):
+        t = self.keep(telnet_sign_in(self.server.telnet_port, 57, term='ansi-bbs', charset='cp437'))
+        # Code page 437 has é (82) but no ø: that one shows as a stand-in.
+        t.wait_for('Kafé i Troms')
+        self.assertIn(b'Kaf\x82 i Troms', t.raw)
+        self.assertNotIn('é'.encode('utf-8'), t.raw)
+        u = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+        u.wait_for('Kafé i Tromsø')
+
+
+class BadInput(LineTest):
+    serve_args = ('--sign-in-time', '3')
+
+    def test_floods_and_garbage_are_refused_or_ignored_and_cost_others_nothing(self):
+        IAC, WILL, DO, SB, SE = 255, 251, 253, 250, 240
+        # Columns: case, bytes sent, what the server must end with (None: it may keep the line).
+        floods = (
+            ('option flood', bytes([IAC, WILL, 42, IAC, DO, 43]) * 5000, b'Too many telnet option negotiations'),
+            ('subnegotiation flood', bytes([IAC, SB, 24]) + b'x' * 100000 + bytes([IAC, SE]), None),
+            ('binary garbage', bytes(range(256)) * 400, None),
+            ('escape sequences', b'\x1b[' + b'9' * 50000 + b'\x1b[A' * 20000, None),
+        )
+        for name, flood, ending in floods:
+            with self.subTest(case=name):
+                sock = raw_telnet(self.server.telnet_port)
+                try:
+                    sock.sendall(flood)
+                except OSError:
+                    pass
+                # Meanwhile another caller is served at once.
+                started = time.time()
+                t = self.keep(ssh_sign_in(self.server.ssh_port, 57))
+                t.wait_for(r"Visitors' book", timeout=10)
+                self.assertLess(time.time() - started, 8, name)
+                t.close()
+                got, closed = read_all(sock, 5)
+                sock.close()
+                if ending is not None:
+                    self.assertIn(ending, got)
+                    self.assertTrue(closed)
+                self.assertLess(len(got), 64 * 1024, 'a bounded answer to ' + name)
+
+    def test_window_sizes_of_0_and_10000_are_kept_within_a_screen(self):
+        IAC, SB, SE, NAWS = 255, 250, 240, 31
+        for columns, rows, shown in ((0, 0, '80x24'), (10000, 10000, '500x300'), (1, 1, '20x6')):
+            with self.subTest(size='%dx%d' % (columns, rows)):
+                sock = raw_telnet(self.server.telnet_port)
+                naws = bytes([IAC, SB, NAWS, columns >> 8 & 255, columns & 255, rows >> 8 & 255, rows & 255])
+                sock.sendall(naws.replace(b'\xff', b'\xff\xff')[0:1] + naws[1:].replace(b'\xff', b'\xff\xff') +
+                             bytes([IAC, SE]))
+                got, _ = read_all(sock, 2)
+                sock.sendall(b'57\r\n')
+                time.sleep(0.3)
+                sock.sendall(PASSWORD.encode() + b'\r\n')
+                got, _ = read_all(sock, 3)
+                if PLAIN_VIEW.encode() in got:
+                    self.assertIn(('%s %s' % (PLAIN_VIEW, shown)).encode(), got)
+                else:
+                    self.assertIn(b"Visitors' book", got)
+                sock.close()
+
+    def test_a_line_that_never_signs_in_is_closed_at_the_deadline(self):
+        sock = raw_telnet(self.server.telnet_port)
+        sock.sendall(b'5')
+        got, closed = read_all(sock, 8)
+        self.assertTrue(closed)
+        self.assertIn(b'The time to sign in is over.', got)
+        # An SSH client that stops after the greeting goes the same way.
+        quiet = socket.create_connection(('127.0.0.1', self.server.ssh_port), timeout=10)
+        quiet.sendall(b'SSH-2.0-quiet\r\n')
+        _, closed = read_all(quiet, 10)
+        quiet.close()
+        self.assertTrue(closed)
+
+
+class Configuration(unittest.TestCase):
+    def test_telnet_beyond_loopback_needs_the_insecure_flag(self):
+        board = Board('tutorial')
+        try:
+            run = subprocess.run([ventarw_program(), 'serve', '--db', board.db, '--telnet', '0.0.0.0:0', TUTORIAL],
+                                 capture_output=True, text=True, timeout=30)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn('--telnet-insecure', run.stderr)
+        finally:
+            board.remove()
+
+    def test_the_host_key_is_made_once_for_the_owner_alone_and_refused_when_others_can_read_it(self):
+        board = Board('tutorial')
+        try:
+            key = os.path.join(board.root, 'ventarw-ssh-host-key')
+            first = Server(board, TUTORIAL, web=False, telnet=False)
+            first.stop()
+            self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
+            second = Server(board, TUTORIAL, web=False, telnet=False)
+            second.stop()
+            fingerprint = lambda line: line.split('host key ')[1].split(')')[0]
+            self.assertEqual(fingerprint(first.start_line), fingerprint(second.start_line))
+            self.assertTrue(fingerprint(first.start_line).startswith('SHA256:'))
+            os.chmod(key, 0o644)
+            run = subprocess.run([ventarw_program(), 'serve', '--db', board.db, '--no-web', '--ssh', '127.0.0.1:0',
+                                  TUTORIAL], capture_output=True, text=True, timeout=30)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn('chmod 600', run.stderr)
+        finally:
+            board.remove()
+
+
+if __name__ == '__main__':
+    unittest.main()
