@@ -1,6 +1,16 @@
 // Questionnaire: the plug-in of this module. It builds a dialog from the
 // dialog script named in the slot's argument line and, when the caller closes
 // it with OK, writes the answers as the result script lays them out.
+//
+// Where each member is defined:
+//   constructor     plugin/questionnaire.cpp
+//   Process         questionnaire/dialog_builder.cpp (and its commands there)
+//   Dialog          questionnaire/answer_writer.cpp (commands: writer_commands.cpp,
+//                   record_commands.cpp)
+//   cqparse         questionnaire/line_fields.cpp
+//   userinfo        variables/userinfo.cpp
+//   sysinfo         variables/sysinfo.cpp
+//   setuserinfo     variables/setuserinfo.cpp
 #pragma once
 
 #include "plugin/plugin.h"

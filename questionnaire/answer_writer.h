@@ -3,13 +3,12 @@
 #pragma once
 
 #include "plugin/questionnaire.h"
+#include "questionnaire/item_id.h"
 #include "platform/dos_text.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include <cstddef>
 #include <cstdint>
-
-constexpr std::uint16_t kAnswerIdBase = 1000;  // answ_num: control id = 1000 + item number
 
 // Working storage of one call; each array holds its capacity and the zero.
 struct WriterStore {

@@ -2,7 +2,7 @@
 // addition to a field of the caller's record, SV stores a text into the
 // record, CN has the host run another module in the slot.
 #include "questionnaire/answer_writer.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +29,7 @@ void AnswerWriter::sv() {
   if (std::strcmp(s_.fld_t2, "EB") == 0) {
     const std::int16_t n = field_number(s_.fld_t3);
     s_.fld_t3[0] = '\0';
-    q_.VnGetText(static_cast<std::uint16_t>(kAnswerIdBase + n), s_.fld_t3, 180);
+    q_.VnGetText(item_id(n), s_.fld_t3, 180);
     s_.fld_t3[180] = '\0';
   }
   q_.setuserinfo(s_.fld_t, s_.fld_t3);

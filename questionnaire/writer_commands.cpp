@@ -1,9 +1,9 @@
 // The result script's writing commands: control contents, variables, literal
 // texts and layout characters, written byte for byte into the answers file.
 #include "questionnaire/answer_writer.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 #include "questionnaire/command_fields.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 #include "questionnaire/list_file.h"
 
 #include <array>
@@ -128,7 +128,7 @@ AnswerWriter::Command AnswerWriter::find(std::uint64_t code) {
 
 bool AnswerWriter::item(std::uint16_t& id) {
   const std::int16_t n = s_.fields.number(2, kNumber);
-  id = static_cast<std::uint16_t>(kAnswerIdBase + n);
+  id = item_id(n);
   return n > 0;
 }
 

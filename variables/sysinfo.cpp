@@ -1,7 +1,7 @@
 // System variables: system settings, page times as clock texts, and today's
 // date and time, either formatted here or in the host's own formats.
 #include "plugin/questionnaire.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 #include "variables/date_text.h"
 
 #include <cstdio>

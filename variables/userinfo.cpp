@@ -2,7 +2,7 @@
 // the host at the moment of the call. Counters are decimal, the four time
 // allowances say "Unlimited" for 0, dates are month/day/year.
 #include "plugin/questionnaire.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 #include "variables/date_text.h"
 
 #include <cstdio>
@@ -89,13 +89,6 @@ const UserVariable* find_user_variable(const char* name) {
 }
 
 }  // namespace
-
-void write_host_date(std::uint32_t date, char* info) {
-  std::uint16_t fld_yr = 0, fld_mm = 0, fld_dd = 0;
-  info[0] = '\0';
-  VNDATEDECODE(date, &fld_yr, &fld_mm, &fld_dd);
-  std::snprintf(info, 20, "%u/%u/%u", unsigned{fld_mm}, unsigned{fld_dd}, unsigned{fld_yr});
-}
 
 void Questionnaire::userinfo(const char* fld_t, char* info) {
   const UserVariable* v = find_user_variable(fld_t);

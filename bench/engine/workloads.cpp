@@ -4,7 +4,7 @@
 
 #include "bench/engine/engine_runs.h"
 #include "bench/engine/null_host.h"
-#include "bench/engine/script_text.h"
+#include "bench/engine/script_generator.h"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>

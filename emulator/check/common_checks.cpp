@@ -11,7 +11,7 @@
 #include "emulator/check/encoding_check.h"
 #include "emulator/check/nearest.h"
 #include "platform/dos_path.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 
 namespace ventarw::check {
 

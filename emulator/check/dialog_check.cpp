@@ -5,9 +5,10 @@
 #include <optional>
 
 #include "emulator/check/context.h"
+#include "questionnaire/item_id.h"
 #include "emulator/check/encoding_check.h"
 #include "platform/winapi.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 
 namespace ventarw::check {
 
@@ -254,7 +255,7 @@ void check_dialog_script(Context& context, const std::string& file) {
         context.report(file, line.number, Severity::Error,
                        "item number " + std::to_string(n) + " is used again (first on line " +
                            std::to_string(found->second.line) + "): both items get the identifier " +
-                           std::to_string(1000 + n),
+                           std::to_string(item_id(n)),
                        "duplicate-item");
       else
         context.items.emplace(

@@ -10,7 +10,7 @@
 #include "emulator/core/module_lookup.h"
 #include "platform/dos_name.h"
 #include "platform/dos_path.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 
 namespace ventarw::check {
 

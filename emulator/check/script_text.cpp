@@ -5,7 +5,7 @@
 
 #include "platform/dos_text.h"
 #include "questionnaire/command_fields.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 namespace ventarw::check {
 

@@ -1,6 +1,7 @@
 // The caller's side of a dialog: answers checked against the control they
 // name, and applied the way typing and clicking would change it.
 #include "emulator/core/dialog_answers.h"
+#include "questionnaire/item_id.h"
 
 #include "emulator/core/shown_text.h"
 #include "platform/winapi.h"
@@ -88,7 +89,7 @@ std::string with_crlf(std::string_view text) {
 
 }  // namespace
 
-std::uint16_t control_id(std::int32_t item) { return static_cast<std::uint16_t>(1000 + item); }
+std::uint16_t control_id(std::int32_t item) { return item_id(item); }
 
 void answer_text(Dialog& dialog, std::int32_t item, std::string_view text, const CodePage& page) {
   DialogItem& control = find_item(dialog, item);

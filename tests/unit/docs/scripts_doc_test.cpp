@@ -1,7 +1,7 @@
 // docs/scripts.md lists every command code, output code, variable and
 // assignment name the engine knows, and no other, in the engine's order of
 // comparison: each table of the page against the engine's list.
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 #include "tests/support/markdown_page.h"
 
 #include <gtest/gtest.h>

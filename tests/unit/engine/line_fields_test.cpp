@@ -1,6 +1,6 @@
 // Field extraction and numeric fields, the rules every script line follows.
 #include "engine_fixture.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include <cstring>
 

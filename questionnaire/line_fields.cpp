@@ -1,6 +1,6 @@
 // Field extraction and numeric fields: every script line, list line and the
 // argument line are read by these rules, by both engines.
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include "plugin/questionnaire.h"
 

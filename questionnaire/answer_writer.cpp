@@ -3,9 +3,9 @@
 // (appended, rewritten, or numbered through recnum.dat); each further line is
 // one command.
 #include "questionnaire/answer_writer.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/script_vocabulary.h"
 #include "questionnaire/command_fields.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include <cstdio>
 #include <cstring>

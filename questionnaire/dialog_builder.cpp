@@ -2,11 +2,12 @@
 // argument line and turns each line into the host's dialog calls, then has
 // the host show the dialog. Items with item number n get the id 1000 + n.
 #include "plugin/questionnaire.h"
-#include "questionnaire/command_codes.h"
+#include "questionnaire/item_id.h"
+#include "questionnaire/script_vocabulary.h"
 #include "platform/dos_text.h"
 #include "questionnaire/answer_writer.h"
 #include "questionnaire/command_fields.h"
-#include "questionnaire/fields.h"
+#include "questionnaire/line_fields.h"
 
 #include <array>
 #include <cstring>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint16_t kIdBase = 1000;  // answ_num
 constexpr std::uint16_t kStaticId = 0xFFFF;  // -1
 constexpr std::uint16_t kGroupId = 0xFC18;   // -1000
 
@@ -89,7 +89,7 @@ class Builder {
     return s_.fields.key(number, capacity, upper) == word_key(word);
   }
   static std::uint16_t num(const NumberField& f) { return f.value; }
-  std::uint16_t id() const { return static_cast<std::uint16_t>(kIdBase + num(s_.fld_n)); }
+  std::uint16_t id() const { return item_id(num(s_.fld_n)); }
   using TextItem = void (Plugin::*)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
                                     std::uint32_t, const char*);
   using BoxItem = void (Plugin::*)(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,

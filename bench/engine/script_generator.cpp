@@ -1,7 +1,7 @@
 // The generators. Fields have the lengths real scripts give them: numbers of
 // one to four digits, labels of a few words, texts up to a long sentence, a
 // quoted text with commas now and then.
-#include "bench/engine/script_text.h"
+#include "bench/engine/script_generator.h"
 
 #include <algorithm>
 #include <cstdint>
