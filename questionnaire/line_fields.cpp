@@ -38,13 +38,6 @@ void upper_ascii(char* text) {
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
 }
 
-void copy_field(char* dest, const char* src, std::size_t capacity) {
-  std::size_t n = std::strlen(src);
-  if (n > capacity) n = capacity;
-  std::memcpy(dest, src, n);
-  dest[n] = '\0';
-}
-
 void format_cut(char* dest, std::size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);

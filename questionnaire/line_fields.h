@@ -115,8 +115,5 @@ std::uint32_t field_number32(const char* text);
 // Upper-cases the ASCII letters a to z in place.
 void upper_ascii(char* text);
 
-// Bounded copy: at most capacity characters of src, always terminated.
-void copy_field(char* dest, const char* src, std::size_t capacity);
-
 // printf into a buffer of `size` bytes; a longer text is cut to fit.
 void format_cut(char* dest, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
