@@ -17,10 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes and winpthread go into each file. winpthread calls
-# GetTickCount64, which Windows has from version 6.0 on, so each file's header
-# says it needs that version (the linker's default, 4.0, would be untrue).
-set(BRENVIK_WINDOWS_VERSION "-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${BRENVIK_WINDOWS_VERSION}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static ${BRENVIK_WINDOWS_VERSION}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static ${BRENVIK_WINDOWS_VERSION}")
+# The C and C++ runtimes and winpthread go into each file.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

@@ -7,6 +7,11 @@ enable_language(RC)
 # localtime_r and gmtime_r of the C runtime, which the host's clock uses.
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 
+# winpthread, linked into every file, calls GetTickCount64, which Windows has
+# from version 6.0 on: each file's header says it needs that version (the
+# linker's default, 4.0, would be untrue).
+add_link_options(-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0)
+
 # The version library is a system DLL here, not our stand-in.
 target_link_libraries(brenvik_platform PUBLIC version)
 
@@ -100,7 +105,8 @@ set_target_properties(brenvik PROPERTIES
 
 # --- VENTARW.EXE -------------------------------------------------------------
 add_subdirectory(emulator/core)
-add_subdirectory(tests/windows/ventarw)
+add_subdirectory(emulator/cli)
+add_subdirectory(emulator/windows)
 
 if(BRENVIK_TESTS)
   enable_testing()

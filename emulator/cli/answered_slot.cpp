@@ -1,7 +1,7 @@
 // The run of one slot for the command line, and what it shows on standard error.
 #include "emulator/cli/answered_slot.h"
 
-#include "emulator/cli/cli.h"
+#include "emulator/cli/cli_error.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/core/host.h"
 #include "emulator/core/shown_text.h"

@@ -32,14 +32,8 @@ namespace ventarw::cli {
 namespace {
 
 void define_run(CLI::App& app, Options& o) {
-  add_plugin_option(app, o, "module file to run");
-  add_user_option(app, o, "user id of the caller (default: the lowest user id)");
-  app.add_option("--answers", o.answers, "JSON answers, one object per dialog shown (default: OK as built)");
-  app.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
-  add_now_option(app, o);
+  add_run_options(app, o);
   add_drive_option(app, o);
-  add_module_dir_option(app, o);
-  app.add_option("ARGLINE", o.argline, "the slot's argument line: dialog-script,result-script")->required();
 }
 
 void define_check(CLI::App& app, Options& o) {
@@ -298,9 +292,7 @@ int run_cli(int argc, char** argv) {
     usage_error(e.what(), command_path(app));
     return kExitUsage;
   } catch (const std::exception& e) {
-    // Errors quote scripts, answers and records: nothing of them may drive the terminal.
-    std::cerr << "ventarw: error: " << escaped(e.what()) << '\n';
-    return kExitHostError;
+    return report_host_error(e);
   }
 }
 

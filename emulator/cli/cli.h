@@ -3,11 +3,9 @@
 // error and an exit code.
 #pragma once
 
-namespace ventarw::cli {
+#include "emulator/cli/cli_error.h"
 
-// Exit codes besides 0.
-inline constexpr int kExitHostError = 1;  // the command could not do its work
-inline constexpr int kExitUsage = 2;      // the command line itself is wrong
+namespace ventarw::cli {
 
 int run_cli(int argc, char** argv);
 

@@ -25,11 +25,8 @@ void map_drive(const std::string& mapping) {
 }  // namespace
 
 std::uint32_t caller(const Options& o, const Store& store) {
-  if (o.user) {
-    if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
-    return *o.user;
-  }
-  if (std::optional<std::uint32_t> lowest = store.lowest_user_id()) return *lowest;
+  if (const std::optional<std::uint32_t> id = store.default_caller(o.user)) return *id;
+  if (o.user) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
   throw no_users(o);
 }
 

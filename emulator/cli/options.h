@@ -2,6 +2,8 @@
 // and read by the command that runs.
 #pragma once
 
+#include "emulator/cli/run_flags.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,18 +18,12 @@ namespace ventarw::cli {
 
 inline constexpr const char* kDefaultDatabase = "ventarw.db";
 
-struct Options {
+// A run's own options come from RunFlags (run_flags.h).
+struct Options : RunFlags {
   std::string db = kDefaultDatabase;
 
   // run
-  std::string plugin;                    // empty: brenvik.so beside the program
-  std::optional<std::uint32_t> user;     // empty: the lowest user id
-  std::string answers;                   // empty: every dialog closes with OK as built
-  std::string trace;                     // empty: no trace; "-": standard error
-  std::string now;                       // empty: the real clock
   std::vector<std::string> drives;       // X=DIR
-  std::vector<std::string> module_dirs;
-  std::string argline;
 
   // check
   std::string dialog_script;

@@ -30,7 +30,6 @@ namespace ventarw::cli {
 
 namespace {
 
-constexpr const char* kDefaultModule = "brenvik.so";
 // Browsers looked for on PATH when the BROWSER setting is empty, in order.
 constexpr const char* kBrowsers[] = {"chromium", "chromium-browser", "google-chrome"};
 
@@ -56,7 +55,7 @@ Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
   const Module& module =
-      modules.load(o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin);
+      modules.load(o.plugin.empty() ? default_module().string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read

@@ -10,13 +10,6 @@
 
 namespace ventarw::cli {
 
-namespace {
-
-// The module a run starts unless --plugin names another.
-constexpr const char* kDefaultModule = "brenvik.so";
-
-}  // namespace
-
 int run_slot(const Options& o) {
   Clock clock;
   if (!o.now.empty()) clock.fix(parse_now(o.now));
@@ -34,7 +27,7 @@ int run_slot(const Options& o) {
   HostLock lock(board_folders(o));
   run.lock = &lock;
 
-  const std::string plugin = o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin;
+  const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   return run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 

@@ -22,7 +22,6 @@ namespace ventarw::cli {
 
 namespace {
 
-constexpr const char* kDefaultModule = "brenvik.so";
 // Bounds of --max-sessions and --idle: each caller holds a connection, and
 // an idle time is added to the clock, which a larger one would overflow.
 constexpr std::uint64_t kMostSessions = 100000;
@@ -51,7 +50,7 @@ web::ServeOptions serve_options(const Options& o) {
     throw UsageError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
                      s.listen.host);
   s.user = o.user;
-  s.plugin = o.plugin.empty() ? program_module(kDefaultModule).string() : o.plugin;
+  s.plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   s.module_dirs = module_folders(o.module_dirs);
   if (!o.now.empty()) s.now = parse_iso_date_time(o.now);
   s.idle_timeout = std::chrono::minutes(o.idle_minutes);

@@ -24,6 +24,16 @@ std::vector<std::filesystem::path> program_module_folders();
 // that the error of a missing module names where it was looked for.
 std::filesystem::path program_module(std::string_view file);
 
+// The module file of this platform that a run starts unless told otherwise:
+// brenvik.so, or BRENVIK.DLL on Windows, found as program_module finds it.
+inline constexpr std::string_view kDefaultModuleFile =
+#if defined(_WIN32)
+    "BRENVIK.DLL";
+#else
+    "brenvik.so";
+#endif
+inline std::filesystem::path default_module() { return program_module(kDefaultModuleFile); }
+
 // Only the last component of a DOS or native path is looked up: modules live
 // in module folders, not where a script's path would put them.
 std::optional<std::filesystem::path> find_module_file(std::string_view name,

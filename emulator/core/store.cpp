@@ -10,6 +10,12 @@ std::optional<std::uint32_t> Store::lowest_user_id() const {
   return ids.front();
 }
 
+std::optional<std::uint32_t> Store::default_caller(std::optional<std::uint32_t> wanted) const {
+  if (!wanted) return lowest_user_id();
+  if (!find_user(*wanted)) return std::nullopt;
+  return wanted;
+}
+
 bool Store::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) {
   StoreChange change(*this);
   std::optional<UserRecord> record = find_user(id);

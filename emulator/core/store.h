@@ -36,6 +36,10 @@ class Store {
 
   // The lowest user id, the default user of a run; nothing for no users.
   std::optional<std::uint32_t> lowest_user_id() const;
+  // The caller of a run or an open server: `wanted` when the store holds that
+  // user, the lowest user id when none is wanted; nothing when the one wanted
+  // is missing or there are no users (the command says which).
+  std::optional<std::uint32_t> default_caller(std::optional<std::uint32_t> wanted) const;
 
   // A change: what is written from begin_change to commit_change is kept
   // whole or not at all, and no other process's change comes in between.

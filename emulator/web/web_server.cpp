@@ -80,15 +80,12 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
       throw ServeError(e.what());
     }
     if (options_.open) {
-      if (options_.user) {
-        if (!store.find_user(*options_.user))
-          throw ServeError("no user " + std::to_string(*options_.user) + " in the database");
-        open_user = *options_.user;
-      } else if (const std::optional<std::uint32_t> lowest = store.lowest_user_id()) {
-        open_user = *lowest;
-      } else {
+      if (const std::optional<std::uint32_t> id = store.default_caller(options_.user))
+        open_user = *id;
+      else if (options_.user)
+        throw ServeError("no user " + std::to_string(*options_.user) + " in the database");
+      else
         throw ServeError("the database holds no users: import some with `ventarw users import FILE`");
-      }
     }
     parts_->host = std::make_unique<HostParts>(options_, store, *code_page);
   });

@@ -1,8 +1,9 @@
 // VENTARW.EXE: `run` starts one slot of a module file, as ventarw's run does,
 // with users and settings read from JSON files instead of a database. Drive
 // letters are the system's own: there is no --drive here.
-#include "emulator/core/shown_text.h"
-#include "tests/windows/ventarw/run_options.h"
+#include "emulator/cli/cli_error.h"
+#include "emulator/cli/run_flags.h"
+#include "emulator/windows/run_options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,20 +16,12 @@
 
 namespace {
 
-constexpr int kExitHostError = 1;
-constexpr int kExitUsage = 2;
+using ventarw::cli::kExitUsage;
 
 void define_run(CLI::App& run, ventarw::win::RunOptions& o) {
   run.add_option("--users", o.users, "JSON user records, an array or one object (default: none)");
   run.add_option("--settings", o.settings, "JSON system settings (default: the host's own)");
-  run.add_option("--plugin", o.plugin, "module file to run (default: BRENVIK.DLL beside VENTARW.EXE)");
-  run.add_option("--user", o.user, "user id of the caller (default: the lowest user id)");
-  run.add_option("--answers", o.answers, "JSON answers, one object per dialog shown (default: OK as built)");
-  run.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
-  run.add_option("--now", o.now, "fix the host clock, YYYY-MM-DDTHH:MM:SS local time");
-  run.add_option("--module-dir", o.module_dirs, "folder to look in for chained modules (repeatable)")
-      ->allow_extra_args(false);
-  run.add_option("ARGLINE", o.argline, "the slot's argument line: dialog-script,result-script")->required();
+  ventarw::cli::add_run_options(run, o);
 }
 
 }  // namespace
@@ -58,7 +51,6 @@ int main(int argc, char** argv) {
   try {
     return ventarw::win::run_slot(options);
   } catch (const std::exception& e) {
-    std::cerr << "ventarw: error: " << ventarw::escaped(e.what()) << '\n';
-    return kExitHostError;
+    return ventarw::cli::report_host_error(e);
   }
 }

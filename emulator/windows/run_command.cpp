@@ -11,7 +11,7 @@
 #include "emulator/cli/user_json.h"
 #include "emulator/core/memory_store.h"
 #include "emulator/core/module_lookup.h"
-#include "tests/windows/ventarw/run_options.h"
+#include "emulator/windows/run_options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,8 +21,6 @@ namespace ventarw::win {
 namespace {
 
 using cli::CliError;
-
-constexpr const char* kDefaultModule = "BRENVIK.DLL";
 
 // Settings first: the users' texts are encoded into their code page.
 void fill_store(const RunOptions& o, MemoryStore& store) {
@@ -36,13 +34,9 @@ void fill_store(const RunOptions& o, MemoryStore& store) {
 }
 
 std::uint32_t caller(const RunOptions& o, const MemoryStore& store) {
-  const std::vector<std::uint32_t> ids = store.user_ids();
-  if (o.user) {
-    if (!store.find_user(*o.user)) throw CliError("no user " + std::to_string(*o.user) + " in the users file");
-    return *o.user;
-  }
-  if (ids.empty()) throw CliError("no users: give a users file with --users FILE");
-  return *std::min_element(ids.begin(), ids.end());
+  if (const std::optional<std::uint32_t> id = store.default_caller(o.user)) return *id;
+  if (o.user) throw CliError("no user " + std::to_string(*o.user) + " in the users file");
+  throw CliError("no users: give a users file with --users FILE");
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ int run_slot(const RunOptions& o) {
   HostLock lock({std::filesystem::temp_directory_path().string()});
   run.lock = &lock;
 
-  const std::string plugin = o.plugin.empty() ? (program_folder() / kDefaultModule).string() : o.plugin;
+  const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   return cli::run_answered_slot(store, clock, modules, modules.load(plugin), run);
 }
 
