@@ -6,27 +6,55 @@
 #include "emulator/core/trace.h"
 
 #include <algorithm>
+#include <mutex>
 #include <ostream>
+#include <vector>
 
 namespace ventarw {
 
 namespace {
-Host* g_active = nullptr;
-}
 
-Host::Host(Store& store, Clock& clock)
-    : store_(store), clock_(clock), previous_active_(g_active), thread_(std::this_thread::get_id()) {
-  g_active = this;
+// The hosts alive, oldest first, with the thread each was made on.
+std::mutex g_hosts_guard;
+std::vector<Host*> g_hosts;
+// The host whose entry point runs on this thread.
+thread_local Host* t_running = nullptr;
+
+}  // namespace
+
+Host::Host(Store& store, Clock& clock) : store_(store), clock_(clock), thread_(std::this_thread::get_id()) {
+  {
+    const std::lock_guard<std::mutex> guard(g_hosts_guard);
+    g_hosts.push_back(this);
+  }
   store_.add_user_watcher(this);
   outside_seen_ = store_.outside_changes();
 }
 
 Host::~Host() {
   store_.remove_user_watcher(this);
-  if (g_active == this) g_active = previous_active_;
+  const std::lock_guard<std::mutex> guard(g_hosts_guard);
+  g_hosts.erase(std::remove(g_hosts.begin(), g_hosts.end(), this), g_hosts.end());
 }
 
-Host* Host::active() { return g_active; }
+Host* Host::active() {
+  if (t_running != nullptr) return t_running;
+  const std::lock_guard<std::mutex> guard(g_hosts_guard);
+  for (auto it = g_hosts.rbegin(); it != g_hosts.rend(); ++it)
+    if ((*it)->on_host_thread()) return *it;
+  return g_hosts.empty() ? nullptr : g_hosts.back();
+}
+
+Host::CurrentSlot::CurrentSlot(Host& host, Slot& slot)
+    : host_(host), previous_(host.current_), previous_running_(t_running) {
+  host.current_ = &slot;
+  t_running = &host;
+}
+
+Host::CurrentSlot::~CurrentSlot() {
+  host_.current_ = previous_;
+  t_running = previous_running_;
+}
 
 Slot& Host::open_slot(std::uint32_t user_id, std::string argline) {
   auto slot = std::make_unique<Slot>();

@@ -28,7 +28,9 @@ using MessageSink = std::function<void(const ShownMessage&)>;
 
 class Host : private Store::UserWatcher {
  public:
-  // The newest host is the active one: the exported functions serve it.
+  // The exported functions serve the host whose entry point runs on the
+  // calling thread (CurrentSlot); outside one, the newest host made on that
+  // thread, else the newest of all. Hosts may end in any order.
   Host(Store& store, Clock& clock);
   ~Host();
   Host(const Host&) = delete;
@@ -103,14 +105,15 @@ class Host : private Store::UserWatcher {
   Slot* current_slot() { return current_; }
   class CurrentSlot {
    public:
-    CurrentSlot(Host& host, Slot& slot) : host_(host), previous_(host.current_) { host.current_ = &slot; }
-    ~CurrentSlot() { host_.current_ = previous_; }
+    CurrentSlot(Host& host, Slot& slot);
+    ~CurrentSlot();
     CurrentSlot(const CurrentSlot&) = delete;
     CurrentSlot& operator=(const CurrentSlot&) = delete;
 
    private:
     Host& host_;
     Slot* previous_;
+    Host* previous_running_;
   };
   // The lock this host shares with other host processes over the same drives
   // or database; none for a host that shares nothing (tests, memory stores).
@@ -169,7 +172,6 @@ class Host : private Store::UserWatcher {
   Store& store_;
   Clock& clock_;
   HostLock* lock_ = nullptr;
-  Host* previous_active_;
   std::thread::id thread_;
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;
