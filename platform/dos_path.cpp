@@ -11,6 +11,8 @@ void dos_map_drive(char /*letter*/, const std::string& /*folder*/) {}
 void dos_set_current_drive(char /*letter*/) {}
 void dos_set_current_directory(char /*letter*/, const std::string& /*dos_folder*/) {}
 void dos_clear_drives() {}
+DosDriveState dos_save_drives() { return {}; }
+void dos_restore_drives(const DosDriveState& /*state*/) {}
 std::string dos_native_path(const char* dos_name) { return dos_name != nullptr ? dos_name : ""; }
 
 #else
@@ -298,15 +300,27 @@ void dos_set_current_directory(char letter, const std::string& dos_folder) {
   set_or_unset(variable(kCurrentDirPrefix, letter), folder);
 }
 
-void dos_clear_drives() {
-  // Names first: unsetting changes the environment being read.
-  std::vector<std::string> names;
+DosDriveState dos_save_drives() {
+  DosDriveState state;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
+    const std::size_t equals = text.find('=');
     for (const std::string_view prefix : kStatePrefixes)
-      if (text.substr(0, prefix.size()) == prefix) names.emplace_back(text.substr(0, text.find('=')));
+      if (text.substr(0, prefix.size()) == prefix && equals != std::string_view::npos)
+        state.variables.emplace_back(text.substr(0, equals), text.substr(equals + 1));
   }
-  for (const std::string& name : names) unsetenv(name.c_str());
+  std::sort(state.variables.begin(), state.variables.end());
+  return state;
+}
+
+void dos_clear_drives() {
+  // Names first: unsetting changes the environment being read.
+  for (const auto& [name, value] : dos_save_drives().variables) unsetenv(name.c_str());
+}
+
+void dos_restore_drives(const DosDriveState& state) {
+  dos_clear_drives();
+  for (const auto& [name, value] : state.variables) setenv(name.c_str(), value.c_str(), 1);
 }
 
 std::string dos_native_path(const char* dos_name) {

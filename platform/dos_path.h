@@ -10,6 +10,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The drive map is process-wide, kept in the environment variables
 // VENTARW_DRIVE_<LETTER>, so that every module loaded into the process (each
@@ -29,6 +31,15 @@ void dos_set_current_directory(char letter, const std::string& dos_folder);
 // inherited from its parent's environment: a host starts with only the
 // drives it is given.
 void dos_clear_drives();
+
+// The whole drive state (map, current drive and directories) as a value, to
+// be put back as it was: what tests use to leave the process as they found it.
+struct DosDriveState {
+  std::vector<std::pair<std::string, std::string>> variables;  // name, value
+  bool operator==(const DosDriveState&) const = default;
+};
+DosDriveState dos_save_drives();
+void dos_restore_drives(const DosDriveState& state);
 
 // Opens a DOS file name as open(2) does (flags and mode as there; a
 // descriptor, or -1 with errno set). The name is resolved beneath its

@@ -380,3 +380,28 @@ TEST(DosPath, OpensWhatTheWrongCaseNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drive state comes back whole: mappings added, changed and removed
+// after it was taken are undone, the current drive and directory too.
+TEST(DriveState, IsPutBackAsItWas) {
+  dos_clear_drives();
+  dos_map_drive('C', "/srv/c");
+  dos_map_drive('D', "/srv/d");
+  dos_set_current_directory('C', "\\ANSWERS");
+  const DosDriveState before = dos_save_drives();
+  ASSERT_EQ(before.variables.size(), 3u);
+  dos_map_drive('C', "/srv/other");
+  dos_map_drive('D', "");
+  dos_map_drive('E', "/srv/e");
+  dos_set_current_drive('E');
+  dos_set_current_directory('C', "");
+  EXPECT_NE(dos_save_drives(), before);
+  dos_restore_drives(before);
+  EXPECT_EQ(dos_save_drives(), before);
+  dos_clear_drives();
+  EXPECT_TRUE(dos_save_drives().variables.empty());
+}
+
+}  // namespace

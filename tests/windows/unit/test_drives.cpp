@@ -26,6 +26,15 @@ char drive_key(char letter) { return static_cast<char>(std::toupper(static_cast<
 
 void dos_map_drive(char letter, const std::string& folder) { drives()[drive_key(letter)] = folder; }
 void dos_clear_drives() { drives().clear(); }
+DosDriveState dos_save_drives() {
+  DosDriveState state;
+  for (const auto& [letter, folder] : drives()) state.variables.emplace_back(std::string(1, letter), folder);
+  return state;
+}
+void dos_restore_drives(const DosDriveState& state) {
+  drives().clear();
+  for (const auto& [letter, folder] : state.variables) drives()[letter[0]] = folder;
+}
 // The system's current drive and folders stay as they are, as on Windows.
 void dos_set_current_drive(char /*letter*/) {}
 void dos_set_current_directory(char /*letter*/, const std::string& /*dos_folder*/) {}
