@@ -1,6 +1,8 @@
 // Entry points and the object's lifecycle: PLUGTYPE's title forms and result,
 // forwarding to the slot's object, and the defaults when there is none.
 #include "frame_fixture.h"
+#include "emulator/core/linked_module.h"
+#include "tests/support/entry_defaults.h"
 
 #include <cstring>
 
@@ -77,53 +79,22 @@ TEST_F(FrameTest, DataReachesCorvexDataWithItsArgumentsSwapped) {
   delete object;
 }
 
-// Without an object every event gets Plugin's default answer.
-TEST_F(FrameTest, EntryPointsWithoutAnObjectAnswerTheDefaults) {
-  std::uint8_t bytes[4] = {2, 0, 0, 0};
-  char text[VN_VERIFY_TEXT_SIZE] = "";
-  RECT rect{};
+// Without an object every event gets the frame's default answer; with the
+// questionnaire's, those it leaves to Plugin (its scripts missing).
+TEST_F(FrameTest, EntryPointsAnswerTheDefaults) {
+  const ventarw::EntryTable e = ventarw::linked_module().entries;
   call([&] {
-    EXPECT_EQ(PLUGUNIQUE(handle(), "a", text), 0);
-    EXPECT_EQ(PLUGPROCESS(handle()), 0);
-    EXPECT_EQ(PLUGDIALOG(handle(), 1), 2);
-    EXPECT_EQ(PLUGBUTTON(handle(), 1), 1);
-    EXPECT_EQ(PLUGDATA(handle(), 1, bytes), 0);
-    EXPECT_EQ(PLUGMOUSE(handle(), 1, 2, 3), 1);
-    EXPECT_EQ(PLUGDLLSIZE(handle()), 0u);
-    EXPECT_EQ(PLUGNEXTDLL(handle(), text, 1, text, 1), 0);
-    EXPECT_EQ(PLUGDLLVERIFY(handle(), 0, nullptr, text, text, text, text), 5);
-    EXPECT_EQ(PLUGDLLVERIFY(handle(), 1, nullptr, text, text, text, text), 1);
-    EXPECT_EQ(PLUGCOMMAND(handle(), bytes, 4), 2);
-    EXPECT_EQ(PLUGBROADCAST(handle(), bytes, 4), 1);
-    EXPECT_EQ(PLUGRECEIVE(handle(), bytes, 4, 9), 1);
-    PLUGACTIVATE(handle(), 1);
-    PLUGPAINT(handle(), nullptr, 0, &rect);
-    PLUGRESIZE(handle(), 1, 1);
+    for (const EntryDefault& row : kEntryDefaults) EXPECT_EQ(row.call(e, handle()), row.no_object) << row.id;
+    call_void_entries(e, handle());
     PLUGDESTROY(handle());
     return 0;
   });
-  EXPECT_EQ(WEP(0), 1);
-  EXPECT_EQ(LIBMAIN(nullptr, 0, 0, nullptr), 1);
-  EXPECT_EQ(LIBMAIN(nullptr, 0, 4096, nullptr), 1);
-}
-
-TEST_F(FrameTest, QuestionnaireAnswersTheDefaultsOfTheOtherEvents) {
-  char title[VN_TITLE_SIZE];
-  char text[VN_VERIFY_TEXT_SIZE] = "";
-  std::uint8_t bytes[1] = {9};
+  slot->argline = "missing.dlg,missing.res";
   call([&] {
+    char title[VN_TITLE_SIZE];
     PLUGTYPE(handle(), title);
-    EXPECT_EQ(PLUGBUTTON(handle(), 1), 1);
-    EXPECT_EQ(PLUGMOUSE(handle(), 1, 2, 3), 1);
-    EXPECT_EQ(PLUGRECEIVE(handle(), bytes, 1, 0), 1);
-    EXPECT_EQ(PLUGCOMMAND(handle(), bytes, 1), 2);
-    EXPECT_EQ(PLUGDATA(handle(), 0, bytes), 0);
-    EXPECT_EQ(PLUGNEXTDLL(handle(), text, 1, text, 1), 0);
-    EXPECT_EQ(PLUGDLLSIZE(handle()), 0u);
-    EXPECT_EQ(PLUGDLLVERIFY(handle(), 0, nullptr, text, text, text, text), 5);
-    EXPECT_EQ(PLUGDLLVERIFY(handle(), 1, nullptr, text, text, text, text), 1);
-    EXPECT_EQ(PLUGBROADCAST(handle(), bytes, 1), 1);
-    EXPECT_EQ(PLUGDIALOG(handle(), 2), 2);
+    for (const EntryDefault& row : kEntryDefaults) EXPECT_EQ(row.call(e, handle()), row.questionnaire) << row.id;
+    call_void_entries(e, handle());
     PLUGDESTROY(handle());
     return 0;
   });

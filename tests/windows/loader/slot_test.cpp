@@ -6,6 +6,7 @@
 #include "emulator/core/slot_runner.h"
 #include "host_fixture.h"
 #include "platform/winapi.h"
+#include "tests/support/entry_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +28,8 @@ TEST_F(BrenvikSlot, AnswersASlotsLifeWithTheDefaults) {
   EXPECT_EQ(e.PLUGTYPE(h(), title), 1);
   EXPECT_STREQ(title, "");
   EXPECT_EQ(slot->caption, "Dantrel");
-  char text[VN_VERIFY_TEXT_SIZE] = "", unique[8] = "";
-  std::uint8_t bytes[4] = {0, 0, 0, 0};
-  VS_FIXEDFILEINFO info{};
-  struct Case {
-    const char* id;
-    unsigned got;
-    unsigned expected;
-  };
-  const Case cases[] = {
-      {"PLUGUNIQUE", static_cast<unsigned>(e.PLUGUNIQUE(h(), "x", unique)), 0},
-      {"PLUGBUTTON", e.PLUGBUTTON(h(), 1), 1},
-      {"PLUGMOUSE", e.PLUGMOUSE(h(), 1, 2, 3), 1},
-      {"PLUGRECEIVE", e.PLUGRECEIVE(h(), bytes, 4, 9), 1},
-      {"PLUGCOMMAND", e.PLUGCOMMAND(h(), bytes, 4), 2},
-      {"PLUGDATA", static_cast<unsigned>(e.PLUGDATA(h(), 5, bytes)), 0},
-      {"PLUGDLLSIZE", e.PLUGDLLSIZE(h()), 0},
-      {"PLUGDLLVERIFY curOS 0", e.PLUGDLLVERIFY(h(), 0, &info, text, text, text, text), 5},
-      {"PLUGDLLVERIFY curOS 1", e.PLUGDLLVERIFY(h(), 1, &info, text, text, text, text), 1},
-      {"PLUGPROCESS, missing script", e.PLUGPROCESS(h()), 2},
-      {"PLUGDIALOG", e.PLUGDIALOG(h(), 1), 2},
-      {"WEP", static_cast<unsigned>(e.WEP(0)), 1},
-      {"LIBMAIN", static_cast<unsigned>(e.LIBMAIN(nullptr, 0, 0, nullptr)), 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.id;
+  for (const EntryDefault& row : kEntryDefaults) EXPECT_EQ(row.call(e, h()), row.questionnaire) << row.id;
+  call_void_entries(e, h());
   e.PLUGDESTROY(h());
 }
 
