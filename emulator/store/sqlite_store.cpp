@@ -1,6 +1,7 @@
-// The SQLite store. Statements are prepared once per store and reused; every
-// value goes in through a bound parameter. Columns follow the user field
-// list, so a record is read and written by walking that list.
+// The SQLite store. Statements, those of its transactions included, are
+// prepared once per store and reused; every value goes in through a bound
+// parameter. Columns follow the user field list, so a record is read and
+// written by walking that list.
 #include "emulator/store/sqlite_store.h"
 
 #include "emulator/store/schema.h"
@@ -58,7 +59,14 @@ struct SqliteStore::Statements {
         select_settings(db, "SELECT key, value FROM settings"),
         upsert_setting(db, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
         upsert_password(db, "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash = excluded.hash"),
-        select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1") {}
+        select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1"),
+        begin(db, "BEGIN IMMEDIATE"),
+        begin_read(db, "BEGIN DEFERRED"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK"),
+        savepoint(db, "SAVEPOINT inner_change"),
+        release(db, "RELEASE inner_change"),
+        rollback_to(db, "ROLLBACK TO inner_change") {}
 
   sqlite::Statement select_user;
   sqlite::Statement user_ids;
@@ -67,6 +75,13 @@ struct SqliteStore::Statements {
   sqlite::Statement upsert_setting;
   sqlite::Statement upsert_password;
   sqlite::Statement select_password;
+  sqlite::Statement begin;
+  sqlite::Statement begin_read;
+  sqlite::Statement commit;
+  sqlite::Statement rollback;
+  sqlite::Statement savepoint;
+  sqlite::Statement release;
+  sqlite::Statement rollback_to;
 };
 
 namespace {
@@ -93,6 +108,11 @@ SqliteStore::SqliteStore(const std::string& path, Open open) : db_(path, open ==
   // WAL lets readers (the web front end) go on while a run writes.
   // Several processes may create one database at once: the switch waits its turn.
   db_.exec_when_free("PRAGMA journal_mode = WAL", "cannot switch to WAL mode");
+  // In WAL mode, NORMAL syncs the log to the disk when it is copied into
+  // the database, not at every commit: a commit outlives a crash of the
+  // process, not always a loss of power, as the module's answers files do
+  // (docs/reliability.md).
+  db_.exec("PRAGMA synchronous = NORMAL", "cannot set how commits reach the disk");
   store::migrate(db_);
   statements_ = std::make_unique<Statements>(db_);
 }
@@ -100,13 +120,20 @@ SqliteStore::SqliteStore(const std::string& path, Open open) : db_(path, open ==
 SqliteStore::~SqliteStore() = default;
 
 std::optional<UserRecord> SqliteStore::find_user(std::uint32_t id) const {
-  Use select(statements_->select_user);
-  select->bind(1, static_cast<std::int64_t>(id));
-  if (!select->step()) return std::nullopt;
-  UserRecord record;
-  int column = 0;
-  for (const UserField& field : kUserFields) read_field(*select, column++, field, record);
-  return record;
+  if (change_depth_ > 0)
+    if (const auto it = users_read_.find(id); it != users_read_.end()) return it->second;
+  std::optional<UserRecord> found;
+  {
+    Use select(statements_->select_user);
+    select->bind(1, static_cast<std::int64_t>(id));
+    if (select->step()) {
+      UserRecord& record = found.emplace();
+      int column = 0;
+      for (const UserField& field : kUserFields) read_field(*select, column++, field, record);
+    }
+  }
+  if (change_depth_ > 0) users_read_.emplace(id, found);
+  return found;
 }
 
 std::vector<std::uint32_t> SqliteStore::user_ids() const {
@@ -121,6 +148,11 @@ void SqliteStore::save_user(const UserRecord& record) {
   int index = 1;
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
   upsert->step();
+  if (change_depth_ == 0) return;
+  // Kept as a read of it would give it back: its texts cut to their widths.
+  UserRecord stored = record;
+  fit_user_record(stored);
+  users_read_.insert_or_assign(record.ID, std::move(stored));
 }
 
 void SqliteStore::save_users(const std::vector<UserRecord>& records) {
@@ -130,6 +162,7 @@ void SqliteStore::save_users(const std::vector<UserRecord>& records) {
 }
 
 Settings SqliteStore::load_settings() const {
+  if (change_depth_ > 0 && settings_read_) return *settings_read_;
   Settings settings;
   Use select(statements_->select_settings);
   while (select->step()) {
@@ -142,11 +175,13 @@ Settings SqliteStore::load_settings() const {
     else
       settings.*field->u8 = static_cast<std::uint8_t>(select->column_int(1));
   }
+  if (change_depth_ > 0) settings_read_ = settings;
   return settings;
 }
 
 void SqliteStore::save_settings(const Settings& settings) {
   StoreChange change(*this);
+  settings_read_.reset();
   for (const SettingField& field : kSettingFields) {
     Use upsert(statements_->upsert_setting);
     upsert->bind(1, std::string_view(field.key));
@@ -186,34 +221,67 @@ void SqliteStore::require_in_place(std::string_view what) const {
                      ": the file was removed or replaced while in use");
 }
 
+void SqliteStore::forget_reads() const {
+  users_read_.clear();
+  settings_read_.reset();
+}
+
 void SqliteStore::begin_change() {
   if (change_depth_ > 0) {
+    // On some failures (a full disk, an I/O error) SQLite ends the whole
+    // transaction of itself: what follows would be written outside any.
+    if (sqlite3_get_autocommit(db_.get()) != 0)
+      throw StoreError("database " + db_.path() + ": cannot start a change: the change it is part of was rolled back");
+    statements_->savepoint.execute("cannot start a change");
     ++change_depth_;
     return;
   }
+  if (read_depth_ > 0) throw StoreError("database " + db_.path() + ": cannot start a change while reading");
   require_in_place("cannot start a change");
   // SQLite opens a file it may not write read-only, and BEGIN IMMEDIATE then
   // succeeds all the same: the first write would be the first to fail.
   if (sqlite3_db_readonly(db_.get(), "main") == 1)
     throw StoreError("database " + db_.path() + ": cannot start a change: the file is read-only");
-  db_.exec("BEGIN IMMEDIATE", "cannot start a change");
+  statements_->begin.execute("cannot start a change");
   change_depth_ = 1;
 }
 
 void SqliteStore::commit_change() {
-  if (change_depth_ == 0 || --change_depth_ > 0) return;
+  if (change_depth_ == 0) return;
+  if (--change_depth_ > 0) {
+    statements_->release.execute("cannot commit");
+    return;
+  }
+  forget_reads();
   try {
     require_in_place("cannot commit");
-    db_.exec("COMMIT", "cannot commit");
+    statements_->commit.execute("cannot commit");
   } catch (...) {
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    statements_->rollback.try_execute();
     throw;
   }
 }
 
 void SqliteStore::abandon_change() noexcept {
-  if (change_depth_ == 0 || --change_depth_ > 0) return;
-  sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (change_depth_ == 0) return;
+  // What was read may have been written by what is taken back.
+  forget_reads();
+  if (--change_depth_ > 0) {
+    statements_->rollback_to.try_execute();
+    statements_->release.try_execute();
+    return;
+  }
+  statements_->rollback.try_execute();
+}
+
+void SqliteStore::begin_read() {
+  if (change_depth_ == 0 && read_depth_ == 0) statements_->begin_read.execute("cannot read");
+  ++read_depth_;
+}
+
+void SqliteStore::end_read() noexcept {
+  if (read_depth_ == 0 || --read_depth_ > 0 || change_depth_ > 0) return;
+  statements_->commit.try_execute();
 }
 
 }  // namespace ventarw

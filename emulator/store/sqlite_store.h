@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace ventarw {
 
@@ -44,18 +45,33 @@ class SqliteStore : public Store {
   // BEGIN IMMEDIATE: the write lock is taken now, so that a database that
   // cannot be written (read-only, locked past the busy timeout, its file
   // removed or replaced) fails here, before the host lets a module write.
+  // An inner change is a savepoint of the outer one.
   void begin_change() override;
   void commit_change() override;
   void abandon_change() noexcept override;
 
+  // A deferred transaction: one snapshot for the lookups in between.
+  void begin_read() override;
+  void end_read() noexcept override;
+
  private:
   // Fails when the database's name no longer leads to the open file.
   void require_in_place(std::string_view what) const;
+  // What the change read and wrote, forgotten when it ends.
+  void forget_reads() const;
 
   struct Statements;
   mutable sqlite::Database db_;
   std::unique_ptr<Statements> statements_;
   int change_depth_ = 0;
+  int read_depth_ = 0;
+  // While a change holds the write lock no other process can alter a
+  // record or a setting, so each is read from the file once per change:
+  // the host reads the caller's record for every user variable a script
+  // shows and every caller present in a roll call. An id without a record
+  // is kept as nothing.
+  mutable std::unordered_map<std::uint32_t, std::optional<UserRecord>> users_read_;
+  mutable std::optional<Settings> settings_read_;
 };
 
 }  // namespace ventarw
