@@ -57,7 +57,7 @@ class Store {
   // Reads the user's record, lets `alter` change it and stores it unless
   // `alter` says no, as one change; false (and nothing stored) when there is
   // no such user.
-  bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
+  virtual bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
 };
 
 // A read of a store for a scope.

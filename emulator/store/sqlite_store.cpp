@@ -146,6 +146,7 @@ std::vector<std::uint32_t> SqliteStore::user_ids() const {
 void SqliteStore::save_user(const UserRecord& record) {
   Use upsert(statements_->upsert_user);
   int index = 1;
+  before_write();
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
   upsert->step();
   if (change_depth_ == 0) return;
@@ -159,6 +160,17 @@ void SqliteStore::save_users(const std::vector<UserRecord>& records) {
   StoreChange change(*this);
   for (const UserRecord& record : records) save_user(record);
   change.commit();
+}
+
+bool SqliteStore::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) {
+  if (change_depth_ == 0) return Store::update_user(id, alter);
+  // Inside a change the one statement that stores the record is whole or
+  // nothing of itself: an inner change around it would add a savepoint and
+  // nothing else.
+  std::optional<UserRecord> record = find_user(id);
+  if (!record) return false;
+  if (alter(*record)) save_user(*record);
+  return true;
 }
 
 Settings SqliteStore::load_settings() const {
@@ -183,6 +195,7 @@ void SqliteStore::save_settings(const Settings& settings) {
   StoreChange change(*this);
   settings_read_.reset();
   for (const SettingField& field : kSettingFields) {
+    before_write();
     Use upsert(statements_->upsert_setting);
     upsert->bind(1, std::string_view(field.key));
     if (field.text != nullptr)
@@ -198,6 +211,7 @@ void SqliteStore::save_settings(const Settings& settings) {
 
 void SqliteStore::save_password_hash(std::uint32_t id, const std::string& hash) {
   if (!find_user(id)) throw StoreError("database " + db_.path() + ": no user " + std::to_string(id));
+  before_write();
   Use upsert(statements_->upsert_password);
   upsert->bind(1, static_cast<std::int64_t>(id));
   upsert->bind(2, std::string_view(hash));
@@ -226,13 +240,22 @@ void SqliteStore::forget_reads() const {
   settings_read_.reset();
 }
 
+void SqliteStore::before_write() {
+  if (change_depth_ == 0) return;
+  // On some failures (a full disk, an I/O error) SQLite ends the whole
+  // transaction of itself: what follows would be written outside any.
+  if (sqlite3_get_autocommit(db_.get()) != 0)
+    throw StoreError("database " + db_.path() + ": cannot write: the change it is part of was rolled back");
+  // No write came since the inner changes began, so a savepoint taken now
+  // holds what one taken at their start would.
+  while (savepoints_ < change_depth_ - 1) {
+    statements_->savepoint.execute("cannot start a change");
+    ++savepoints_;
+  }
+}
+
 void SqliteStore::begin_change() {
   if (change_depth_ > 0) {
-    // On some failures (a full disk, an I/O error) SQLite ends the whole
-    // transaction of itself: what follows would be written outside any.
-    if (sqlite3_get_autocommit(db_.get()) != 0)
-      throw StoreError("database " + db_.path() + ": cannot start a change: the change it is part of was rolled back");
-    statements_->savepoint.execute("cannot start a change");
     ++change_depth_;
     return;
   }
@@ -244,12 +267,16 @@ void SqliteStore::begin_change() {
     throw StoreError("database " + db_.path() + ": cannot start a change: the file is read-only");
   statements_->begin.execute("cannot start a change");
   change_depth_ = 1;
+  savepoints_ = 0;
 }
 
 void SqliteStore::commit_change() {
   if (change_depth_ == 0) return;
   if (--change_depth_ > 0) {
-    statements_->release.execute("cannot commit");
+    if (savepoints_ == change_depth_) {
+      --savepoints_;
+      statements_->release.execute("cannot commit");
+    }
     return;
   }
   forget_reads();
@@ -264,13 +291,18 @@ void SqliteStore::commit_change() {
 
 void SqliteStore::abandon_change() noexcept {
   if (change_depth_ == 0) return;
-  // What was read may have been written by what is taken back.
-  forget_reads();
   if (--change_depth_ > 0) {
-    statements_->rollback_to.try_execute();
-    statements_->release.try_execute();
+    // An inner change without its savepoint wrote nothing, and what was
+    // read stays true.
+    if (savepoints_ == change_depth_) {
+      --savepoints_;
+      forget_reads();
+      statements_->rollback_to.try_execute();
+      statements_->release.try_execute();
+    }
     return;
   }
+  forget_reads();
   statements_->rollback.try_execute();
 }
 

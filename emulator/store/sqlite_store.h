@@ -30,6 +30,7 @@ class SqliteStore : public Store {
   void save_user(const UserRecord& record) override;
   // All of them or, when one fails, none.
   void save_users(const std::vector<UserRecord>& records);
+  bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) override;
 
   // Settings not yet stored keep their defaults.
   Settings load_settings() const override;
@@ -59,11 +60,17 @@ class SqliteStore : public Store {
   void require_in_place(std::string_view what) const;
   // What the change read and wrote, forgotten when it ends.
   void forget_reads() const;
+  // Takes the savepoints of the inner changes that have not written yet.
+  void before_write();
 
   struct Statements;
   mutable sqlite::Database db_;
   std::unique_ptr<Statements> statements_;
   int change_depth_ = 0;
+  // Inner changes whose savepoint is taken, counted from the outermost: an
+  // inner change takes it when it first writes, so that one that only reads
+  // (most of a host run's steps) costs no statement.
+  int savepoints_ = 0;
   int read_depth_ = 0;
   // While a change holds the write lock no other process can alter a
   // record or a setting, so each is read from the file once per change:

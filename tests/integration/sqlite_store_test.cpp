@@ -248,6 +248,128 @@ TEST_F(SqliteStoreFile, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce)
   EXPECT_FALSE(store.update_user(99, [](UserRecord&) { return true; }));
 }
 
+// The host runs a request's steps as inner changes of one change: a step that
+// fails takes back what it wrote, and only that, and what is read afterwards
+// is the file's state, not what the failed step had written.
+TEST_F(SqliteStoreFile, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
+  SqliteStore store(path);
+  UserRecord ann = full_record(57);
+  ann.BALANCE = 100;
+  store.save_user(ann);
+  {
+    StoreChange request(store);
+    {
+      StoreChange step(store);
+      store.save_user(full_record(58));
+      step.commit();
+    }
+    {
+      StoreChange reading(store);  // abandoned having written nothing
+      EXPECT_TRUE(store.find_user(58).has_value());
+    }
+    {
+      StoreChange failed(store);
+      {
+        StoreChange deeper(store);  // its savepoint and the outer one's are taken at its write
+        store.save_user(full_record(59));
+        deeper.commit();
+      }
+      store.update_user(57, [](UserRecord& r) {
+        r.BALANCE = 7;
+        return true;
+      });
+      EXPECT_EQ(store.find_user(57)->BALANCE, 7u);
+    }  // not committed
+    EXPECT_TRUE(store.find_user(58).has_value());
+    EXPECT_FALSE(store.find_user(59).has_value());
+    EXPECT_EQ(store.find_user(57)->BALANCE, 100u);
+    store.update_user(57, [](UserRecord& r) {
+      r.BALANCE += 1;
+      return true;
+    });
+    request.commit();
+  }
+  SqliteStore reopened(path);
+  EXPECT_TRUE(reopened.find_user(58).has_value());
+  EXPECT_FALSE(reopened.find_user(59).has_value());
+  EXPECT_EQ(reopened.find_user(57)->BALANCE, 101u);
+}
+
+// Within a change a record is read from the file once and then kept: what
+// is kept must be what the file gives, texts cut to their fields' widths.
+TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
+  UserRecord long_texts = full_record(57);
+  for (const UserField& field : kUserFields)
+    if (field.text) long_texts.*field.text = "\xe9" + std::string(field.width + 5, 'x');  // a byte of a code page, not UTF-8
+  SqliteStore store(path);
+  UserRecord in_change;
+  {
+    StoreChange change(store);
+    EXPECT_FALSE(store.find_user(57).has_value());  // nothing, and that is kept too
+    store.save_user(long_texts);
+    in_change = *store.find_user(57);
+    change.commit();
+  }
+  const UserRecord from_file = *SqliteStore(path).find_user(57);
+  for (const UserField& field : kUserFields) {
+    SCOPED_TRACE(field.name);
+    if (field.text) {
+      EXPECT_EQ(in_change.*field.text, from_file.*field.text);
+      EXPECT_EQ((in_change.*field.text).size(), field.width);
+    }
+    if (field.u32) {
+      EXPECT_EQ(in_change.*field.u32, from_file.*field.u32);
+    }
+    if (field.u16) {
+      EXPECT_EQ(in_change.*field.u16, from_file.*field.u16);
+    }
+  }
+}
+
+// What a change read is forgotten when it ends: the next one sees what
+// another process (here a second store over the file) wrote in between.
+TEST_F(SqliteStoreFile, AChangeSeesWhatAnotherStoreWroteBeforeIt) {
+  SqliteStore first(path);
+  SqliteStore second(path);
+  first.save_user(full_record(57));
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "after a commit" : "after an abandoned change");
+    {
+      StoreChange change(first);
+      first.find_user(57);
+      first.load_settings();
+      if (committed) change.commit();
+    }
+    const std::string name = committed ? "Bo" : "Cy";
+    second.update_user(57, [&](UserRecord& r) {
+      r.FIRST = name;
+      return true;
+    });
+    Settings settings;
+    settings.system_name = name + " BBS";
+    second.save_settings(settings);
+    StoreChange change(first);
+    EXPECT_EQ(first.find_user(57)->FIRST, name);
+    EXPECT_EQ(first.load_settings().system_name, name + " BBS");
+    change.commit();
+  }
+}
+
+// The lookups of a read (a sign-in's record and password hash) come from one
+// moment: a change committed by another store meanwhile shows only after it.
+TEST_F(SqliteStoreFile, AReadSeesOneMomentOfTheFile) {
+  SqliteStore reader(path);
+  SqliteStore writer(path);
+  writer.save_user(full_record(57));
+  {
+    StoreRead read(reader);
+    EXPECT_TRUE(reader.find_user(57).has_value());
+    writer.save_user(full_record(58));  // WAL: a writer does not wait for a reader
+    EXPECT_FALSE(reader.find_user(58).has_value());
+  }
+  EXPECT_TRUE(reader.find_user(58).has_value());
+}
+
 // A database whose file was removed (its folder deleted) while the store was
 // open would take changes into a file nobody will see again: the change is
 // refused before anything is written, and a change under way cannot commit.
