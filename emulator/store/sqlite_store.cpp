@@ -121,7 +121,7 @@ SqliteStore::~SqliteStore() = default;
 
 std::optional<UserRecord> SqliteStore::find_user(std::uint32_t id) const {
   if (change_depth_ > 0)
-    if (const auto it = users_read_.find(id); it != users_read_.end()) return it->second;
+    if (const auto it = users_read_.find(id); it != users_read_.end()) return it->second.record;
   std::optional<UserRecord> found;
   {
     Use select(statements_->select_user);
@@ -132,11 +132,12 @@ std::optional<UserRecord> SqliteStore::find_user(std::uint32_t id) const {
       for (const UserField& field : kUserFields) read_field(*select, column++, field, record);
     }
   }
-  if (change_depth_ > 0) users_read_.emplace(id, found);
+  if (change_depth_ > 0) users_read_.emplace(id, Kept{found, false});
   return found;
 }
 
 std::vector<std::uint32_t> SqliteStore::user_ids() const {
+  if (change_depth_ > 0) store_unsaved();
   Use select(statements_->user_ids);
   std::vector<std::uint32_t> ids;
   while (select->step()) ids.push_back(static_cast<std::uint32_t>(select->column_int(0)));
@@ -144,16 +145,37 @@ std::vector<std::uint32_t> SqliteStore::user_ids() const {
 }
 
 void SqliteStore::save_user(const UserRecord& record) {
+  if (change_depth_ == 0) return store_user(record);
+  // Kept as a read of it would give it back: its texts cut to their widths.
+  UserRecord kept = record;
+  fit_user_record(kept);
+  Kept& entry = users_read_[record.ID];
+  entry.record = std::move(kept);
+  if (!entry.unsaved) unsaved_.push_back(record.ID);
+  entry.unsaved = true;
+}
+
+void SqliteStore::store_user(const UserRecord& record) const {
+  before_write();
   Use upsert(statements_->upsert_user);
   int index = 1;
-  before_write();
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
   upsert->step();
-  if (change_depth_ == 0) return;
-  // Kept as a read of it would give it back: its texts cut to their widths.
-  UserRecord stored = record;
-  fit_user_record(stored);
-  users_read_.insert_or_assign(record.ID, std::move(stored));
+}
+
+void SqliteStore::store_unsaved() const {
+  std::size_t stored = 0;
+  try {
+    for (; stored < unsaved_.size(); ++stored) {
+      Kept& entry = users_read_.at(unsaved_[stored]);
+      store_user(*entry.record);
+      entry.unsaved = false;
+    }
+  } catch (...) {
+    unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(stored));
+    throw;
+  }
+  unsaved_.clear();
 }
 
 void SqliteStore::save_users(const std::vector<UserRecord>& records) {
@@ -164,9 +186,8 @@ void SqliteStore::save_users(const std::vector<UserRecord>& records) {
 
 bool SqliteStore::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) {
   if (change_depth_ == 0) return Store::update_user(id, alter);
-  // Inside a change the one statement that stores the record is whole or
-  // nothing of itself: an inner change around it would add a savepoint and
-  // nothing else.
+  // Inside a change the read and the save are one step already, and an
+  // inner change around them would store every save at its start.
   std::optional<UserRecord> record = find_user(id);
   if (!record) return false;
   if (alter(*record)) save_user(*record);
@@ -237,10 +258,11 @@ void SqliteStore::require_in_place(std::string_view what) const {
 
 void SqliteStore::forget_reads() const {
   users_read_.clear();
+  unsaved_.clear();
   settings_read_.reset();
 }
 
-void SqliteStore::before_write() {
+void SqliteStore::before_write() const {
   if (change_depth_ == 0) return;
   // On some failures (a full disk, an I/O error) SQLite ends the whole
   // transaction of itself: what follows would be written outside any.
@@ -256,6 +278,7 @@ void SqliteStore::before_write() {
 
 void SqliteStore::begin_change() {
   if (change_depth_ > 0) {
+    store_unsaved();
     ++change_depth_;
     return;
   }
@@ -272,33 +295,40 @@ void SqliteStore::begin_change() {
 
 void SqliteStore::commit_change() {
   if (change_depth_ == 0) return;
-  if (--change_depth_ > 0) {
+  if (change_depth_ > 1) {
+    --change_depth_;
     if (savepoints_ == change_depth_) {
       --savepoints_;
       statements_->release.execute("cannot commit");
     }
     return;
   }
-  forget_reads();
   try {
+    store_unsaved();
     require_in_place("cannot commit");
     statements_->commit.execute("cannot commit");
   } catch (...) {
+    change_depth_ = 0;
+    forget_reads();
     statements_->rollback.try_execute();
     throw;
   }
+  change_depth_ = 0;
+  forget_reads();
 }
 
 void SqliteStore::abandon_change() noexcept {
   if (change_depth_ == 0) return;
   if (--change_depth_ > 0) {
-    // An inner change without its savepoint wrote nothing, and what was
-    // read stays true.
+    // What is unsaved is this change's own. Without its savepoint it wrote
+    // nothing more, and what was read stays true.
     if (savepoints_ == change_depth_) {
       --savepoints_;
       forget_reads();
       statements_->rollback_to.try_execute();
       statements_->release.try_execute();
+    } else if (!unsaved_.empty()) {
+      forget_reads();
     }
     return;
   }

@@ -61,7 +61,10 @@ class SqliteStore : public Store {
   // What the change read and wrote, forgotten when it ends.
   void forget_reads() const;
   // Takes the savepoints of the inner changes that have not written yet.
-  void before_write();
+  void before_write() const;
+  void store_user(const UserRecord& record) const;
+  // Stores the records the change saved so far.
+  void store_unsaved() const;
 
   struct Statements;
   mutable sqlite::Database db_;
@@ -70,14 +73,23 @@ class SqliteStore : public Store {
   // Inner changes whose savepoint is taken, counted from the outermost: an
   // inner change takes it when it first writes, so that one that only reads
   // (most of a host run's steps) costs no statement.
-  int savepoints_ = 0;
+  mutable int savepoints_ = 0;
   int read_depth_ = 0;
   // While a change holds the write lock no other process can alter a
   // record or a setting, so each is read from the file once per change:
   // the host reads the caller's record for every user variable a script
   // shows and every caller present in a roll call. An id without a record
-  // is kept as nothing.
-  mutable std::unordered_map<std::uint32_t, std::optional<UserRecord>> users_read_;
+  // is kept as nothing. A record saved in the change is kept here too, and
+  // stored once however often it was saved (a script's SV sets one field a
+  // call): when the change commits, when an inner change begins (so that
+  // what is unsaved always belongs to the innermost change, which takes it
+  // back by forgetting it), or when the user table is read.
+  struct Kept {
+    std::optional<UserRecord> record;
+    bool unsaved = false;
+  };
+  mutable std::unordered_map<std::uint32_t, Kept> users_read_;
+  mutable std::vector<std::uint32_t> unsaved_;  // in the order first saved
   mutable std::optional<Settings> settings_read_;
 };
 

@@ -326,6 +326,28 @@ TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
   }
 }
 
+// A record saved within a change is stored when the change commits, once
+// however often it was saved; until then the change's own reads see it, the
+// list of users included.
+TEST_F(SqliteStoreFile, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
+  SqliteStore store(path);
+  SqliteStore other(path);
+  store.save_user(full_record(57));
+  {
+    StoreChange change(store);
+    UserRecord bo = full_record(58);
+    bo.FIRST = "Bo";
+    store.save_user(bo);
+    bo.FIRST = "Bob";
+    store.save_user(bo);
+    EXPECT_EQ(store.user_ids(), (std::vector<std::uint32_t>{57, 58}));
+    EXPECT_EQ(store.find_user(58)->FIRST, "Bob");
+    EXPECT_FALSE(other.find_user(58).has_value());
+    change.commit();
+  }
+  EXPECT_EQ(other.find_user(58)->FIRST, "Bob");
+}
+
 // What a change read is forgotten when it ends: the next one sees what
 // another process (here a second store over the file) wrote in between.
 TEST_F(SqliteStoreFile, AChangeSeesWhatAnotherStoreWroteBeforeIt) {
