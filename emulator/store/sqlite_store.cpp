@@ -66,7 +66,8 @@ struct SqliteStore::Statements {
         rollback(db, "ROLLBACK"),
         savepoint(db, "SAVEPOINT inner_change"),
         release(db, "RELEASE inner_change"),
-        rollback_to(db, "ROLLBACK TO inner_change") {}
+        rollback_to(db, "ROLLBACK TO inner_change"),
+        data_version(db, "PRAGMA data_version") {}
 
   sqlite::Statement select_user;
   sqlite::Statement user_ids;
@@ -82,9 +83,14 @@ struct SqliteStore::Statements {
   sqlite::Statement savepoint;
   sqlite::Statement release;
   sqlite::Statement rollback_to;
+  sqlite::Statement data_version;
 };
 
 namespace {
+
+// Records kept from one change into the next at most; past it they are
+// read again, so that a board of many callers does not keep them all.
+constexpr std::size_t kKeptRecords = 256;
 
 // Rewinds a reused statement however its use ends.
 class Use {
@@ -157,6 +163,8 @@ void SqliteStore::save_user(const UserRecord& record) {
 
 void SqliteStore::store_user(const UserRecord& record) const {
   before_write();
+  // Our own commits leave the data version as it is.
+  if (change_depth_ == 0) forget_reads();
   Use upsert(statements_->upsert_user);
   int index = 1;
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
@@ -291,6 +299,13 @@ void SqliteStore::begin_change() {
   statements_->begin.execute("cannot start a change");
   change_depth_ = 1;
   savepoints_ = 0;
+  std::optional<std::int64_t> version;
+  {
+    Use pragma(statements_->data_version);
+    if (pragma->step()) version = pragma->column_int(0);
+  }
+  if (!version || version != data_version_) forget_reads();
+  data_version_ = version;
 }
 
 void SqliteStore::commit_change() {
@@ -314,7 +329,7 @@ void SqliteStore::commit_change() {
     throw;
   }
   change_depth_ = 0;
-  forget_reads();
+  if (users_read_.size() > kKeptRecords) forget_reads();
 }
 
 void SqliteStore::abandon_change() noexcept {

@@ -79,7 +79,10 @@ class SqliteStore : public Store {
   // record or a setting, so each is read from the file once per change:
   // the host reads the caller's record for every user variable a script
   // shows and every caller present in a roll call. An id without a record
-  // is kept as nothing. A record saved in the change is kept here too, and
+  // is kept as nothing. What was read is kept into the next change as long
+  // as no other connection has committed since (SQLite's data version of
+  // the file is the same), and forgotten after a write outside a change or
+  // a change taken back. A record saved in the change is kept here too, and
   // stored once however often it was saved (a script's SV sets one field a
   // call): when the change commits, when an inner change begins (so that
   // what is unsaved always belongs to the innermost change, which takes it
@@ -91,6 +94,7 @@ class SqliteStore : public Store {
   mutable std::unordered_map<std::uint32_t, Kept> users_read_;
   mutable std::vector<std::uint32_t> unsaved_;  // in the order first saved
   mutable std::optional<Settings> settings_read_;
+  std::optional<std::int64_t> data_version_;  // of the file when what is kept was true
 };
 
 }  // namespace ventarw

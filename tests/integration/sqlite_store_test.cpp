@@ -348,31 +348,44 @@ TEST_F(SqliteStoreFile, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
   EXPECT_EQ(other.find_user(58)->FIRST, "Bob");
 }
 
-// What a change read is forgotten when it ends: the next one sees what
-// another process (here a second store over the file) wrote in between.
-TEST_F(SqliteStoreFile, AChangeSeesWhatAnotherStoreWroteBeforeIt) {
+// What a change read is kept into the next one only while nothing else has
+// written the file: the next change sees what another process (here a second
+// store over the file) or this store outside a change wrote in between.
+TEST_F(SqliteStoreFile, AChangeSeesWhatWasWrittenBeforeIt) {
   SqliteStore first(path);
   SqliteStore second(path);
   first.save_user(full_record(57));
-  for (const bool committed : {true, false}) {
-    SCOPED_TRACE(committed ? "after a commit" : "after an abandoned change");
+  const struct {
+    const char* id;
+    bool commit_first;   // the change that read commits, or is abandoned
+    bool other_store;    // who writes in between
+  } kCases[] = {
+      {"another store, after a commit", true, true},
+      {"another store, after an abandoned change", false, true},
+      {"this store outside a change", true, false},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
     {
       StoreChange change(first);
       first.find_user(57);
       first.load_settings();
-      if (committed) change.commit();
+      if (c.commit_first) change.commit();
     }
-    const std::string name = committed ? "Bo" : "Cy";
-    second.update_user(57, [&](UserRecord& r) {
-      r.FIRST = name;
-      return true;
-    });
+    const std::string name = "Bo" + std::to_string(++n);
+    SqliteStore& writer = c.other_store ? second : first;
+    UserRecord record = *writer.find_user(57);
+    record.FIRST = name;
+    writer.save_user(record);
     Settings settings;
     settings.system_name = name + " BBS";
-    second.save_settings(settings);
+    if (c.other_store) writer.save_settings(settings);
     StoreChange change(first);
     EXPECT_EQ(first.find_user(57)->FIRST, name);
-    EXPECT_EQ(first.load_settings().system_name, name + " BBS");
+    if (c.other_store) {
+      EXPECT_EQ(first.load_settings().system_name, name + " BBS");
+    }
     change.commit();
   }
 }
