@@ -44,15 +44,24 @@ class Store {
   // A change: what is written from begin_change to commit_change is kept
   // whole or not at all, and no other process's change comes in between.
   // begin_change fails before anything is written when the store cannot be
-  // written. Changes nest; only the outermost one commits or rolls back.
+  // written. Changes nest: only the outermost one commits, and an inner one
+  // abandoned takes back its own writes and no others, so that a host run
+  // of several steps in one change keeps what the steps before a failed one
+  // did, as if each had been a change of its own.
   virtual void begin_change() {}
   virtual void commit_change() {}
   virtual void abandon_change() noexcept {}
 
+  // A read: everything read from begin_read to end_read comes from one state
+  // of the store, however many lookups it takes. Inside a change it is that
+  // change's.
+  virtual void begin_read() {}
+  virtual void end_read() noexcept {}
+
   // Reads the user's record, lets `alter` change it and stores it unless
   // `alter` says no, as one change; false (and nothing stored) when there is
   // no such user.
-  bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
+  virtual bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter);
 
   // Who keeps copies of records (the host keeps its callers' names for the
   // broadcasts) hears of each record saved, of every change rolled back, and
@@ -80,6 +89,18 @@ class Store {
 
  private:
   std::vector<UserWatcher*> watchers_;
+};
+
+// A read of a store for a scope.
+class StoreRead {
+ public:
+  explicit StoreRead(Store& store) : store_(store) { store_.begin_read(); }
+  ~StoreRead() { store_.end_read(); }
+  StoreRead(const StoreRead&) = delete;
+  StoreRead& operator=(const StoreRead&) = delete;
+
+ private:
+  Store& store_;
 };
 
 // A change of a store for a scope: rolled back unless committed.

@@ -73,6 +73,24 @@ bool Statement::step() {
   db_.fail("statement failed");
 }
 
+void Statement::execute(std::string_view what) {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    sqlite3_reset(stmt_);
+    return;
+  }
+  // The message is taken before the rewind, which may set another.
+  const std::string why = sqlite3_errmsg(db_.get());
+  sqlite3_reset(stmt_);
+  throw StoreError("database " + db_.path() + ": " + std::string(what) + ": " + why);
+}
+
+bool Statement::try_execute() noexcept {
+  const int rc = sqlite3_step(stmt_);
+  sqlite3_reset(stmt_);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
 void Statement::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);

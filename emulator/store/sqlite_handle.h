@@ -53,6 +53,11 @@ class Statement {
   void bind(int index, std::string_view text);
   // One step: true when a row is ready to be read.
   bool step();
+  // Runs a statement that gives no rows (a transaction's BEGIN, COMMIT) and
+  // rewinds it; `what` says what failed when it does.
+  void execute(std::string_view what);
+  // The same where a failure can only be ignored (a rollback); false then.
+  bool try_execute() noexcept;
   // Clears the bindings and rewinds, ready for the next use.
   void reset();
 

@@ -1,6 +1,7 @@
-// The SQLite store. Statements are prepared once per store and reused; every
-// value goes in through a bound parameter. Columns follow the user field
-// list, so a record is read and written by walking that list.
+// The SQLite store. Statements, those of its transactions included, are
+// prepared once per store and reused; every value goes in through a bound
+// parameter. Columns follow the user field list, so a record is read and
+// written by walking that list.
 #include "emulator/store/sqlite_store.h"
 
 #include "emulator/store/schema.h"
@@ -59,6 +60,13 @@ struct SqliteStore::Statements {
         upsert_setting(db, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
         upsert_password(db, "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash = excluded.hash"),
         select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1"),
+        begin(db, "BEGIN IMMEDIATE"),
+        begin_read(db, "BEGIN DEFERRED"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK"),
+        savepoint(db, "SAVEPOINT inner_change"),
+        release(db, "RELEASE inner_change"),
+        rollback_to(db, "ROLLBACK TO inner_change"),
         data_version(db, "PRAGMA data_version") {}
 
   sqlite::Statement select_user;
@@ -68,10 +76,21 @@ struct SqliteStore::Statements {
   sqlite::Statement upsert_setting;
   sqlite::Statement upsert_password;
   sqlite::Statement select_password;
+  sqlite::Statement begin;
+  sqlite::Statement begin_read;
+  sqlite::Statement commit;
+  sqlite::Statement rollback;
+  sqlite::Statement savepoint;
+  sqlite::Statement release;
+  sqlite::Statement rollback_to;
   sqlite::Statement data_version;
 };
 
 namespace {
+
+// Records kept from one change into the next at most; past it they are
+// read again, so that a board of many callers does not keep them all.
+constexpr std::size_t kKeptRecords = 256;
 
 // Rewinds a reused statement however its use ends.
 class Use {
@@ -95,6 +114,11 @@ SqliteStore::SqliteStore(const std::string& path, Open open) : db_(path, open ==
   // WAL lets readers (the web front end) go on while a run writes.
   // Several processes may create one database at once: the switch waits its turn.
   db_.exec_when_free("PRAGMA journal_mode = WAL", "cannot switch to WAL mode");
+  // In WAL mode, NORMAL syncs the log to the disk when it is copied into
+  // the database, not at every commit: a commit outlives a crash of the
+  // process, not always a loss of power, as the module's answers files do
+  // (docs/reliability.md).
+  db_.exec("PRAGMA synchronous = NORMAL", "cannot set how commits reach the disk");
   store::migrate(db_);
   statements_ = std::make_unique<Statements>(db_);
 }
@@ -102,28 +126,71 @@ SqliteStore::SqliteStore(const std::string& path, Open open) : db_(path, open ==
 SqliteStore::~SqliteStore() = default;
 
 std::optional<UserRecord> SqliteStore::find_user(std::uint32_t id) const {
-  Use select(statements_->select_user);
-  select->bind(1, static_cast<std::int64_t>(id));
-  if (!select->step()) return std::nullopt;
-  UserRecord record;
-  int column = 0;
-  for (const UserField& field : kUserFields) read_field(*select, column++, field, record);
-  return record;
+  if (change_depth_ > 0)
+    if (const auto it = users_read_.find(id); it != users_read_.end()) return it->second.record;
+  std::optional<UserRecord> found;
+  {
+    Use select(statements_->select_user);
+    select->bind(1, static_cast<std::int64_t>(id));
+    if (select->step()) {
+      UserRecord& record = found.emplace();
+      int column = 0;
+      for (const UserField& field : kUserFields) read_field(*select, column++, field, record);
+    }
+  }
+  if (change_depth_ > 0) users_read_.emplace(id, Kept{found, false});
+  return found;
 }
 
 std::vector<std::uint32_t> SqliteStore::user_ids() const {
+  if (change_depth_ > 0) store_unsaved();
   Use select(statements_->user_ids);
   std::vector<std::uint32_t> ids;
   while (select->step()) ids.push_back(static_cast<std::uint32_t>(select->column_int(0)));
   return ids;
 }
 
+// Whoever keeps copies hears of the save when it is made, stored at once or
+// at the change's commit.
 void SqliteStore::save_user(const UserRecord& record) {
+  if (change_depth_ == 0) {
+    store_user(record);
+    tell_saved(record.ID);
+    return;
+  }
+  // Kept as a read of it would give it back: its texts cut to their widths.
+  UserRecord kept = record;
+  fit_user_record(kept);
+  Kept& entry = users_read_[record.ID];
+  entry.record = std::move(kept);
+  if (!entry.unsaved) unsaved_.push_back(record.ID);
+  entry.unsaved = true;
+  tell_saved(record.ID);
+}
+
+void SqliteStore::store_user(const UserRecord& record) const {
+  before_write();
+  // Our own commits leave the data version as it is.
+  if (change_depth_ == 0) forget_reads();
   Use upsert(statements_->upsert_user);
   int index = 1;
   for (const UserField& field : kUserFields) bind_field(*upsert, index++, field, record);
   upsert->step();
-  tell_saved(record.ID);
+}
+
+void SqliteStore::store_unsaved() const {
+  std::size_t stored = 0;
+  try {
+    for (; stored < unsaved_.size(); ++stored) {
+      Kept& entry = users_read_.at(unsaved_[stored]);
+      store_user(*entry.record);
+      entry.unsaved = false;
+    }
+  } catch (...) {
+    unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(stored));
+    throw;
+  }
+  unsaved_.clear();
 }
 
 void SqliteStore::save_users(const std::vector<UserRecord>& records) {
@@ -132,7 +199,18 @@ void SqliteStore::save_users(const std::vector<UserRecord>& records) {
   change.commit();
 }
 
+bool SqliteStore::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) {
+  if (change_depth_ == 0) return Store::update_user(id, alter);
+  // Inside a change the read and the save are one step already, and an
+  // inner change around them would store every save at its start.
+  std::optional<UserRecord> record = find_user(id);
+  if (!record) return false;
+  if (alter(*record)) save_user(*record);
+  return true;
+}
+
 Settings SqliteStore::load_settings() const {
+  if (change_depth_ > 0 && settings_read_) return *settings_read_;
   Settings settings;
   Use select(statements_->select_settings);
   while (select->step()) {
@@ -145,12 +223,15 @@ Settings SqliteStore::load_settings() const {
     else
       settings.*field->u8 = static_cast<std::uint8_t>(select->column_int(1));
   }
+  if (change_depth_ > 0) settings_read_ = settings;
   return settings;
 }
 
 void SqliteStore::save_settings(const Settings& settings) {
   StoreChange change(*this);
+  settings_read_.reset();
   for (const SettingField& field : kSettingFields) {
+    before_write();
     Use upsert(statements_->upsert_setting);
     upsert->bind(1, std::string_view(field.key));
     if (field.text != nullptr)
@@ -166,6 +247,7 @@ void SqliteStore::save_settings(const Settings& settings) {
 
 void SqliteStore::save_password_hash(std::uint32_t id, const std::string& hash) {
   if (!find_user(id)) throw StoreError("database " + db_.path() + ": no user " + std::to_string(id));
+  before_write();
   Use upsert(statements_->upsert_password);
   upsert->bind(1, static_cast<std::int64_t>(id));
   upsert->bind(2, std::string_view(hash));
@@ -189,41 +271,110 @@ void SqliteStore::require_in_place(std::string_view what) const {
                      ": the file was removed or replaced while in use");
 }
 
+void SqliteStore::forget_reads() const {
+  users_read_.clear();
+  unsaved_.clear();
+  settings_read_.reset();
+}
+
+void SqliteStore::before_write() const {
+  if (change_depth_ == 0) return;
+  // On some failures (a full disk, an I/O error) SQLite ends the whole
+  // transaction of itself: what follows would be written outside any.
+  if (sqlite3_get_autocommit(db_.get()) != 0)
+    throw StoreError("database " + db_.path() + ": cannot write: the change it is part of was rolled back");
+  // No write came since the inner changes began, so a savepoint taken now
+  // holds what one taken at their start would.
+  while (savepoints_ < change_depth_ - 1) {
+    statements_->savepoint.execute("cannot start a change");
+    ++savepoints_;
+  }
+}
+
 void SqliteStore::begin_change() {
   if (change_depth_ > 0) {
+    store_unsaved();
     ++change_depth_;
     return;
   }
+  if (read_depth_ > 0) throw StoreError("database " + db_.path() + ": cannot start a change while reading");
   require_in_place("cannot start a change");
   // SQLite opens a file it may not write read-only, and BEGIN IMMEDIATE then
   // succeeds all the same: the first write would be the first to fail.
   if (sqlite3_db_readonly(db_.get(), "main") == 1)
     throw StoreError("database " + db_.path() + ": cannot start a change: the file is read-only");
-  db_.exec("BEGIN IMMEDIATE", "cannot start a change");
+  statements_->begin.execute("cannot start a change");
   change_depth_ = 1;
+  savepoints_ = 0;
+  std::optional<std::int64_t> version;
+  {
+    Use pragma(statements_->data_version);
+    if (pragma->step()) version = pragma->column_int(0);
+  }
+  if (!version || version != data_version_) forget_reads();
+  data_version_ = version;
 }
 
 void SqliteStore::commit_change() {
-  if (change_depth_ == 0 || --change_depth_ > 0) return;
+  if (change_depth_ == 0) return;
+  if (change_depth_ > 1) {
+    --change_depth_;
+    if (savepoints_ == change_depth_) {
+      --savepoints_;
+      statements_->release.execute("cannot commit");
+    }
+    return;
+  }
   try {
+    store_unsaved();
     require_in_place("cannot commit");
-    db_.exec("COMMIT", "cannot commit");
+    statements_->commit.execute("cannot commit");
   } catch (...) {
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    change_depth_ = 0;
+    forget_reads();
+    statements_->rollback.try_execute();
     tell_reverted();
     throw;
   }
+  change_depth_ = 0;
+  if (users_read_.size() > kKeptRecords) forget_reads();
 }
 
 void SqliteStore::abandon_change() noexcept {
-  if (change_depth_ == 0 || --change_depth_ > 0) return;
-  sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (change_depth_ == 0) return;
+  if (--change_depth_ > 0) {
+    // What is unsaved is this change's own. Without its savepoint it wrote
+    // nothing more, and what was read stays true.
+    if (savepoints_ == change_depth_) {
+      --savepoints_;
+      forget_reads();
+      statements_->rollback_to.try_execute();
+      statements_->release.try_execute();
+      tell_reverted();
+    } else if (!unsaved_.empty()) {
+      forget_reads();
+      tell_reverted();
+    }
+    return;
+  }
+  forget_reads();
+  statements_->rollback.try_execute();
   tell_reverted();
 }
 
 std::uint64_t SqliteStore::outside_changes() const {
   Use version(statements_->data_version);
   return version->step() ? static_cast<std::uint64_t>(version->column_int(0)) : 0;
+}
+
+void SqliteStore::begin_read() {
+  if (change_depth_ == 0 && read_depth_ == 0) statements_->begin_read.execute("cannot read");
+  ++read_depth_;
+}
+
+void SqliteStore::end_read() noexcept {
+  if (read_depth_ == 0 || --read_depth_ > 0 || change_depth_ > 0) return;
+  statements_->commit.try_execute();
 }
 
 }  // namespace ventarw

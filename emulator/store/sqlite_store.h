@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace ventarw {
 
@@ -29,6 +30,7 @@ class SqliteStore : public Store {
   void save_user(const UserRecord& record) override;
   // All of them or, when one fails, none.
   void save_users(const std::vector<UserRecord>& records);
+  bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) override;
 
   // Settings not yet stored keep their defaults.
   Settings load_settings() const override;
@@ -44,20 +46,57 @@ class SqliteStore : public Store {
   // BEGIN IMMEDIATE: the write lock is taken now, so that a database that
   // cannot be written (read-only, locked past the busy timeout, its file
   // removed or replaced) fails here, before the host lets a module write.
+  // An inner change is a savepoint of the outer one.
   void begin_change() override;
   void commit_change() override;
   void abandon_change() noexcept override;
   // Changes by other connections, as SQLite counts them for this one.
   std::uint64_t outside_changes() const override;
 
+  // A deferred transaction: one snapshot for the lookups in between.
+  void begin_read() override;
+  void end_read() noexcept override;
+
  private:
   // Fails when the database's name no longer leads to the open file.
   void require_in_place(std::string_view what) const;
+  // What the change read and wrote, forgotten when it ends.
+  void forget_reads() const;
+  // Takes the savepoints of the inner changes that have not written yet.
+  void before_write() const;
+  void store_user(const UserRecord& record) const;
+  // Stores the records the change saved so far.
+  void store_unsaved() const;
 
   struct Statements;
   mutable sqlite::Database db_;
   std::unique_ptr<Statements> statements_;
   int change_depth_ = 0;
+  // Inner changes whose savepoint is taken, counted from the outermost: an
+  // inner change takes it when it first writes, so that one that only reads
+  // (most of a host run's steps) costs no statement.
+  mutable int savepoints_ = 0;
+  int read_depth_ = 0;
+  // While a change holds the write lock no other process can alter a
+  // record or a setting, so each is read from the file once per change:
+  // the host reads the caller's record for every user variable a script
+  // shows and every caller present in a roll call. An id without a record
+  // is kept as nothing. What was read is kept into the next change as long
+  // as no other connection has committed since (SQLite's data version of
+  // the file is the same), and forgotten after a write outside a change or
+  // a change taken back. A record saved in the change is kept here too, and
+  // stored once however often it was saved (a script's SV sets one field a
+  // call): when the change commits, when an inner change begins (so that
+  // what is unsaved always belongs to the innermost change, which takes it
+  // back by forgetting it), or when the user table is read.
+  struct Kept {
+    std::optional<UserRecord> record;
+    bool unsaved = false;
+  };
+  mutable std::unordered_map<std::uint32_t, Kept> users_read_;
+  mutable std::vector<std::uint32_t> unsaved_;  // in the order first saved
+  mutable std::optional<Settings> settings_read_;
+  std::optional<std::int64_t> data_version_;  // of the file when what is kept was true
 };
 
 }  // namespace ventarw

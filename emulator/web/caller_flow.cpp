@@ -1,6 +1,8 @@
 // The order of entry-point calls in a served slot. It is the command line's
 // run cut where the dialog waits for the caller, so that a served slot and
-// a batch run call the module the same way.
+// a batch run call the module the same way. Each request's calls run in one
+// take of the host lock and one change of the store: the steps' own
+// changes nest in it, so a step that fails takes back only its own writes.
 #include "emulator/web/caller_flow.h"
 
 #include <variant>
@@ -30,22 +32,48 @@ void take_reports(ModuleRun& run, Outcome& outcome) {
 Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id) {
   line = Line{};
   line.slot = &runner_.open(user_id, argline_);
-  return advance(line, &first_, Outcome{});
+  std::optional<Host::EntryScope> change;
+  try {
+    change.emplace(host_);
+  } catch (const std::exception& e) {
+    // As the start would have failed: before any entry point.
+    return finish(line, e.what(), Outcome{});
+  }
+  return committed(line, change, advance(line, &first_, Outcome{}));
 }
 
 Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16_t end_code) {
   if (line.slot == nullptr || !line.run.dialog_shown) return finish(line, "", Outcome{});
   Outcome outcome;
+  std::optional<Host::EntryScope> change;
+  const Module* next = nullptr;
   try {
     apply_answers(line.slot->dialog, answers, page_);
+    change.emplace(host_);
     runner_.end_dialog(*line.slot, line.run, end_code);
     runner_.destroy(*line.slot);
-    const Module* next = runner_.next_module(*line.slot, line.run);
+    next = runner_.next_module(*line.slot, line.run);
     take_reports(line.run, outcome);
-    return advance(line, next, std::move(outcome));
   } catch (const std::exception& e) {
     take_reports(line.run, outcome);
-    return finish(line, e.what(), std::move(outcome));
+    return committed(line, change, finish(line, e.what(), std::move(outcome)));
+  }
+  return committed(line, change, advance(line, next, std::move(outcome)));
+}
+
+Outcome CallerFlow::committed(Line& line, std::optional<Host::EntryScope>& change, Outcome outcome) {
+  if (!change) return outcome;
+  try {
+    change->commit();
+    change.reset();
+    return outcome;
+  } catch (const std::exception& e) {
+    change.reset();
+    // The record changes of the calls are lost: the slot ends with the
+    // failure, as it does when a step's own change cannot be kept.
+    if (!outcome.finished) return finish(line, e.what(), std::move(outcome));
+    if (outcome.error.empty()) outcome.error = e.what();
+    return outcome;
   }
 }
 
@@ -89,7 +117,9 @@ Outcome CallerFlow::finish(Line& line, std::string error, Outcome outcome) {
 
 void CallerFlow::leave(Line& line) {
   if (line.slot == nullptr) return;
+  std::optional<Host::EntryScope> change;
   try {
+    change.emplace(host_);
     if (line.run.dialog_shown && line.slot->module != nullptr) runner_.end_dialog(*line.slot, line.run, kEndCancel);
   } catch (const std::exception&) {
     // The slot is closed all the same.
@@ -100,6 +130,11 @@ void CallerFlow::leave(Line& line) {
     runner_.close(*slot);
   } catch (const std::exception&) {
     // The caller is gone; the slot went with the failure.
+  }
+  try {
+    if (change) change->commit();
+  } catch (const std::exception&) {
+    // Nobody is left to tell; the slot is closed all the same.
   }
 }
 

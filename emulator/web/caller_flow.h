@@ -69,6 +69,8 @@ class CallerFlow {
   // Runs modules until one shows a dialog or none is left.
   Outcome advance(Line& line, const Module* next, Outcome outcome);
   Outcome finish(Line& line, std::string error, Outcome outcome);
+  // Commits the request's change; a failure to commit ends the slot with it.
+  Outcome committed(Line& line, std::optional<Host::EntryScope>& change, Outcome outcome);
 
   [[maybe_unused]] Host& host_;
   SlotRunner runner_;

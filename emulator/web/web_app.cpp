@@ -202,11 +202,14 @@ bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
 }
 
 void WebApp::arrive(Session& s) {
+  // The slot's number is read on the host thread; the line is made here, off it.
+  std::optional<std::uint16_t> number;
   Outcome outcome = context_.host_thread.call([&] {
     Outcome o = context_.flow.arrive(s.line, s.user_id);
-    if (s.line.slot != nullptr) log("caller " + std::to_string(s.user_id) + " arrived in slot " + std::to_string(s.line.slot->number));
+    if (s.line.slot != nullptr) number = s.line.slot->number;
     return o;
   });
+  if (number) log("caller " + std::to_string(s.user_id) + " arrived in slot " + std::to_string(*number));
   take(s, std::move(outcome));
 }
 
@@ -235,7 +238,9 @@ void WebApp::end(Session& s) {
   if (s.ended) return;
   s.ended = true;
   const bool waiting = s.dialog.has_value();
-  context_.host_thread.call([&] { context_.flow.leave(s.line); });
+  // The line changes only on the host thread and only while its session is
+  // locked, as it is here: a slot already closed needs no turn there.
+  if (s.line.slot != nullptr) context_.host_thread.call([&] { context_.flow.leave(s.line); });
   s.dialog.reset();
   s.draft.clear();
   s.refused.clear();
@@ -287,6 +292,7 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
   const std::string from = guard_.client_key(facts_of(req));
   const SignInResult result = sign_ins_->attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
     return context_.host_thread.call([&]() -> std::optional<std::string> {
+      const StoreRead read(context_.store);  // the record and its hash as of one moment
       if (!context_.store.find_user(id)) return std::nullopt;
       return context_.passwords(id);
     });

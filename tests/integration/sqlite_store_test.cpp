@@ -250,6 +250,163 @@ TEST_F(SqliteStoreFile, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce)
   EXPECT_FALSE(store.update_user(99, [](UserRecord&) { return true; }));
 }
 
+// The host runs a request's steps as inner changes of one change: a step that
+// fails takes back what it wrote, and only that, and what is read afterwards
+// is the file's state, not what the failed step had written.
+TEST_F(SqliteStoreFile, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
+  SqliteStore store(path);
+  UserRecord ann = full_record(57);
+  ann.BALANCE = 100;
+  store.save_user(ann);
+  {
+    StoreChange request(store);
+    {
+      StoreChange step(store);
+      store.save_user(full_record(58));
+      step.commit();
+    }
+    {
+      StoreChange reading(store);  // abandoned having written nothing
+      EXPECT_TRUE(store.find_user(58).has_value());
+    }
+    {
+      StoreChange failed(store);
+      {
+        StoreChange deeper(store);  // its savepoint and the outer one's are taken at its write
+        store.save_user(full_record(59));
+        deeper.commit();
+      }
+      store.update_user(57, [](UserRecord& r) {
+        r.BALANCE = 7;
+        return true;
+      });
+      EXPECT_EQ(store.find_user(57)->BALANCE, 7u);
+    }  // not committed
+    EXPECT_TRUE(store.find_user(58).has_value());
+    EXPECT_FALSE(store.find_user(59).has_value());
+    EXPECT_EQ(store.find_user(57)->BALANCE, 100u);
+    store.update_user(57, [](UserRecord& r) {
+      r.BALANCE += 1;
+      return true;
+    });
+    request.commit();
+  }
+  SqliteStore reopened(path);
+  EXPECT_TRUE(reopened.find_user(58).has_value());
+  EXPECT_FALSE(reopened.find_user(59).has_value());
+  EXPECT_EQ(reopened.find_user(57)->BALANCE, 101u);
+}
+
+// Within a change a record is read from the file once and then kept: what
+// is kept must be what the file gives, texts cut to their fields' widths.
+TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
+  UserRecord long_texts = full_record(57);
+  for (const UserField& field : kUserFields)
+    if (field.text) long_texts.*field.text = "\xe9" + std::string(field.width + 5, 'x');  // a byte of a code page, not UTF-8
+  SqliteStore store(path);
+  UserRecord in_change;
+  {
+    StoreChange change(store);
+    EXPECT_FALSE(store.find_user(57).has_value());  // nothing, and that is kept too
+    store.save_user(long_texts);
+    in_change = *store.find_user(57);
+    change.commit();
+  }
+  const UserRecord from_file = *SqliteStore(path).find_user(57);
+  for (const UserField& field : kUserFields) {
+    SCOPED_TRACE(field.name);
+    if (field.text) {
+      EXPECT_EQ(in_change.*field.text, from_file.*field.text);
+      EXPECT_EQ((in_change.*field.text).size(), field.width);
+    }
+    if (field.u32) {
+      EXPECT_EQ(in_change.*field.u32, from_file.*field.u32);
+    }
+    if (field.u16) {
+      EXPECT_EQ(in_change.*field.u16, from_file.*field.u16);
+    }
+  }
+}
+
+// A record saved within a change is stored when the change commits, once
+// however often it was saved; until then the change's own reads see it, the
+// list of users included.
+TEST_F(SqliteStoreFile, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
+  SqliteStore store(path);
+  SqliteStore other(path);
+  store.save_user(full_record(57));
+  {
+    StoreChange change(store);
+    UserRecord bo = full_record(58);
+    bo.FIRST = "Bo";
+    store.save_user(bo);
+    bo.FIRST = "Bob";
+    store.save_user(bo);
+    EXPECT_EQ(store.user_ids(), (std::vector<std::uint32_t>{57, 58}));
+    EXPECT_EQ(store.find_user(58)->FIRST, "Bob");
+    EXPECT_FALSE(other.find_user(58).has_value());
+    change.commit();
+  }
+  EXPECT_EQ(other.find_user(58)->FIRST, "Bob");
+}
+
+// What a change read is kept into the next one only while nothing else has
+// written the file: the next change sees what another process (here a second
+// store over the file) or this store outside a change wrote in between.
+TEST_F(SqliteStoreFile, AChangeSeesWhatWasWrittenBeforeIt) {
+  SqliteStore first(path);
+  SqliteStore second(path);
+  first.save_user(full_record(57));
+  const struct {
+    const char* id;
+    bool commit_first;   // the change that read commits, or is abandoned
+    bool other_store;    // who writes in between
+  } kCases[] = {
+      {"another store, after a commit", true, true},
+      {"another store, after an abandoned change", false, true},
+      {"this store outside a change", true, false},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    {
+      StoreChange change(first);
+      first.find_user(57);
+      first.load_settings();
+      if (c.commit_first) change.commit();
+    }
+    const std::string name = "Bo" + std::to_string(++n);
+    SqliteStore& writer = c.other_store ? second : first;
+    UserRecord record = *writer.find_user(57);
+    record.FIRST = name;
+    writer.save_user(record);
+    Settings settings;
+    settings.system_name = name + " BBS";
+    if (c.other_store) writer.save_settings(settings);
+    StoreChange change(first);
+    EXPECT_EQ(first.find_user(57)->FIRST, name);
+    if (c.other_store) {
+      EXPECT_EQ(first.load_settings().system_name, name + " BBS");
+    }
+    change.commit();
+  }
+}
+
+// The lookups of a read (a sign-in's record and password hash) come from one
+// moment: a change committed by another store meanwhile shows only after it.
+TEST_F(SqliteStoreFile, AReadSeesOneMomentOfTheFile) {
+  SqliteStore reader(path);
+  SqliteStore writer(path);
+  writer.save_user(full_record(57));
+  {
+    StoreRead read(reader);
+    EXPECT_TRUE(reader.find_user(57).has_value());
+    writer.save_user(full_record(58));  // WAL: a writer does not wait for a reader
+    EXPECT_FALSE(reader.find_user(58).has_value());
+  }
+  EXPECT_TRUE(reader.find_user(58).has_value());
+}
+
 // A database whose file was removed (its folder deleted) while the store was
 // open would take changes into a file nobody will see again: the change is
 // refused before anything is written, and a change under way cannot commit.
