@@ -14,8 +14,8 @@
 #include "workspace.h"
 
 #include "emulator/core/slot_runner.h"
-#include "emulator/web/tools/serve_process.h"
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/serve_process.h"
+#include "bench/load/web_caller.h"
 #include "plugin/connect_list.h"
 
 #include <fstream>

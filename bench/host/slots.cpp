@@ -5,7 +5,7 @@
 // where it was.
 #include "slots.h"
 
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/web_caller.h"
 
 #include <algorithm>
 #include <atomic>

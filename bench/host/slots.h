@@ -6,7 +6,7 @@
 
 #include "resident.h"
 
-#include "emulator/web/tools/serve_process.h"
+#include "bench/load/serve_process.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // so the benchmark measures what the load test checks.
 #include "visits.h"
 
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/web_caller.h"
 
 #include <chrono>
 #include <cstdlib>

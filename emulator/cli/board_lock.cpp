@@ -1,3 +1,5 @@
+// The folders a command's host lock takes: each mapped drive's and the
+// database's.
 #include "emulator/cli/board_lock.h"
 
 #include <filesystem>

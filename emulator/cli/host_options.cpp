@@ -1,5 +1,5 @@
-// The options that set up the host the same way for every command that runs
-// or reads scripts: DOS drives and the folders of chained modules.
+// The host's set-up from ventarw's options: the DOS drives, the caller of a
+// slot, and the database as the reading commands find it.
 #include "emulator/cli/host_options.h"
 
 #include "emulator/cli/cli_error.h"

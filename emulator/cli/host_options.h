@@ -1,6 +1,7 @@
-// The options that set up the host the same way for every command that runs
-// or reads scripts: --drive X=DIR, --module-dir DIR, --now and --user; and
-// the database as the commands that only read it find it.
+// The host's set-up from ventarw's options, the same for every command that
+// runs or reads scripts: the drives of --drive X=DIR and the caller of
+// --user (the clock of --now and the folders of --module-dir: host_setup.h);
+// and the database as the commands that only read it find it.
 #pragma once
 
 #include "emulator/cli/cli_error.h"

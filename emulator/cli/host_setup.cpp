@@ -1,3 +1,4 @@
+// --now read as a local time, and the folders of chained modules checked.
 #include "emulator/cli/host_setup.h"
 
 #include "emulator/cli/cli_error.h"

@@ -175,18 +175,35 @@ void SlotRunner::close(Slot& slot) {
   if (scope) scope->commit();
 }
 
+bool SlotRunner::advance(Slot& slot, const Module* next, ModuleRun& run,
+                         const std::function<void(ModuleRun&)>& finished) {
+  while (next != nullptr) {
+    run = start(slot, *next);
+    if (run.dialog_shown) return true;
+    destroy(slot);
+    next = next_module(slot, run);
+    finished(run);
+  }
+  return false;
+}
+
+const Module* SlotRunner::close_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) {
+  end_dialog(slot, run, end_code);
+  destroy(slot);
+  return next_module(slot, run);
+}
+
 std::vector<ModuleRun> SlotRunner::run(std::uint32_t user_id, std::string argline, const Module& module,
                                        const DialogFiller& fill) {
   Slot& slot = open(user_id, std::move(argline));
   std::vector<ModuleRun> runs;
   unsigned dialogs = 0;
   try {
-    for (const Module* next = &module; next != nullptr;) {
-      runs.push_back(start(slot, *next));
-      ModuleRun& step = runs.back();
-      if (step.dialog_shown) end_dialog(slot, step, fill ? fill(slot, slot.dialog, ++dialogs) : kEndOk);
-      destroy(slot);
-      next = next_module(slot, step);
+    const auto keep = [&runs](ModuleRun& run) { runs.push_back(std::move(run)); };
+    ModuleRun waiting;
+    for (const Module* next = &module; advance(slot, next, waiting, keep);) {
+      next = close_dialog(slot, waiting, fill ? fill(slot, slot.dialog, ++dialogs) : kEndOk);
+      keep(waiting);
     }
   } catch (...) {
     // The first failure is the one to report, whatever closing the slot meets.

@@ -74,6 +74,16 @@ class SlotRunner {
   // Destroys a live object, tells the others the caller left, closes the slot.
   void close(Slot& slot);
 
+  // The two steps a batch run and a served slot both take, so that both call
+  // the module the same way. advance: from `next` on, each module started
+  // and, unless it shows a dialog, destroyed and followed by the one it
+  // chained; `finished` hears of each module's run as it ends. True when a
+  // dialog waits, its module's run in `run`; false when no module is left.
+  bool advance(Slot& slot, const Module* next, ModuleRun& run, const std::function<void(ModuleRun&)>& finished);
+  // The waiting dialog closed with end_code: PLUGDIALOG, PLUGDESTROY; gives
+  // the module to advance to (null: none), reports added to `run`.
+  const Module* close_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code);
+
  private:
   void require_host_thread() const;
   void broadcast(Slot& to, std::vector<std::uint8_t>& message);

@@ -1,6 +1,6 @@
 // Every field of a user record, one list. The record type, the host's user
-// getters and setters, the Corvex engine, and later the store, the JSON
-// import and export and the database schema are generated from it.
+// getters and setters, the Corvex engine, the SQLite schema and store, and
+// the JSON import and export are generated from it.
 #pragma once
 
 // clang-format off

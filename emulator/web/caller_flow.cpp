@@ -50,9 +50,7 @@ Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16
   try {
     apply_answers(line.slot->dialog, answers, page_);
     change.emplace(host_);
-    runner_.end_dialog(*line.slot, line.run, end_code);
-    runner_.destroy(*line.slot);
-    next = runner_.next_module(*line.slot, line.run);
+    next = runner_.close_dialog(*line.slot, line.run, end_code);
     take_reports(line.run, outcome);
   } catch (const std::exception& e) {
     take_reports(line.run, outcome);
@@ -79,20 +77,15 @@ Outcome CallerFlow::committed(Line& line, std::optional<Host::EntryScope>& chang
 
 Outcome CallerFlow::advance(Line& line, const Module* next, Outcome outcome) {
   try {
-    while (next != nullptr) {
-      line.run = runner_.start(*line.slot, *next);
+    if (runner_.advance(*line.slot, next, line.run, [&](ModuleRun& run) { take_reports(run, outcome); })) {
       take_reports(line.run, outcome);
-      if (line.run.dialog_shown) {
-        outcome.dialog = line.slot->dialog;
-        outcome.title = line.run.title;
-        outcome.messages = take_messages(*line.slot);
-        return outcome;
-      }
-      runner_.destroy(*line.slot);
-      next = runner_.next_module(*line.slot, line.run);
-      take_reports(line.run, outcome);
+      outcome.dialog = line.slot->dialog;
+      outcome.title = line.run.title;
+      outcome.messages = take_messages(*line.slot);
+      return outcome;
     }
   } catch (const std::exception& e) {
+    take_reports(line.run, outcome);
     return finish(line, e.what(), std::move(outcome));
   }
   return finish(line, "", std::move(outcome));

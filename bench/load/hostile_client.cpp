@@ -13,8 +13,8 @@
 //
 //   ventarw_web_hostile --ventarw PATH --examples DIR [--slow N] [--seconds N]
 //                       [--interval-s N] [--flood N] [--flood-mb N]
-#include "emulator/web/tools/load_setup.h"
-#include "emulator/web/tools/serve_process.h"
+#include "bench/load/load_setup.h"
+#include "bench/load/serve_process.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,8 @@
-#include "emulator/web/tools/answer_sets.h"
+// The answer sets read back from the answers file or the numbered files,
+// each told by its caller's marker, and the database's integrity check.
+#include "bench/load/answer_sets.h"
 
-#include "emulator/web/tools/load_setup.h"
+#include "bench/load/load_setup.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 // Starting and stopping the server under load. Its standard output is read
 // only up to the first line; after that nothing is read from it, so the
 // server must write little more there (it writes one line when it stops).
-#include "emulator/web/tools/serve_process.h"
+#include "bench/load/serve_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

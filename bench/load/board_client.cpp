@@ -14,10 +14,10 @@
 //   ventarw_shared_board --ventarw PATH --examples DIR [--runs N] [--callers N]
 //                        [--users N] [--keep]
 #include "emulator/store/sqlite_store.h"
-#include "emulator/web/tools/answer_sets.h"
-#include "emulator/web/tools/load_setup.h"
-#include "emulator/web/tools/serve_process.h"
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/answer_sets.h"
+#include "bench/load/load_setup.h"
+#include "bench/load/serve_process.h"
+#include "bench/load/web_caller.h"
 
 #include <fcntl.h>
 #include <spawn.h>

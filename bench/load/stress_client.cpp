@@ -18,10 +18,10 @@
 // --keep leaves the folder of each run (answers, database, server logs) and
 // names it.
 #include "emulator/store/sqlite_store.h"
-#include "emulator/web/tools/answer_sets.h"
-#include "emulator/web/tools/load_setup.h"
-#include "emulator/web/tools/serve_process.h"
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/answer_sets.h"
+#include "bench/load/load_setup.h"
+#include "bench/load/serve_process.h"
+#include "bench/load/web_caller.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // The request flow of one simulated caller. The page is read with regular
 // expressions: it is our own page, and the controls carry their item numbers.
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/web_caller.h"
 
 #include <regex>
 

@@ -1,4 +1,6 @@
-#include "emulator/web/tools/load_setup.h"
+// The registration example copied for the load clients, with its callers
+// and their password in a fresh database.
+#include "bench/load/load_setup.h"
 
 #include "emulator/core/user_record.h"
 #include "emulator/store/sqlite_store.h"

@@ -4,9 +4,9 @@
 // used twice, and prints the figures that docs/web.md quotes.
 //
 //   ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]
-#include "emulator/web/tools/load_setup.h"
-#include "emulator/web/tools/serve_process.h"
-#include "emulator/web/tools/web_caller.h"
+#include "bench/load/load_setup.h"
+#include "bench/load/serve_process.h"
+#include "bench/load/web_caller.h"
 
 #include <algorithm>
 #include <atomic>
