@@ -208,7 +208,9 @@ void AnswerWriter::lm() {
   field(3, s_.fld_t);
   ListFile list;
   const bool opened = list.load(s_.fld_t, list_items);
-  for (std::size_t k = 0; k < list_items.size() && k < q_.VnGetSelCount(id); ++k) {
+  // The count is asked before every pass, as the loop's own bound; the
+  // array's size only keeps a count grown meanwhile from reading past it.
+  for (std::size_t k = 0; k < q_.VnGetSelCount(id) && k < list_items.size(); ++k) {
     if (!opened || list_items[k] >= list.size()) continue;
     write(list.line(list_items[k]));
     write(",");

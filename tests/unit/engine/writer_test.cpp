@@ -210,6 +210,28 @@ TEST_F(EngineTest, MultipleSelectionOfMoreThan101ItemsWritesEveryItem) {
   EXPECT_EQ(bytes_of("OUT.TXT"), expected);
 }
 
+// The count is asked once before the list and again before every pass, the
+// pass that ends the loop too, however many items are selected: 100, 101
+// (where the item array's own size would end the loop first) and 150.
+class SelectionCountTest : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SelectionCountTest, IsAskedBeforeEveryPass) {
+  const int selected = GetParam();
+  Lines items;
+  for (int i = 0; i < selected; ++i) items.push_back("item" + std::to_string(1000 + i));
+  file("MANY.LST", items);
+  build({"LM,1,1,1,50,50,C:\\MANY.LST"});
+  ventarw::answer_choices(dlg(), 1, items);
+  file("D.RES", {"H,T,C:\\OUT.TXT", "LM,1,C:\\MANY.LST"});
+  dialog();
+  const Lines seen = calls();
+  const auto asks = std::count_if(seen.begin(), seen.end(),
+                                  [](const std::string& line) { return line.rfind("VNGETSELCOUNT", 0) == 0; });
+  EXPECT_EQ(asks, selected + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selected, SelectionCountTest, ::testing::Values(100, 101, 150));
+
 }  // namespace
 
 namespace {
