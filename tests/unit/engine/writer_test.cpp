@@ -252,7 +252,7 @@ std::vector<std::string> list_box_order(const std::string& dos_name) {
 std::vector<std::string> numbered_items(std::size_t count, std::size_t cr_line, std::size_t crs) {
   std::vector<std::string> items;
   for (std::size_t i = 0; i < count; ++i) {
-    char item[32];
+    char item[48];
     std::snprintf(item, sizeof item, "item%05zu %09zu", i, i * 7);
     items.emplace_back(item);
     if (i == cr_line) items.back() += std::string(crs, '\r');
