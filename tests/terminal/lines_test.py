@@ -306,10 +306,10 @@ class Configuration(unittest.TestCase):
         try:
             key = os.path.join(board.root, 'ventarw-ssh-host-key')
             first = Server(board, TUTORIAL, web=False, telnet=False)
-            first.stop()
+            self.assertEqual(first.stop(), 0, first.log())
             self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
             second = Server(board, TUTORIAL, web=False, telnet=False)
-            second.stop()
+            self.assertEqual(second.stop(), 0, second.log())
             fingerprint = lambda line: line.split('host key ')[1].split(')')[0]
             self.assertEqual(fingerprint(first.start_line), fingerprint(second.start_line))
             self.assertTrue(fingerprint(first.start_line).startswith('SHA256:'))

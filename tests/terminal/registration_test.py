@@ -72,8 +72,10 @@ class Registration(unittest.TestCase):
                 finally:
                     if t is not None:
                         t.close()
-                    server.stop()
+                    code = server.stop()
+                    log = server.log()
                     board.remove()
+                self.assertEqual(code, 0, log)
 
 if __name__ == '__main__':
     unittest.main()
