@@ -152,6 +152,14 @@ class Terminal:
         self.stream.feed(self.decoder.decode(data))
         return True
 
+    def settle(self, quiet=0.3, timeout=10):
+        """Reads until the client has been quiet for `quiet` seconds."""
+        end = time.time() + timeout
+        while time.time() < end:
+            ready, _, _ = select.select([self.fd], [], [], quiet)
+            if not ready or not self.pump(0):
+                return
+
     def text(self):
         return '\n'.join(self.screen.display)
 
@@ -230,29 +238,33 @@ def telnet_sign_in(port, user, password=PASSWORD, **kwargs):
     return terminal
 
 
-# The plain view of the line tests marks its last row; the real view does not.
-PLAIN_VIEW = 'plain test view'
-
-
 def fixtures_folder():
     return os.environ['FIXTURES']
 
 
-def press_ok(terminal):
-    """OK on either view: Tab leaves a multi-line box (where Enter makes a
-    new line), then Enter presses OK; the plain view ignores the Tab."""
-    terminal.send('\t')
-    time.sleep(0.2)
+def status_line(terminal):
+    """The last row of the screen: the view's help for the focused control."""
+    return terminal.screen.display[-1]
+
+
+def press_ok(terminal, tabs=20):
+    """OK as a caller presses it: Enter, after Tab has left a box of several
+    lines (where the status line says Enter makes a new line)."""
+    for _ in range(tabs):
+        terminal.settle()
+        if 'Enter: new line' not in status_line(terminal):
+            break
+        terminal.send('\t')
+    else:
+        raise AssertionError('Tab never left the boxes of several lines:\n' + terminal.text())
     terminal.send('\r')
 
 
 def press_cancel(terminal):
-    """Esc, and the confirmation the full view asks for."""
+    """Esc, and Yes to the question it asks."""
     terminal.send('\x1b')
-    time.sleep(0.5)
-    terminal.pump(0.2)
-    if re.search(r'(?i)cancel\?|are you sure|\(y/n\)', terminal.text()):
-        terminal.send('y')
+    terminal.wait_for(r'Cancel the questionnaire\?')
+    terminal.send('y')
 
 
 class WebCaller:

@@ -101,6 +101,8 @@ class SignedInCallers(LineTest):
         self.server.wait_for_log('the dialog closed with Cancel')
 
     def test_80x24_and_132x43_terminals_and_a_window_change(self):
+        # The dialog is centred in the window the client reports, its
+        # status line on the last row.
         # Columns: line, columns, rows.
         for name, columns, rows in (('ssh', 80, 24), ('ssh', 132, 43), ('telnet', 80, 24), ('telnet', 132, 43)):
             with self.subTest(line=name, size='%dx%d' % (columns, rows)):
@@ -108,18 +110,30 @@ class SignedInCallers(LineTest):
                     t = self.keep(ssh_sign_in(self.server.ssh_port, 57, columns=columns, rows=rows))
                 else:
                     t = self.keep(telnet_sign_in(self.server.telnet_port, 57, columns=columns, rows=rows))
-                screen = t.wait_for(r"Visitors' book")
-                self.assertEqual(len(t.screen.display), rows)
-                if PLAIN_VIEW in screen:
-                    t.wait_for('%s %dx%d' % (PLAIN_VIEW, columns, rows))
+                t.wait_for(r"Visitors' book")
+                t.settle()
+                assert_centred(self, t, columns, rows)
                 t.close()
         t = self.keep(ssh_sign_in(self.server.ssh_port, 57))
-        screen = t.wait_for(r"Visitors' book")
+        t.wait_for(r"Visitors' book")
+        t.settle()
+        assert_centred(self, t, 80, 24)
         t.resize(132, 43)
-        if PLAIN_VIEW in screen:
-            t.wait_for('%s 132x43' % PLAIN_VIEW)
-        else:
-            t.wait_for(r"Visitors' book")
+        t.settle()
+        assert_centred(self, t, 132, 43)
+
+
+def assert_centred(test, terminal, columns, rows):
+    lines = terminal.screen.display
+    test.assertEqual(len(lines), rows)
+    test.assertTrue(lines[rows - 1].startswith(' Tab: next item'), terminal.text())
+    caption = "Visitors' book (page 1 of 2)"
+    row = next((r for r, line in enumerate(lines) if caption in line), None)
+    test.assertIsNotNone(row, terminal.text())
+    # The dialog is 220 x 130 units, 55 x 17 cells: 57 x 19 with the title
+    # bar and the border, the caption centred in its bar.
+    test.assertEqual(lines[row].index(caption), (columns - 57) // 2 + (57 - len(caption)) // 2, terminal.text())
+    test.assertEqual(row, (rows - 1 - 19) // 2, terminal.text())
 
 
 class SignIns(LineTest):
@@ -165,15 +179,15 @@ class NumberedFiles(LineTest):
 
     def test_a_web_caller_and_an_ssh_caller_at_once_get_numbers_of_their_own(self):
         ssh = self.keep(ssh_sign_in(self.server.ssh_port, 57))
-        ssh.wait_for('.')
+        ssh.wait_for(r'Board survey \(page 1 of 2\)')
         web = WebCaller(self.server.url)
         page = web.sign_in(self.board.users[1])
-        self.assertIn('name="dialog"', page)
-        # Both at their first page; each sends it.
+        self.assertIn('Board survey (page 1 of 2)', page)
+        # Both at their first page; each sends it and is shown the second.
+        # (The first page's focus is on the radio group: Enter is OK there.)
         press_ok(ssh)
-        web.press_ok(page)
-        time.sleep(1)
-        ssh.pump(0.5)
+        self.assertIn('Board survey (page 2 of 2)', web.press_ok(page))
+        ssh.wait_for(r'Board survey \(page 2 of 2\)')
         results = sorted(os.listdir(self.board.file('RESULTS')))
         numbered = [name for name in results if '.' in name and name.split('.')[1].isdigit()]
         self.assertEqual(len(numbered), 2, results)
@@ -238,22 +252,29 @@ class BadInput(LineTest):
 
     def test_window_sizes_of_0_and_10000_are_kept_within_a_screen(self):
         IAC, SB, SE, NAWS = 255, 250, 240, 31
-        for columns, rows, shown in ((0, 0, '80x24'), (10000, 10000, '500x300'), (1, 1, '20x6')):
+        # Columns: window size sent, the screen drawn (0 keeps 80 x 24;
+        # others are held between 20 x 6 and 500 x 300).
+        for columns, rows, drawn in ((0, 0, (80, 24)), (10000, 10000, (500, 300)), (1, 1, (20, 6))):
             with self.subTest(size='%dx%d' % (columns, rows)):
                 sock = raw_telnet(self.server.telnet_port)
-                naws = bytes([IAC, SB, NAWS, columns >> 8 & 255, columns & 255, rows >> 8 & 255, rows & 255])
-                sock.sendall(naws.replace(b'\xff', b'\xff\xff')[0:1] + naws[1:].replace(b'\xff', b'\xff\xff') +
-                             bytes([IAC, SE]))
-                got, _ = read_all(sock, 2)
+                size = bytes([columns >> 8 & 255, columns & 255, rows >> 8 & 255, rows & 255])
+                sock.sendall(bytes([IAC, SB, NAWS]) + size.replace(b'\xff', b'\xff\xff') + bytes([IAC, SE]))
+                read_all(sock, 2)
                 sock.sendall(b'57\r\n')
                 time.sleep(0.3)
                 sock.sendall(PASSWORD.encode() + b'\r\n')
                 got, _ = read_all(sock, 3)
-                if PLAIN_VIEW.encode() in got:
-                    self.assertIn(('%s %s' % (PLAIN_VIEW, shown)).encode(), got)
-                else:
-                    self.assertIn(b"Visitors' book", got)
                 sock.close()
+                # On a screen larger than any: the status line is the last
+                # row drawn, and nothing is drawn right of the window.
+                screen = pyte.Screen(520, 320)
+                pyte.Stream(screen).feed(got.decode('utf-8', errors='replace'))
+                lines = [line.rstrip() for line in screen.display]
+                status = [r for r, line in enumerate(lines) if line.startswith(' Tab: next item'[:drawn[0] - 1])]
+                self.assertEqual(status, [drawn[1] - 1], '\n'.join(lines[:drawn[1] + 1]))
+                self.assertEqual([line for line in lines[drawn[1]:] if line], [])
+                self.assertLessEqual(max(len(line) for line in lines), drawn[0])
+                self.assertIn('book', '\n'.join(lines))
 
     def test_a_line_that_never_signs_in_is_closed_at_the_deadline(self):
         sock = raw_telnet(self.server.telnet_port)
@@ -285,10 +306,10 @@ class Configuration(unittest.TestCase):
         try:
             key = os.path.join(board.root, 'ventarw-ssh-host-key')
             first = Server(board, TUTORIAL, web=False, telnet=False)
-            first.stop()
+            self.assertEqual(first.stop(), 0, first.log())
             self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
             second = Server(board, TUTORIAL, web=False, telnet=False)
-            second.stop()
+            self.assertEqual(second.stop(), 0, second.log())
             fingerprint = lambda line: line.split('host key ')[1].split(')')[0]
             self.assertEqual(fingerprint(first.start_line), fingerprint(second.start_line))
             self.assertTrue(fingerprint(first.start_line).startswith('SHA256:'))
