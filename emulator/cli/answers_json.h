@@ -19,7 +19,7 @@ namespace ventarw::cli {
 
 struct DialogAnswers {
   std::uint16_t close = kEndOk;
-  std::vector<std::pair<std::int32_t, AnswerValue>> controls;  // in file order
+  Answers controls;  // in file order
 };
 
 // Checks the form of the whole file before anything runs.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <utility>
 #include <vector>
 
 namespace ventarw {
@@ -49,6 +50,9 @@ void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::st
 // list box), bytes of the code page. The value must be of the kind the
 // control takes.
 using AnswerValue = std::variant<std::string, bool, std::vector<std::string>>;
+// The answers of one closing, in the order they are applied: item number and
+// value (the answers file of a run, a posted form, a terminal's dialog).
+using Answers = std::vector<std::pair<std::int32_t, AnswerValue>>;
 void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value,
                   const CodePage& page = CodePage::fallback());
 

@@ -63,7 +63,6 @@ class Statement {
 
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
-  bool column_is_text(int index) const;
 
  private:
   Database& db_;

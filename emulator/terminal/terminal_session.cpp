@@ -153,7 +153,7 @@ void CallerLoop::run() {
       s.view->view.resize(traits_.columns, traits_.rows);  // the warning is drawn over
     }
     if (s.view->view.input(*typed) != ViewResult::Closed) continue;
-    const web::Answers answers = s.view->view.answers();
+    const Answers answers = s.view->view.answers();
     const std::uint16_t end_code = s.view->view.end_code();
     // Answers that do not fit (the view's fault, never the caller's) keep the dialog open.
     if (app_.close_line_dialog(s, answers, end_code)) s.view.reset();

@@ -91,7 +91,7 @@ struct TerminalView::State {
   int view_rows = 0;                 // rows of the dialog shown at the last compose
 
   bool closed = false;
-  web::Answers answers;
+  Answers answers;
   std::uint16_t end_code = 0;
   std::optional<Position> cursor;
 };
@@ -102,7 +102,7 @@ void TerminalView::State::press(std::uint16_t code) {
   // of it), and answers that do not fit the dialog close nothing.
   const Dialog& dialog = dialog_state.dialog();
   web::RefusedTexts refused;
-  web::Answers read;
+  Answers read;
   try {
     read = web::answers_from_form(dialog, dialog_state.form_fields(code), page, refused);
     Dialog check = dialog;
@@ -296,7 +296,7 @@ std::string TerminalView::render() {
 
 std::vector<std::string> TerminalView::screen_lines() { return state_->compose().lines(); }
 
-const web::Answers& TerminalView::answers() const { return state_->answers; }
+const Answers& TerminalView::answers() const { return state_->answers; }
 std::uint16_t TerminalView::end_code() const { return state_->end_code; }
 
 }  // namespace ventarw::terminal

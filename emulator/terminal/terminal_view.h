@@ -63,7 +63,7 @@ class TerminalView {
   // After Closed: the answers (texts in the code page; a text the code page
   // cannot hold is refused and the view shows it again instead of closing)
   // and the identifier of the button that closed the dialog.
-  const web::Answers& answers() const;
+  const Answers& answers() const;
   std::uint16_t end_code() const;
 
  private:

@@ -17,9 +17,6 @@
 
 namespace ventarw::web {
 
-// The answers of one closing, in the order they are applied: item number
-// and value, as dialog_answers.h takes them.
-using Answers = std::vector<std::pair<std::int32_t, AnswerValue>>;
 
 // A text typed into an edit box that the code page cannot hold. It gives no
 // answer: the page shows it again at its box with the message, and nothing

@@ -34,8 +34,6 @@ class HostThread {
     return done.get();
   }
 
-  bool on_this_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
-
  private:
   void post(std::function<void()> work);
   void loop();

@@ -148,7 +148,7 @@ TEST_F(RegistrationTest, KeysGiveTheBrowsersAnswersAndTheSameAnswersFile) {
       {web::kCloseField, "1"},
   };
   web::RefusedTexts refused;
-  const web::Answers browser = web::answers_from_form(dlg(), fields, page, refused);
+  const Answers browser = web::answers_from_form(dlg(), fields, page, refused);
   EXPECT_TRUE(refused.empty());
   EXPECT_EQ(v.answers(), browser);
 
@@ -221,7 +221,7 @@ TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
     EXPECT_FALSE(shows(v.screen_lines(), "Cancel the questionnaire?")) << c.id;
     // The dialog is as it was: the keys went to the question, not the box.
     ASSERT_EQ(v.input("\r"), ViewResult::Closed) << c.id;
-    EXPECT_EQ(v.answers().front(), (web::Answers::value_type{1, std::string("anz")})) << c.id;
+    EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("anz")})) << c.id;
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(RegistrationTest, AResizeRedrawsAndKeepsWhatWasTyped) {
   ASSERT_EQ(narrow.size(), 10u);
   EXPECT_TRUE(shows(narrow, "Ann")) << "the focused box stays in view\n" << shown(narrow);
   ASSERT_EQ(v.input("\r"), ViewResult::Closed);
-  EXPECT_EQ(v.answers().front(), (web::Answers::value_type{1, std::string("Ann")}));
+  EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("Ann")}));
 }
 
 TEST_F(RegistrationTest, WindowSizesAreClamped) {
@@ -287,7 +287,7 @@ TEST_F(RegistrationTest, ACharacterTheCodePageLacksIsRefusedAtOnce) {
   const std::vector<std::string> lines = v.screen_lines();
   EXPECT_EQ(lines.back(), " \"\xCE\xA9\" (U+03A9) is not in code page 1252") << shown(lines);
   ASSERT_EQ(v.input("\r"), ViewResult::Closed);
-  EXPECT_EQ(v.answers().front(), (web::Answers::value_type{1, std::string("anne")}));
+  EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("anne")}));
 }
 
 TEST_F(RegistrationTest, FloodsOfKeysLeaveTheViewAnswering) {
@@ -332,7 +332,7 @@ TEST(TerminalView, AChangedTextTheCodePageCannotHoldKeepsTheDialogOpen) {
   EXPECT_EQ(v.screen_lines().back(), " \"\xEF\xBF\xBD\" (U+FFFD) is not in code page 1252");
   v.input("\x1b[H\x1b[C\x1b[3~");  // the character taken out
   ASSERT_EQ(v.input("\r"), ViewResult::Closed);
-  EXPECT_EQ(v.answers().front(), (web::Answers::value_type{1, std::string("XYZ")}));
+  EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("XYZ")}));
 }
 
 }  // namespace
