@@ -234,14 +234,10 @@ TEST_F(EngineTest, ArgumentLineCapacityIsWhatTheModuleAsksFor) {
   file("D.DLG", {"DS,1,1,1,10,10,T"});
   file("D.RES", {"R,N,NONE"});
   start("C:\\D.DLG,C:\\D.RES");
-  std::ostringstream trace;
-  host.set_trace(&trace);
-  {
-    ventarw::Host::CurrentSlot current(host, slot());
+  traced([&] {
     PLUGPROCESS(slot().handle());
-    PLUGDIALOG(slot().handle(), ventarw::kEndOk);
-  }
-  host.set_trace(nullptr);
+    return PLUGDIALOG(slot().handle(), ventarw::kEndOk);
+  });
   const std::string asked = "VNARGS(" + std::to_string(argument_line_capacity()) + ") -> ";
   const std::string text = trace.str();
   int times = 0;

@@ -3,25 +3,21 @@
 #pragma once
 
 #include "emulator/core/dialog_answers.h"
-#include "emulator/core/host.h"
 #include "emulator/core/host_date.h"
-#include "emulator/core/memory_store.h"
 #include "platform/dos_path.h"
 #include "plugin/entry_points.h"
 #include "plugin/questionnaire.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/temp_folder.h"
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public HostFixture {
  protected:
   EngineTest() {
     dos_map_drive('C', folder.path().string());
-    clock.fix(ventarw::DateTime{2026, 12, 22, 14, 5, 0});
     user.ID = 57;
     user.FIRST = "Ann";
     user.LAST = "Lee";
@@ -50,12 +46,7 @@ class EngineTest : public ::testing::Test {
 
   template <class F>
   auto traced(F&& call) {
-    trace_.str("");
-    host.set_trace(&trace_);
-    ventarw::Host::CurrentSlot current(host, *slot_);
-    auto result = call();
-    host.set_trace(nullptr);
-    return result;
+    return HostFixture::traced(*slot_, std::forward<F>(call));
   }
 
   // Opens the slot and creates the module's object.
@@ -87,19 +78,14 @@ class EngineTest : public ::testing::Test {
   // argument line, which every entry point makes.
   std::vector<std::string> calls() const {
     std::vector<std::string> lines;
-    std::istringstream in(trace_.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("VNGETPOINTER", 0) != 0 && line.rfind("VNARGS", 0) != 0) lines.push_back(line);
+    for (std::string& line : trace_lines())
+      if (line.rfind("VNGETPOINTER", 0) != 0 && line.rfind("VNARGS", 0) != 0) lines.push_back(std::move(line));
     return lines;
   }
 
   TempFolder folder;
-  ventarw::MemoryStore store;
-  ventarw::Clock clock;
-  ventarw::Host host{store, clock};
   ventarw::UserRecord user;
 
  private:
   ventarw::Slot* slot_ = nullptr;
-  std::ostringstream trace_;
 };

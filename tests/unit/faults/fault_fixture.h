@@ -86,9 +86,9 @@ class FaultTest : public EngineTest {
   // of `trigger`.
   std::uint16_t dialog_with_hook(const std::string& trigger, std::function<void()> action) {
     TraceHook hook(trigger, std::move(action));
-    std::ostream trace(&hook);
+    std::ostream hooked(&hook);
     const std::size_t before = open_descriptors();
-    host.set_trace(&trace);
+    host.set_trace(&hooked);
     std::uint16_t result = 0;
     {
       ventarw::Host::CurrentSlot current(host, slot());

@@ -2,13 +2,10 @@
 // that records what its event methods receive.
 #pragma once
 
-#include "emulator/core/host.h"
-#include "emulator/core/memory_store.h"
 #include "plugin/entry_points.h"
 #include "plugin/lifecycle.h"
 #include "plugin/questionnaire.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/host_fixture.h"
 
 #include <sstream>
 #include <string>
@@ -36,7 +33,7 @@ class SpyPlugin : public Plugin {
   char name_[8] = "MOD.DLL";
 };
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public HostFixture {
  protected:
   FrameTest() {
     ventarw::UserRecord user;
@@ -48,17 +45,8 @@ class FrameTest : public ::testing::Test {
   // Runs an entry point as the host does, with the slot current and traced.
   template <class F>
   auto call(F&& f) {
-    trace.str("");
-    host.set_trace(&trace);
-    ventarw::Host::CurrentSlot current(host, *slot);
-    auto result = f();
-    host.set_trace(nullptr);
-    return result;
+    return traced(*slot, std::forward<F>(f));
   }
 
-  ventarw::MemoryStore store;
-  ventarw::Clock clock;
-  ventarw::Host host{store, clock};
   ventarw::Slot* slot = nullptr;
-  std::ostringstream trace;
 };
