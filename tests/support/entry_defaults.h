@@ -5,9 +5,13 @@
 // host holds no object for gets the frame's own.
 #pragma once
 
+#include "emulator/core/host.h"
 #include "emulator/core/module.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 
 struct EntryDefault {
   const char* id;
@@ -53,4 +57,22 @@ inline void call_void_entries(const ventarw::EntryTable& e, LPSLOT s) {
   e.PLUGACTIVATE(s, 1);
   e.PLUGPAINT(s, nullptr, 0, &rect);
   e.PLUGRESIZE(s, 10, 10);
+}
+
+// A slot's whole life through a loaded module with the questionnaire's
+// object and its scripts missing: PLUGTYPE's title and caption, every
+// default answer, PLUGDESTROY. The slot is the host's, its module `e`.
+inline void expect_a_life_of_defaults(ventarw::Host& host, ventarw::Slot& slot, const ventarw::EntryTable& e) {
+  slot.argline = "missing.dlg,missing.res";
+  ventarw::Host::CurrentSlot current(host, slot);
+  char title[VN_TITLE_SIZE];
+  std::memset(title, 'x', sizeof title);
+  EXPECT_EQ(e.PLUGTYPE(slot.handle(), title), 1);
+  EXPECT_STREQ(title, "");
+  EXPECT_EQ(slot.caption, "Dantrel");
+  ASSERT_NE(slot.object, nullptr);
+  for (const EntryDefault& row : kEntryDefaults) EXPECT_EQ(row.call(e, slot.handle()), row.questionnaire) << row.id;
+  call_void_entries(e, slot.handle());
+  EXPECT_FALSE(slot.dialog.show_requested());
+  e.PLUGDESTROY(slot.handle());
 }

@@ -69,19 +69,7 @@ using BrenvikModule = HostTest;
 
 TEST_F(BrenvikModule, AnswersASlotsLifeWithTheDefaults) {
   const ventarw::Module module = ventarw::load_module(BRENVIK_MODULE_FILE);
-  const ventarw::EntryTable& e = module.entries;
-  slot->argline = "missing.dlg,missing.res";
-  ventarw::Host::CurrentSlot current(host, *slot);
-  char title[VN_TITLE_SIZE];
-  std::memset(title, 'x', sizeof title);
-  EXPECT_EQ(e.PLUGTYPE(h(), title), 1);
-  EXPECT_STREQ(title, "");
-  EXPECT_EQ(slot->caption, "Dantrel");
-  ASSERT_NE(slot->object, nullptr);
-  for (const EntryDefault& row : kEntryDefaults) EXPECT_EQ(row.call(e, h()), row.questionnaire) << row.id;
-  call_void_entries(e, h());
-  EXPECT_FALSE(slot->dialog.show_requested());
-  e.PLUGDESTROY(h());
+  expect_a_life_of_defaults(host, *slot, module.entries);
 }
 
 TEST_F(BrenvikModule, ObjectsKeepTheirListsOfCallers) {
