@@ -56,9 +56,11 @@ struct Scenario {
   unsigned run_processes;
 };
 constexpr Scenario kScenarios[] = {
+    // clang-format off
     {"four run processes",  0, 4},
     {"two serve processes", 2, 0},
     {"serve beside run",    1, 2},
+    // clang-format on
 };
 
 // Problems listed per scenario; the rest are counted.

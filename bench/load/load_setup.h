@@ -24,8 +24,10 @@ struct Variant {
   const char* header;
 };
 inline constexpr Variant kVariants[] = {
+    // clang-format off
     {"one appended file (T)",     ""},
     {"numbered files (TU)",       "REGISTER,TU,C:\\RESULTS"},
+    // clang-format on
 };
 inline bool numbered(const Variant& variant) { return *variant.header != '\0'; }
 

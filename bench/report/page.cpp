@@ -49,11 +49,13 @@ constexpr struct {
   bool dialog;
   bool result;
 } kCodes[] = {
+    // clang-format off
     {"DS", true, false}, {"BS", true, false}, {"EB", true, true},  {"LT", true, true},  {"CT", true, false},
     {"RT", true, false}, {"SB", true, false}, {"CB", true, true},  {"LB", true, true},  {"LM", true, true},
     {"CL", true, true},  {"GS", true, false}, {"GE", true, false}, {"RB", true, true},  {"UI", true, true},
     {"SI", true, true},  {"EL", false, true}, {"FF", false, true}, {"SC", false, true}, {"TB", false, true},
     {"DQ", false, true}, {"AV", false, true}, {"SV", false, true}, {"CN", false, true},
+    // clang-format on
 };
 
 double spread_percent(const Timing& t) {

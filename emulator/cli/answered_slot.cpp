@@ -31,10 +31,12 @@ struct RunStatus {
   int status;
 };
 constexpr RunStatus kRunStatuses[] = {
+    // clang-format off
     {Verdict::Done,           0},
     {Verdict::NoDialog,       kExitNoDialog},
     {Verdict::NothingWritten, kExitNothingWritten},
     {Verdict::Failed,         kExitHostError},
+    // clang-format on
 };
 
 int status_of(Verdict verdict) {

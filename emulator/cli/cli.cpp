@@ -73,6 +73,7 @@ struct Subcommand {
   int (*run)(const Options&);
 };
 constexpr Subcommand kSubcommands[] = {
+    // clang-format off
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
     {"",         "check",  "report script lines that will not do what they most likely mean",       define_check,   check_scripts},
     {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   define_serve,   serve_questionnaire},
@@ -84,6 +85,7 @@ constexpr Subcommand kSubcommands[] = {
     {"settings", "import", "import system settings from a JSON object",                              define_file,    import_settings},
     {"settings", "show",   "print the system settings as JSON",                                      define_nothing, show_settings},
     {"",         "help",   "help on a command (help run, help users import), or help scripts",       define_help,    show_help},
+    // clang-format on
 };
 
 // The groups of subcommands. Columns: name, summary.
@@ -92,8 +94,10 @@ struct Group {
   const char* summary;
 };
 constexpr Group kGroups[] = {
+    // clang-format off
     {"users",    "user records: import, show, list, passwd"},
     {"settings", "system settings: import, show"},
+    // clang-format on
 };
 
 const char* group_summary(const std::string& name) {

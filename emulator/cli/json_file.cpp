@@ -160,6 +160,7 @@ std::string json_type_name(const Json& value) {
     const char* name;
   };
   static constexpr TypeName kTypeNames[] = {
+      // clang-format off
       {Json::value_t::null,            "null"},
       {Json::value_t::object,          "an object"},
       {Json::value_t::array,           "an array"},
@@ -168,6 +169,7 @@ std::string json_type_name(const Json& value) {
       {Json::value_t::number_integer,  "a number"},
       {Json::value_t::number_unsigned, "a number"},
       {Json::value_t::number_float,    "a number with a fraction"},
+      // clang-format on
   };
   for (const TypeName& row : kTypeNames)
     if (row.type == value.type()) return row.name;

@@ -46,11 +46,13 @@ struct SettingMeaning {
   Meaning meaning;
 };
 constexpr SettingMeaning kSettingMeanings[] = {
+    // clang-format off
     {"PAGEFROM",        Meaning::Minutes},
     {"PAGETO",          Meaning::Minutes},
     {"LONGDATEFORMAT",  Meaning::DatePicture},
     {"SHORTDATEFORMAT", Meaning::DatePicture},
     {"TIMEFORMAT",      Meaning::TimePicture},
+    // clang-format on
 };
 
 constexpr bool names_settings(const SettingMeaning* first, const SettingMeaning* last) {

@@ -20,10 +20,12 @@ struct NameField {
   std::size_t size;
 };
 constexpr NameField kNameFields[] = {
+    // clang-format off
     {&Caller::first,  9,  21},
     {&Caller::middle, 30, 21},
     {&Caller::last,   51, 21},
     {&Caller::handle, 72, 41},
+    // clang-format on
 };
 
 }  // namespace

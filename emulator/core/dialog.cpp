@@ -17,6 +17,7 @@ struct KindName {
   const char* name;
 };
 constexpr KindName kKindNames[] = {
+    // clang-format off
     {ItemKind::Static,   "static text"},
     {ItemKind::Button,   "button"},
     {ItemKind::Edit,     "edit box"},
@@ -25,6 +26,7 @@ constexpr KindName kKindNames[] = {
     {ItemKind::Shade,    "shaded panel"},
     {ItemKind::Check,    "check box"},
     {ItemKind::Radio,    "radio button"},
+    // clang-format on
 };
 
 bool is_button_kind(ItemKind kind) { return kind == ItemKind::Check || kind == ItemKind::Radio; }

@@ -32,12 +32,14 @@ struct Takes {
   const char* wanted;
 };
 constexpr Takes kTakes[] = {
+    // clang-format off
     {ItemKind::Edit,     false, 0, "a text"},
     {ItemKind::Check,    false, 1, "true or false"},
     {ItemKind::Radio,    false, 1, "true or false"},
     {ItemKind::ListBox,  false, 0, "the text of one entry"},
     {ItemKind::ListBox,  true,  2, "a list of entry texts"},
     {ItemKind::ComboBox, false, 0, "the text of one entry"},
+    // clang-format on
 };
 
 const Takes* find_takes(const DialogItem& item) {

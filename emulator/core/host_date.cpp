@@ -14,11 +14,13 @@ struct DateBits {
   std::uint32_t mask;
 };
 constexpr DateBits kDateBits[] = {
+    // clang-format off
     {&DateTime::year,   20, 0xFFF},
     {&DateTime::month,  16, 0x00F},
     {&DateTime::day,    11, 0x01F},
     {&DateTime::hour,    6, 0x01F},
     {&DateTime::minute,  0, 0x03F},
+    // clang-format on
 };
 
 bool leap(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

@@ -18,12 +18,14 @@ struct ButtonSet {
   int buttons[4];
 };
 constexpr ButtonSet kButtonSets[] = {
+    // clang-format off
     {MB_OK,               {IDOK, 0}},
     {MB_OKCANCEL,         {IDOK, IDCANCEL, 0}},
     {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE, 0}},
     {MB_YESNOCANCEL,      {IDYES, IDNO, IDCANCEL, 0}},
     {MB_YESNO,            {IDYES, IDNO, 0}},
     {MB_RETRYCANCEL,      {IDRETRY, IDCANCEL, 0}},
+    // clang-format on
 };
 
 // A message box's text is the static control with this identifier.

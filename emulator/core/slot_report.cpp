@@ -19,6 +19,7 @@ struct ReportRow {
 // ": ", {length} for the length of the name and {lost} for the part of it
 // after the first {kept} characters.
 constexpr ReportRow kReports[] = {
+    // clang-format off
     {ReportKind::DialogScriptUnnamed,  Verdict::Done,           "the argument line \"{name}\" names no dialog script: its first field is empty"},
     {ReportKind::DialogScriptUnopened, Verdict::Done,           "the dialog script {file} cannot be opened: {where}"},
     {ReportKind::ResultScriptUnnamed,  Verdict::Done,           "the argument line \"{name}\" names no result script: its second field is empty"},
@@ -33,6 +34,7 @@ constexpr ReportRow kReports[] = {
     {ReportKind::NoDialogBuilt,        Verdict::NoDialog,       "no dialog was built for the argument line \"{name}\" (PLUGPROCESS returned {detail})"},
     {ReportKind::DialogNeverShown,     Verdict::NoDialog,       "a dialog was built for the argument line \"{name}\" but never shown: PLUGPROCESS returned {detail} without VNEXECDIALOG (ventarw check tells why)"},
     {ReportKind::NothingWritten,       Verdict::NothingWritten, "the dialog for the argument line \"{name}\" was closed with OK, and nothing was written: no text reached an answers file and no user record changed"},
+    // clang-format on
 };
 
 const ReportRow& row_of(ReportKind kind) {
@@ -53,6 +55,7 @@ struct Placeholder {
   std::string (*value)(const Report&);
 };
 constexpr Placeholder kPlaceholders[] = {
+    // clang-format off
     {"name",   [](const Report& r) { return r.name; }},
     {"file",   [](const Report& r) { return r.name.empty() ? std::string("\"\"") : r.name; }},
     {"detail", [](const Report& r) { return r.detail; }},
@@ -60,6 +63,7 @@ constexpr Placeholder kPlaceholders[] = {
     {"kept",   [](const Report& r) { return std::to_string(r.kept); }},
     {"length", [](const Report& r) { return std::to_string(r.name.size()); }},
     {"lost",   [](const Report& r) { return r.kept < r.name.size() ? r.name.substr(r.kept) : std::string(); }},
+    // clang-format on
 };
 
 std::string field_of(std::string_view key, const Report& report) {

@@ -65,11 +65,13 @@ struct FileRole {
   ReportKind kind;
 };
 constexpr FileRole kFileRoles[] = {
+    // clang-format off
     {SlotWatch::Phase::Process, false, true,  ReportKind::DialogScriptUnopened},
     {SlotWatch::Phase::Process, false, false, ReportKind::ListFileUnopened},
     {SlotWatch::Phase::Dialog,  false, true,  ReportKind::ResultScriptUnopened},
     {SlotWatch::Phase::Dialog,  false, false, ReportKind::ListFileUnopened},
     {SlotWatch::Phase::Dialog,  true,  false, ReportKind::AnswersFileUnopened},
+    // clang-format on
 };
 
 const FileRole* role_of(SlotWatch::Phase phase, bool writing, bool first) {

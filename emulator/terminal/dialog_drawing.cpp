@@ -21,8 +21,10 @@ struct Glyphs {
   char32_t thumb;
 };
 constexpr Glyphs kGlyphs[] = {
+    // clang-format off
     {Charset::Utf8,  U'▼', U'░', U'█'},
     {Charset::Cp437, U'v', U'░', U'█'},
+    // clang-format on
 };
 
 const Glyphs& glyphs_of(Charset charset) {
@@ -234,6 +236,7 @@ struct KindDrawer {
   void (*draw)(Draw&, std::size_t);
 };
 constexpr KindDrawer kDrawers[] = {
+    // clang-format off
     {ItemKind::Static,   draw_static},
     {ItemKind::Shade,    draw_shade},
     {ItemKind::Edit,     draw_edit},
@@ -242,6 +245,7 @@ constexpr KindDrawer kDrawers[] = {
     {ItemKind::ListBox,  draw_list},
     {ItemKind::ComboBox, draw_combo},
     {ItemKind::Button,   draw_button},
+    // clang-format on
 };
 
 }  // namespace

@@ -197,12 +197,14 @@ struct StopKeys {
   void (*act)(Act&);
 };
 constexpr StopKeys kStopKeys[] = {
+    // clang-format off
     {StopKind::Edit,   act_edit},
     {StopKind::Check,  act_check},
     {StopKind::Radio,  act_radio},
     {StopKind::List,   act_list},
     {StopKind::Combo,  act_combo},
     {StopKind::Button, act_button},
+    // clang-format on
 };
 
 }  // namespace

@@ -34,6 +34,7 @@ struct KindHeight {
   int (*rows)(const DialogItem&);
 };
 constexpr KindHeight kHeights[] = {
+    // clang-format off
     {ItemKind::Static,   height_static},
     {ItemKind::Edit,     height_edit},
     {ItemKind::Check,    height_static},
@@ -41,6 +42,7 @@ constexpr KindHeight kHeights[] = {
     {ItemKind::ListBox,  height_list},
     {ItemKind::ComboBox, height_one},
     {ItemKind::Button,   height_one},
+    // clang-format on
 };
 
 int rows_of(const DialogItem& item) {

@@ -20,12 +20,14 @@ struct KindStop {
   StopKind stop;
 };
 constexpr KindStop kKindStops[] = {
+    // clang-format off
     {ItemKind::Edit,     StopKind::Edit},
     {ItemKind::Check,    StopKind::Check},
     {ItemKind::Radio,    StopKind::Radio},
     {ItemKind::ListBox,  StopKind::List},
     {ItemKind::ComboBox, StopKind::Combo},
     {ItemKind::Button,   StopKind::Button},
+    // clang-format on
 };
 
 const KindStop* stop_of(ItemKind kind) {

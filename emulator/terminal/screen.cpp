@@ -19,6 +19,7 @@ struct LookStyle {
   const char* plain;
 };
 constexpr LookStyle kLookStyles[] = {
+    // clang-format off
     {Look::Screen,      "0",         "0"},
     {Look::Dialog,      "0;30;47",   "0"},
     {Look::Frame,       "0;34;47",   "0"},
@@ -32,6 +33,7 @@ constexpr LookStyle kLookStyles[] = {
     {Look::Status,      "0;30;46",   "0;7"},
     {Look::Alert,       "0;1;37;41", "0;1;7"},
     {Look::Box,         "0;1;37;41", "0"},
+    // clang-format on
 };
 
 const LookStyle& style_of(Look look) {

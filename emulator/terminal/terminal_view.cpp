@@ -35,11 +35,13 @@ struct Help {
   const char32_t* text;
 };
 constexpr Help kHelp[] = {
+    // clang-format off
     {Situation::Dialog,   U" Tab: next item  Space: choose  Enter: OK  Esc: cancel"},
     {Situation::Scrolled, U" Tab: next item  Space: choose  Enter: OK  Esc: cancel  PgUp/PgDn: scroll"},
     {Situation::Lines,    U" Enter: new line  Tab: next item  Esc: cancel"},
     {Situation::Open,     U" Up/Down: move  Enter or Space: choose  Esc: close the list"},
     {Situation::Box,      U" Enter: close this box"},
+    // clang-format on
 };
 
 const char32_t* help_for(Situation situation) {

@@ -142,11 +142,13 @@ struct KindReader {
   Reader read;
 };
 constexpr KindReader kReaders[] = {
+    // clang-format off
     {ItemKind::Edit,     read_edit},
     {ItemKind::Check,    read_check},
     {ItemKind::Radio,    read_group},
     {ItemKind::ListBox,  read_list},
     {ItemKind::ComboBox, read_list},
+    // clang-format on
 };
 
 const Reader* reader_of(ItemKind kind) {

@@ -93,11 +93,13 @@ struct Labelled {
   Role role;
 };
 constexpr Labelled kLabelled[] = {
+    // clang-format off
     {ItemKind::Edit,     false, Role::Label},
     {ItemKind::ListBox,  false, Role::Label},
     {ItemKind::ListBox,  true,  Role::Legend},
     {ItemKind::ComboBox, false, Role::Label},
     {ItemKind::Radio,    false, Role::Legend},  // the first button of a group names the group
+    // clang-format on
 };
 
 const Labelled* labelled_as(const DialogItem& item) {
@@ -388,6 +390,7 @@ struct KindRenderer {
   void (*render)(Render&, std::size_t);
 };
 constexpr KindRenderer kRenderers[] = {
+    // clang-format off
     {ItemKind::Static,   render_static},
     {ItemKind::Shade,    render_shade},
     {ItemKind::Button,   render_button},
@@ -396,6 +399,7 @@ constexpr KindRenderer kRenderers[] = {
     {ItemKind::Radio,    render_radio},
     {ItemKind::ListBox,  render_list},
     {ItemKind::ComboBox, render_combo},
+    // clang-format on
 };
 
 // Enter in a field closes the dialog as its OK button would, whatever button

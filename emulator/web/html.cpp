@@ -14,11 +14,13 @@ struct Entity {
   const char* text;
 };
 constexpr Entity kEntities[] = {
+    // clang-format off
     {'&',  "&amp;"},
     {'<',  "&lt;"},
     {'>',  "&gt;"},
     {'"',  "&quot;"},
     {'\'', "&#39;"},
+    // clang-format on
 };
 
 const char* entity_of(char c) {

@@ -97,8 +97,10 @@ struct EndingText {
   bool error;
 };
 constexpr EndingText kEndings[] = {
+    // clang-format off
     {Ending::Received,            "Answers received", "Your answers were received. The questionnaire is over. Thank you.", false},
     {Ending::Cancelled,           "Cancelled",        "You cancelled the questionnaire: nothing of your answers was kept.", false},
+    // clang-format on
     {Ending::CancelledAfterPages, "Cancelled",        "You cancelled the last page: nothing of its answers was kept. The answers"
                                                       " of the pages before it were received.", false},
     {Ending::NoDialog,            "Done",             "The questionnaire ended without showing a dialog.", false},

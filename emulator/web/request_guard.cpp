@@ -23,10 +23,12 @@ struct FetchSite {
   bool served;
 };
 constexpr FetchSite kFetchSites[] = {
+    // clang-format off
     {"same-origin", true},
     {"none",        true},
     {"same-site",   false},
     {"cross-site",  false},
+    // clang-format on
 };
 
 bool fetch_site_served(std::string_view value) {

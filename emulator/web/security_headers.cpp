@@ -15,10 +15,12 @@ struct Header {
 constexpr Header kHeaders[] = {
     {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
                                 "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
+    // clang-format off
     {"X-Content-Type-Options",  "nosniff"},
     {"X-Frame-Options",         "DENY"},
     {"Referrer-Policy",         "no-referrer"},
     {"Cache-Control",           "no-store"},
+    // clang-format on
 };
 
 // Columns: status, title, what the caller is told.
@@ -28,6 +30,7 @@ struct ErrorPage {
   const char* text;
 };
 constexpr ErrorPage kErrorPages[] = {
+    // clang-format off
     {400, "Bad request",        "The server could not read this request."},
     {403, "Refused",            "This request is not allowed."},
     {404, "Not found",          "There is no page at this address."},
@@ -39,6 +42,7 @@ constexpr ErrorPage kErrorPages[] = {
     {431, "Headers too large",  "The request's header lines were more or longer than the server takes."},
     {500, "Host error",         "The host could not do this. The sysop can find the reason in its log."},
     {503, "Busy",               "The server is too busy just now. Try again in a moment."},
+    // clang-format on
 };
 
 }  // namespace

@@ -26,9 +26,11 @@ struct RefusalText {
   const char* text;
 };
 constexpr RefusalText kRefusalTexts[] = {
+    // clang-format off
     {SignInLimiter::Refused::User,    "Too many failed sign-ins for this user id."},
     {SignInLimiter::Refused::Address, "Too many failed sign-ins from your address."},
     {SignInLimiter::Refused::Busy,    "Too many sign-ins are being tried at once."},
+    // clang-format on
 };
 
 }  // namespace

@@ -129,6 +129,7 @@ void WebApp::install(http::Router& server) {
     unsigned needs;
   };
   static constexpr Route kRoutes[] = {
+      // clang-format off
       {"GET",  "/",                   &WebApp::home,         kNothing},
       {"GET",  "/signin",             &WebApp::sign_in_form, kNothing},
       {"POST", "/signin",             &WebApp::sign_in,      kNothing},
@@ -139,6 +140,7 @@ void WebApp::install(http::Router& server) {
       {"POST", "/restart",            &WebApp::restart,      kSession | kToken},
       {"POST", "/signout",            &WebApp::sign_out,     kSession | kToken},
       {"GET",  "/static/([a-z.]+)",   &WebApp::asset,        kNothing},
+      // clang-format on
   };
   for (const Route& route : kRoutes) {
     auto handler = [this, route](const http::Request& req, http::Response& res) {

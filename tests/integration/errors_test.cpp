@@ -22,6 +22,7 @@ const std::string kLongEntry = R"({"controls": {"10": ")" + std::string(3'000'00
 const std::string kLongToken = R"({"close": ")" + std::string(3'000'000, 'x');
 
 const RunErrorCase kRunErrors[] = {
+    // clang-format off
     {"missing_module",         {"--plugin", "{work}/nowhere.so"},          nullptr,                                  1, "nowhere.so: no such file"},
     {"not_a_module",           {"--plugin", "{work}/C/REGISTER.DLG"},      nullptr,                                  1, "REGISTER.DLG cannot be loaded"},
     {"missing_export",         {"--plugin", MISSING_EXPORT_MODULE},        nullptr,                                  1, "missing_export.so lacks the export PLUGDIALOG"},
@@ -51,6 +52,7 @@ const RunErrorCase kRunErrors[] = {
     {"database_without_users", {"--db", "{work}/empty.db"},                 nullptr,                                  1, "holds no users"},
     {"memory_database",        {"--db", ":memory:"},                        nullptr,                                  1, "holds no users"},
     {"unknown_option",         {"--answer", "x"},                           nullptr,                                  2, "unknown option --answer; did you mean --answers?"},
+    // clang-format on
 };
 
 class RunErrors : public VentarwRun, public ::testing::WithParamInterface<RunErrorCase> {};
@@ -113,8 +115,10 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
                                                                  "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
                                                                  "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
                                                                  "and nothing was written: no text reached an answers file and no user record changed"},
+      // clang-format off
       {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
       {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     std::vector<std::string> args;
@@ -142,6 +146,7 @@ struct UsageCase {
 };
 
 const UsageCase kUsageErrors[] = {
+    // clang-format off
     {"unknown_command",      {"rnu"},                                    "unknown command rnu; did you mean run?",                    "ventarw"},
     {"unknown_in_group",     {"users", "shwo", "--id", "1"},              "unknown command users shwo; did you mean users show?",      "ventarw users"},
     {"unknown_group",        {"setings", "show"},                         "unknown command setings; did you mean settings?",           "ventarw"},
@@ -178,6 +183,7 @@ const UsageCase kUsageErrors[] = {
     {"user_without_open",    {"serve", "--user", "57", "{arg}"},          "--user goes with --open",                                   "ventarw serve"},
     {"open_off_loopback",    {"serve", "--open", "--listen", "0.0.0.0:0", "{arg}"}, "--open serves without sign-in, so only on a loopback address", "ventarw serve"},
     {"empty_db",             {"settings", "show", "--db", ""},            "--db: wants a file name",                                   "ventarw settings show"},
+    // clang-format on
 };
 
 class UsageErrors : public VentarwRun, public ::testing::WithParamInterface<UsageCase> {};
@@ -223,6 +229,7 @@ struct SecondPageCase {
 };
 
 const SecondPageCase kSecondPageFaults[] = {
+    // clang-format off
     {"malformed",           R"({"close": "OK", "controls": {"2": "AnnL"})",  "answers.json: malformed JSON"},
     {"not_an_object",       R"("Finish"])",                                  "answers.json: entry 2 is a string, not an object"},
     {"unknown_key",         R"({"control": {"2": "AnnL"}}])",                "answers.json: dialog 2: unknown key \"control\""},
@@ -234,6 +241,7 @@ const SecondPageCase kSecondPageFaults[] = {
     {"key_twice",           R"({"controls": {"2": "AnnL", "2": "Ann"}}])",   "answers.json: entry 2: controls: key \"2\" is given twice"},
     {"item_twice",          R"({"controls": {"2": "AnnL", "02": "Ann"}}])",  "answers.json: dialog 2: controls: item 2 is given twice"},
     {"close_twice",         R"({"close": "OK", "close": "Cancel"}])",        "answers.json: entry 2: key \"close\" is given twice"},
+    // clang-format on
 };
 
 class SecondPageFaults : public VentarwRun, public ::testing::WithParamInterface<SecondPageCase> {};

@@ -72,6 +72,7 @@ const std::string kLongKey = R"([{"ID": 1}, {"ID": 2, ")" + std::string(3'000'00
 // Each file starts with a good record where it can, to show that a bad file
 // imports nothing at all.
 const ImportErrorCase kUserImportErrors[] = {
+    // clang-format off
     {"unknown_key",     R"([{"ID": 1}, {"ID": 2, "FIRSTNAME": "Ann"}])",  "import.json: record 2 (ID 2): unknown key \"FIRSTNAME\""},
     {"name_is_derived", R"([{"ID": 1}, {"ID": 2, "NAME": "Ann Lee"}])",   "record 2 (ID 2): NAME is made of FIRST, MIDDLE and LAST"},
     {"missing_id",      R"([{"ID": 1}, {"FIRST": "Ann"}])",               "record 2: ID is missing"},
@@ -92,6 +93,7 @@ const ImportErrorCase kUserImportErrors[] = {
     {"nested_deep",     kDeepUsers.c_str(),                               "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
     {"number_too_large", R"([{"ID": 1}, {"ID": 2, "USERBALANCE": 1e400}])", "import.json: number overflow parsing '1e400'"},
     {"long_key",        kLongKey.c_str(),                                 "unknown key \"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...\" (3000000 bytes)"},
+    // clang-format on
 };
 
 // Every error line is short and free of the JSON library's own tags.
@@ -135,6 +137,7 @@ const std::string kCardPast = R"({"SYSTEMNAME": "Board", "CREDITCARD": ")" + std
 
 // Each file changes SYSTEMNAME before its bad key, to show that nothing of it is kept.
 const ImportErrorCase kSettingsImportErrors[] = {
+    // clang-format off
     {"unknown_key",      R"({"SYSTEMNAME": "Board", "SYSNAME": "x"})",        "import.json: unknown key \"SYSNAME\""},
     {"age_too_large",    R"({"SYSTEMNAME": "Board", "ADULTAGE": 256})",       "ADULTAGE: 256 is out of range: wants a whole number from 0 to 255"},
     {"time_as_text",     R"({"SYSTEMNAME": "Board", "PAGEFROM": "9:00"})",    "PAGEFROM: wants minutes after midnight, a whole number from 0 (0:00) to 1439 (23:59), not a string"},
@@ -152,6 +155,7 @@ const ImportErrorCase kSettingsImportErrors[] = {
     {"array",            R"([{"SYSTEMNAME": "Board"}])",                      "settings are one object, not an array"},
     {"nested_deep",      kDeepSettings.c_str(),                               "import.json: malformed JSON: arrays and objects nested more than 64 levels deep"},
     {"number_too_large", R"({"SYSTEMNAME": "Board", "ADULTAGE": 1e400})",     "import.json: number overflow parsing '1e400'"},
+    // clang-format on
 };
 
 class SettingsImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
@@ -246,12 +250,14 @@ struct ReadingCase {
 // Every command that only reads the database, or changes what must be in it
 // already: a missing database is an error, and none is left behind.
 const ReadingCase kReadingCommands[] = {
+    // clang-format off
     {"users_show",      {"users", "show", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
     {"users_list",      {"users", "list", "--db", "{db}"},              "`ventarw users import FILE --db {db}`"},
     {"users_passwd",    {"users", "passwd", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
     {"settings_show",   {"settings", "show", "--db", "{db}"},           "`ventarw settings import FILE --db {db}`"},
     {"preview",         {"preview", "--db", "{db}", "--drive", "C={work}", "C:\\A.DLG"}, "`ventarw users import FILE --db {db}`"},
     {"default_db",      {"users", "show", "--id", "1"},                 "`ventarw users import FILE`"},
+    // clang-format on
 };
 
 class ReadingCommands : public Records, public ::testing::WithParamInterface<ReadingCase> {};
@@ -307,9 +313,11 @@ TEST_F(Records, HintsNameTheDatabaseThatWasUsed) {
     std::string hint;
   };
   const Case cases[] = {
+      // clang-format off
       {"default", "ventarw.db",            "`ventarw users import FILE`"},
       {"named",   "board.db",              "`ventarw users import FILE --db board.db`"},
       {"spaces",  "my board's.db",         "`ventarw users import FILE --db 'my board'\\''s.db'`"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ASSERT_EQ(ventarw({"settings", "import", "--db", c.db, work.write("none.json", "{}")}).exit_code, 0) << c.id;
@@ -328,9 +336,11 @@ TEST_F(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning)
     const char* warning;
   };
   const Case cases[] = {
+      // clang-format off
       {"month_in_time",  "TIMEFORMAT",      "h:MM tt",      "\"h:MM tt\": M is the month: minutes are m (h:mm)"},
       {"minute_in_date", "SHORTDATEFORMAT", "dd.mm.yyyy",   "\"dd.mm.yyyy\": m is the minute: the month is M (d.M.yyyy)"},
       {"upper_year",     "LONGDATEFORMAT",  "d MMMM YYYY",  "\"d MMMM YYYY\": Y stands as it is: the year is yyyy"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const std::string json = std::string("{\"") + c.key + "\": \"" + c.picture + "\"}";

@@ -212,6 +212,7 @@ TEST_F(Limited, EveryRefusalIsAPageWithTheSecurityHeaders) {
     int status;
   };
   const Case kCases[] = {
+      // clang-format off
       {"no such page",           get("/nothing"),                                               404},
       {"no such static file",    get("/static/missing.js"),                                     404},
       {"not HTTP",               "HELLO THERE\r\n\r\n",                                         400},
@@ -221,6 +222,7 @@ TEST_F(Limited, EveryRefusalIsAPageWithTheSecurityHeaders) {
       {"header lines too long",  get("/", "X-Big: " + std::string(5000, 'b') + "\r\n"),         431},
       {"body too large",         "POST /signin HTTP/1.1\r\nHost: {host}\r\nContent-Length: 9000\r\n\r\n", 413},
       {"session ended",          "POST /dialog HTTP/1.1\r\nHost: {host}\r\nContent-Length: 0\r\n\r\n", 403},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     Raw raw(port_);

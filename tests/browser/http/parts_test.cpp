@@ -24,6 +24,7 @@ TEST(ListenAddress, ParsesHostAndPort) {
     int port;
   };
   const Case kCases[] = {
+      // clang-format off
       {"v4",             "127.0.0.1:8080", "127.0.0.1", 8080},
       {"any port",       "127.0.0.1:0",    "127.0.0.1", 0},
       {"name",           "localhost:80",   "localhost", 80},
@@ -37,6 +38,7 @@ TEST(ListenAddress, ParsesHostAndPort) {
       {"bare port 0",    "0",              "127.0.0.1", 0},
       {"bare port big",  "65536",          "",          -1},
       {"empty",          "",               "",          -1},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     const std::optional<ListenAddress> parsed = parse_listen_address(c.text);
@@ -53,8 +55,10 @@ TEST(ListenAddress, ParsesHostAndPort) {
 TEST(ListenAddress, LoopbackIsOnlyTheLoopbackRangeAndName) {
   // Columns: host, loopback.
   const std::pair<const char*, bool> kCases[] = {
+      // clang-format off
       {"127.0.0.1", true}, {"127.8.9.10", true}, {"::1", true}, {"localhost", true},
       {"0.0.0.0", false},  {"10.0.0.1", false},  {"::", false}, {"128.0.0.1", false}, {"localhost.example", false},
+      // clang-format on
   };
   for (const auto& [host, loopback] : kCases) EXPECT_EQ(is_loopback(host), loopback) << host;
 }
@@ -67,6 +71,7 @@ TEST(HtmlEscape, EscapesAndKeepsTextValid) {
     std::string html;
   };
   const Case kCases[] = {
+      // clang-format off
       {"markup",          "<a href=\"x\">&'",   "&lt;a href=&quot;x&quot;&gt;&amp;&#39;"},
       {"crlf",            "one\r\ntwo\rthree",  "one\ntwo\nthree"},
       {"controls",        std::string("a\0b\x01\x7f" "c\td", 8), "abc\td"},
@@ -75,6 +80,7 @@ TEST(HtmlEscape, EscapesAndKeepsTextValid) {
       {"overlong",        "\xC0\xAF",            "\xC3\x80\xC2\xAF"},
       {"cut sequence",    "\xE2\x82",            "\xC3\xA2\xC2\x82"},
       {"surrogate",       "\xED\xA0\x80",        "\xC3\xAD\xC2\xA0\xC2\x80"},
+      // clang-format on
   };
   for (const Case& c : kCases) EXPECT_EQ(html_escape(c.bytes), c.html) << c.id;
 }
@@ -115,9 +121,11 @@ Answers read_form(const Dialog& d, const FormFields& fields) {
 TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
   const Dialog d = every_kind();
   const FormFields fields = {
+      // clang-format off
       {control_field(0), "abc"}, {control_field(1), "1"}, {group_field(2), "3"},
       {control_field(6), "0"},   {control_field(7), "0"}, {control_field(7), "1"},
       {control_field(8), "0"},   {kCloseField, "1"},
+      // clang-format on
   };
   Dialog filled = d;
   apply_answers(filled, read_form(d, fields), CodePage::named("1252"));
@@ -153,12 +161,14 @@ TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
     std::string value;
   };
   const Case kCases[] = {
+      // clang-format off
       {"entry past the end",      control_field(6), "2"},
       {"entry not a number",      control_field(6), "apple"},
       {"negative entry",          control_field(8), "-1"},
       {"radio of another group",  group_field(2),   "1"},
       {"radio out of range",      group_field(2),   "99"},
       {"text beyond any limit",   control_field(0), std::string(64, 'x')},
+      // clang-format on
   };
   for (const Case& c : kCases) EXPECT_THROW(read_form(d, {{c.name, c.value}}), FormError) << c.id;
   // Columns: id, close value.
@@ -175,11 +185,13 @@ TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
     std::string shown;
   };
   const Case kCases[] = {
+      // clang-format off
       {"437",   "Caf\x82",     "Caf\xC3\xA9"},
       {"1252",  "Caf\xE9",     "Caf\xC3\xA9"},
       {"865",   "Caf\x82",     "Caf\xC3\xA9"},
       {"UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
       {"UTF-8", "Caf\xE9",     "Caf\xEF\xBF\xBD"},  // a 1252 byte is no UTF-8
+      // clang-format on
   };
   for (const Case& c : kCases) {
     Dialog d;
@@ -254,12 +266,14 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
     std::string holds;
   };
   const Case kCases[] = {
+      // clang-format off
       {"longer than its limit",      "Northern Lights", 12, "Northern Lights", "Northern Lights"},
       {"line breaks come as CR LF",  "one\r\ntwo",      4,  "one\r\ntwo",      "one\r\ntwo"},
       {"a lone line feed it set",    "one\ntwo",        4,  "one\r\ntwo",      "one\ntwo"},
       {"a Latin-1 byte shown UTF-8", "caf\xE9",         2,  "caf\xC3\xA9",     "caf\xE9"},
       {"changed: cut at the limit",  "Northern Lights", 12, "Southern Lights", "Southern Lig"},
       {"emptied",                    "Northern Lights", 12, "",                ""},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     Dialog d;
@@ -295,6 +309,7 @@ TEST(DialogPage, TheTextBesideOrAboveAControlNamesIt) {
     const char* named;
   };
   const Case kCases[] = {
+      // clang-format off
       {"left on its row",        {{"Name:", 20, 52, 70}},                      {},                       "Name:"},
       {"just above it",          {{"Name:", 100, 38, 80}},                     {},                       "Name:"},
       {"the nearer of two",      {{"Far:", 0, 50, 30}, {"Near:", 50, 50, 45}}, {},                       "Near:"},
@@ -303,6 +318,7 @@ TEST(DialogPage, TheTextBesideOrAboveAControlNamesIt) {
       {"right of it: not",       {},                                           {{"Name:", 210, 50, 40}},  ""},
       {"far above it: not",      {},                                           {{"Name:", 100, 10, 80}},  ""},
       {"right before it, below", {{"Name:", 100, 90, 80}},                     {},                       "Name:"},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     Dialog d;

@@ -32,6 +32,7 @@ TEST(SignInId, ATypedIdIsReadToItsNumber) {
     long long number;
   };
   const Case kCases[] = {
+      // clang-format off
       {"plain",               "57",                 57},
       {"leading zero",        "057",                57},
       {"leading zeros",       "0057",               57},
@@ -49,6 +50,7 @@ TEST(SignInId, ATypedIdIsReadToItsNumber) {
       {"blank inside",        "5 7",                -1},
       {"hex",                 "0x39",               -1},
       {"too long to read",    "000000000000000000000000000000057", -1},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     const std::optional<std::uint32_t> parsed = parse_user_id(c.typed);
@@ -69,12 +71,14 @@ TEST(SignInId, ARefusalSaysHowLongToWait) {
     const char* says;
   };
   const Case kCases[] = {
+      // clang-format off
       {Refused::User,    1s,   "for this user id. Wait 1 second, then try again."},
       {Refused::User,    16s,  "Wait 16 seconds,"},
       {Refused::User,    300s, "Wait 5 minutes,"},
       {Refused::User,    61s,  "Wait 2 minutes,"},
       {Refused::Address, 2s,   "from your address. Wait 2 seconds,"},
       {Refused::Busy,    60s,  "at once. Wait 1 minute,"},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     SignInResult result;
@@ -216,9 +220,11 @@ TEST_F(Limiter, ALockIsNeverDroppedToMakeRoom) {
     int ids_each;
   };
   const Flood kFloods[] = {
+      // clang-format off
       {"many addresses, two ids each", 1000, 2},
       {"one address, many ids",        1,    500},
       {"many addresses, many ids",     200,  20},
+      // clang-format on
   };
   std::uint32_t next_id = 1000;
   for (const Flood& flood : kFloods) {
@@ -273,11 +279,13 @@ TEST(SignInCheckTest, WhatNeedsNoHashIsRefusedWithoutOneAndCounted) {
     int hashes;
   };
   const Case kCases[] = {
+      // clang-format off
       {"right, leading zero",  "057", "right",  SignInResult::Kind::Accepted, 1},
       {"wrong",                "57",  "wrong",  SignInResult::Kind::Wrong,    1},
       {"unknown id",           "58",  "right",  SignInResult::Kind::Wrong,    1},
       {"no number",            "x",   "right",  SignInResult::Kind::Wrong,    0},
       {"password too long",    "57",  too_long, SignInResult::Kind::Wrong,    0},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     hashes = 0;
@@ -359,6 +367,7 @@ TEST(SignInCookie, OnlyACookieMintedHereGetsAFormToken) {
 TEST(ClientAddress, AddressesAreReadAndKeyed) {
   // Columns: text, key ("": not an address).
   const std::pair<const char*, const char*> kCases[] = {
+      // clang-format off
       {"192.0.2.1",              "192.0.2.1"},
       {"::ffff:192.0.2.1",       "192.0.2.1"},
       {"[2001:db8::1]",          "2001:db8::/64"},
@@ -369,6 +378,7 @@ TEST(ClientAddress, AddressesAreReadAndKeyed) {
       {"unknown",                ""},
       {"",                       ""},
       {"192.0.2",                ""},
+      // clang-format on
   };
   for (const auto& [text, key] : kCases) {
     const std::optional<IpAddress> address = parse_ip(text);
@@ -392,6 +402,7 @@ TEST(ClientAddress, OnlyANamedProxyForwardsTheCallersAddress) {
     const char* key;
   };
   const Case kCases[] = {
+      // clang-format off
       {"no proxy",                    "192.0.2.7", {},                               {},                                 "192.0.2.7"},
       {"unnamed peer's header",       "192.0.2.7", {"198.51.100.1"},                 {},                                 "192.0.2.7"},
       {"named proxy",                 "127.0.0.1", {"198.51.100.1"},                 {},                                 "198.51.100.1"},
@@ -407,6 +418,7 @@ TEST(ClientAddress, OnlyANamedProxyForwardsTheCallersAddress) {
       {"X-Forwarded-For first",       "127.0.0.1", {"198.51.100.1"},                 {"for=1.1.1.1"},                    "198.51.100.1"},
       {"nothing forwarded",           "127.0.0.1", {},                               {},                                 "127.0.0.1"},
       {"peer as mapped v6",           "::ffff:127.0.0.1", {"198.51.100.1"},          {},                                 "198.51.100.1"},
+      // clang-format on
   };
   for (const Case& c : kCases)
     EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded}), c.key) << c.id;
@@ -425,6 +437,7 @@ TEST(RequestGuardTest, PostsFromOtherSitesAndForeignHostsUnderOpenAreRefused) {
     bool served;
   };
   const Case kCases[] = {
+      // clang-format off
       {"same origin",                  false, "POST", "board.example:8080", "http://board.example:8080", "",            true},
       {"same origin, case",            false, "POST", "Board.Example:8080", "http://board.example:8080", "",            true},
       {"default port both ways",       false, "POST", "board.example",      "http://board.example",      "",            true},
@@ -451,6 +464,7 @@ TEST(RequestGuardTest, PostsFromOtherSitesAndForeignHostsUnderOpenAreRefused) {
       {"open, another port",           true,  "GET",  "localhost:8081",     "",                          "",            false},
       {"open, no Host",                true,  "GET",  "",                   "",                          "",            false},
       {"open, loopback but cross-site", true, "POST", "localhost:8080",     "http://evil.example",       "",            false},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     const RequestGuard guard(c.open, TrustedProxies{});

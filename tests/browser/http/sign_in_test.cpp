@@ -155,8 +155,10 @@ TEST_F(SignInServed, GuessesSentAtOnceWaitForTheLockAndAreRefusedWithoutAHash) {
     int hashes;
   };
   const Case kCases[] = {
+      // clang-format off
       {"after a lock ran out", "57",  true,  1},  // the first may be tried; it locks the id again
       {"before any failure",   "102", false, 6},  // the five free failures, then one that locks
+      // clang-format on
   };
   constexpr int kGuesses = 32;
   for (const Case& c : kCases) {
@@ -327,12 +329,14 @@ TEST_F(SignInServed, APostFromAnotherSitesPageIsRefusedAndWritesNothing) {
     std::string fetch_site;
   };
   const Case kForeign[] = {
+      // clang-format off
       {"foreign origin",            "http://evil.example", ""},
       {"another port of this host", other_port,            ""},
       {"null origin",               "null",                ""},
       {"cross-site",                "",                    "cross-site"},
       {"same site, another origin", "",                    "same-site"},
       {"own origin, cross-site",    own,                   "cross-site"},
+      // clang-format on
   };
   const auto with = [](WebClient& client, const Case& c) {
     client.headers().clear();

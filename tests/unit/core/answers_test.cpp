@@ -46,6 +46,7 @@ TEST(Answers, TypingBreaksLinesAndStopsAtTheLimit) {
     const char* held;
   };
   const Case cases[] = {
+      // clang-format off
       {"short",                   "1252",  "abc",                 "abc"},
       {"line feed becomes CR LF", "1252",  "a\nb",                "a\r\nb"},
       {"CR LF stays one break",   "1252",  "a\r\nb",              "a\r\nb"},
@@ -57,6 +58,7 @@ TEST(Answers, TypingBreaksLinesAndStopsAtTheLimit) {
       {"1252 byte by byte",       "1252",  "caf\xe9\xe9\xe9\xe9",   "caf\xe9\xe9\xe9"},
       {"UTF-8 no half character", "UTF-8", "caf\xc3\xa9\xc3\xa9",   "caf\xc3\xa9"},
       {"UTF-8 counts bytes",      "UTF-8", "\xc3\xa9\xc3\xa9\xc3\xa9!", "\xc3\xa9\xc3\xa9\xc3\xa9"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Dialog d = survey();

@@ -35,6 +35,7 @@ struct RoundTrip {
   std::string refusal;
 };
 const RoundTrip kRoundTrips[] = {
+    // clang-format off
     {"437",   "caf\u00e9 \u00dcn\u00df",       "caf\x82 \x9an\xe1",           "\u00f8", "\"\u00f8\" (U+00F8) is not in code page 437"},
     {"850",   "Troms\u00f8 caf\u00e9",         "Troms\x9b caf\x82",           "\u20ac", "\"\u20ac\" (U+20AC) is not in code page 850"},
     {"852",   "\u0141\u00f3d\u017a \u0151",   "\x9d\xa2" "d\xab \x8b",       "\u20ac", "\"\u20ac\" (U+20AC) is not in code page 852"},
@@ -46,6 +47,7 @@ const RoundTrip kRoundTrips[] = {
     {"1251",  "\u0416\u0451\u043b\u0442\u044b\u0439", "\xc6\xb8\xeb\xf2\xfb\xe9", "\u00e9", "\"\u00e9\" (U+00E9) is not in code page 1251"},
     {"1252",  "Troms\u00f8 caf\u00e9 \u20ac", "Troms\xf8 caf\xe9 \x80",      "\u0151", "\"\u0151\" (U+0151) is not in code page 1252"},
     {"UTF-8", "Troms\u00f8 \U0001F600",      "Troms\xc3\xb8 \xf0\x9f\x98\x80", "",     ""},
+    // clang-format on
 };
 
 TEST(CodePage, EachCodePageRoundTripsItsTextAndRefusesWhatItLacks) {
@@ -84,6 +86,7 @@ struct Invalid {
   std::string shown;
 };
 const Invalid kInvalid[] = {
+    // clang-format off
     {"1252 0x81",            "1252",  "a\x81" "b",        1,  "a\ufffd" "b"},
     {"1252 0x8D",            "1252",  "\x8d",             0,  "\ufffd"},
     {"1252 0x8F",            "1252",  "\xe9\x8f",         1,  "\u00e9\ufffd"},
@@ -98,6 +101,7 @@ const Invalid kInvalid[] = {
     {"UTF-8 surrogate",      "UTF-8", "\xed\xa0\x80",     0,  "\ufffd\ufffd\ufffd"},
     {"UTF-8 cut sequence",   "UTF-8", "ab\xe2\x82",       2,  "ab\ufffd\ufffd"},
     {"UTF-8 beyond U+10FFFF", "UTF-8", "\xf4\x90\x80\x80", 0, "\ufffd\ufffd\ufffd\ufffd"},
+    // clang-format on
 };
 
 TEST(CodePage, BytesThatAreNotTextOfTheCodePageAreFoundAndShownAsReplacements) {
@@ -142,6 +146,7 @@ struct Cut {
   std::size_t kept;
 };
 const Cut kCuts[] = {
+    // clang-format off
     {"1252 any byte",          "1252",  "Troms\xf8",                5, 5},
     {"1252 fits",              "1252",  "caf\xe9",                  9, 4},
     {"437 any byte",           "437",   "\x82\x82\x82",             2, 2},
@@ -150,6 +155,7 @@ const Cut kCuts[] = {
     {"UTF-8 inside a four",    "UTF-8", "a\xf0\x9f\x98\x80",        4, 1},
     {"UTF-8 at the limit 0",   "UTF-8", "\xc3\xa9",                 0, 0},
     {"UTF-8 ascii",            "UTF-8", "abcdef",                   3, 3},
+    // clang-format on
 };
 
 TEST(CodePage, ACutNeverSplitsACharacter) {
@@ -160,9 +166,11 @@ TEST(CodePage, ACutNeverSplitsACharacter) {
 TEST(CodePage, SpellingsOfTheSettingAreFoundAndOthersAreRefused) {
   // Columns: spelling, the name kept ("" for none).
   const std::pair<const char*, const char*> kSpellings[] = {
+      // clang-format off
       {"1252", "1252"},   {"cp1252", "1252"}, {"Windows-1252", "1252"}, {"CP437", "437"}, {"ibm850", "850"},
       {"utf-8", "UTF-8"}, {"UTF8", "UTF-8"},  {"65001", "UTF-8"},       {"865", "865"},
       {"latin1", ""},     {"1253", ""},       {"", ""},                 {"1252 ", ""},     {"UTF-16", ""},
+      // clang-format on
   };
   for (const auto& [spelling, name] : kSpellings) {
     const std::optional<CodePage> page = CodePage::find(spelling);

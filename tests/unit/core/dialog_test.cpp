@@ -49,10 +49,12 @@ TEST_F(DialogCalls, ListSelectModes) {
     std::uint16_t count;
   };
   const Case cases[] = {
+      // clang-format off
       {"0 single: first", kSingleList, 0, 0, 1},       {"1 single: first", kSingleList, 1, 0, 1},
       {"2 single: none", kSingleList, 2, 65535, 0},    {"0 multi: first only", kMultiList, 0, 0, 1},
       {"1 multi: all", kMultiList, 1, 0, 3},           {"2 multi: none", kMultiList, 2, 65535, 0},
       {"3 ignored keeps state", kMultiList, 3, 1, 1},
+      // clang-format on
   };
   for (const Case& c : cases) {
     VNITEMLISTBOX(h(), 1002, 0, 0, 50, 50, c.style);

@@ -135,12 +135,14 @@ TEST_F(Runner, ReportsAModuleThatShowedNoDialogOrWroteNothingOnOk) {
     std::vector<std::vector<ReportKind>> reports;  // one list per module run
   };
   const Case cases[] = {
+      // clang-format off
       {"nothing_built",   "quiet",                          ventarw::kEndOk,     {{ReportKind::NoDialogBuilt}}},
       {"built_not_shown", "nodialog",                       ventarw::kEndOk,     {{ReportKind::DialogNeverShown}}},
       {"ok_nothing",      "dialog",                         ventarw::kEndOk,     {{ReportKind::NothingWritten}}},
       {"cancel",          "dialog",                         ventarw::kEndCancel, {{}}},
       {"chained_on_ok",   "dialog;chain-late NEXT.DLL -",   ventarw::kEndOk,     {{}, {ReportKind::NoDialogBuilt}}},
       {"chained_at_once", "chain NEXT.DLL dialog",          ventarw::kEndCancel, {{}, {}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto runs = runner.run(20, c.argline, fixture, [&](ventarw::Slot&, ventarw::Dialog&, unsigned) { return c.end_code; });
@@ -226,10 +228,12 @@ TEST(ModuleLookup, FindsAnyCaseAndThisPlatformsModule) {
     std::optional<std::filesystem::path> found;
   };
   const Case cases[] = {
+      // clang-format off
       {"NEXT.DLL", next},        {"next.dll", next},         {"C:\\MODS\\NEXT.DLL", next},
       {"next", next},            {"NEXT.so", next},          {"plain.DLL", plain},
       {"other.dll", first.path() / "Other.dll"},             {"missing.dll", std::nullopt},
       {"", std::nullopt},        {"C:\\MODS\\", std::nullopt},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(ventarw::find_module_file(c.name, folders), c.found) << c.name;
 }

@@ -111,10 +111,12 @@ TEST(ConnectionListModel, KeepsTheOrderAndRemovalOfAPlainList) {
     int add_share;  // percent of steps that add in the first half; the second half turns it round
   };
   const Run kRuns[] = {
+      // clang-format off
       {"repeats",         1, 4,    55},
       {"grow then drain", 2, 100,  85},
       {"sparse ids",      3, 5000, 60},
       {"often empty",     4, 3,    35},
+      // clang-format on
   };
   for (const Run& run : kRuns) {
     std::mt19937 random(run.seed);

@@ -43,6 +43,7 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
   };
   const std::string ss(1, '\0');
   const Case kCases[] = {
+      // clang-format off
       {"printable",            {"ab 1"},                       Charset::Utf8,  "a b   1"},
       {"utf-8",                {"\xC3\xA9\xE2\x82\xAC"},       Charset::Utf8,  "\xC3\xA9 \xE2\x82\xAC"},
       {"utf-8 split",          {"\xE2", "\x82", "\xAC"},       Charset::Utf8,  "\xE2\x82\xAC"},
@@ -56,7 +57,9 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
       {"arrows, SS3",          {"\x1bOA\x1bOB\x1bOC\x1bOD"},   Charset::Utf8,  "Up Down Right Left"},
       {"arrow with Ctrl",      {"\x1b[1;5C"},                  Charset::Utf8,  "Right"},
       {"editing keys",         {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[3~\x1b[7~\x1b[8~\x1b[H\x1b[F"},
+      // clang-format on
                                                                Charset::Utf8,  "Home End PageUp PageDown Delete Home End Home End"},
+      // clang-format off
       {"insert is no key",     {"\x1b[2~x"},                   Charset::Utf8,  "x"},
       {"backspace",            {"\x7f\x08"},                   Charset::Utf8,  "Backspace Backspace"},
       {"enter, every form",    {"a\r\nb\r" + ss + "c\rd\ne"},  Charset::Utf8,  "a Enter b Enter c Enter d Enter e"},
@@ -75,6 +78,7 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
       {"Ctrl-C",               {"\x03"},                       Charset::Utf8,  "Interrupt"},
       {"controls dropped",     {"\x01\x02\x1c" "a"},           Charset::Utf8,  "a"},
       {"CSI cut by a key",     {"\x1b[1\x03"},                 Charset::Utf8,  "Interrupt"},
+      // clang-format on
   };
   for (const Case& c : kCases) EXPECT_EQ(decode(c.pieces, c.charset), c.keys) << c.id;
 }

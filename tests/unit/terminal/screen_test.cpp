@@ -69,10 +69,12 @@ TEST(Renderer, WritesTheTerminalsCharacterSetAndPlainLooks) {
     std::string bytes;
   };
   const Case kCases[] = {
+      // clang-format off
       {"utf-8",          Charset::Utf8,  true,  U"Caf\u00e9\u2500\u20ac", "Caf\xC3\xA9\xE2\x94\x80\xE2\x82\xAC"},
       {"cp437 letters",  Charset::Cp437, true,  U"Caf\u00e9 Z\u00fcrich", "Caf\x82 Z\x81rich"},
       {"cp437 boxes",    Charset::Cp437, true,  U"\u250c\u2500\u2510\u2502\u2591\u2588", "\xDA\xC4\xBF\xB3\xB0\xDB"},
       {"cp437 lacks",    Charset::Cp437, false, U"\u20ac\u0416\u25bc", "???"},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     Renderer renderer(c.charset, c.colour);

@@ -167,9 +167,11 @@ TEST_F(RegistrationTest, EnterIsALineBreakOnlyInABoxOfSeveralLines) {
     const char* about;  // null: no answer for it
   };
   const Case kCases[] = {
+      // clang-format off
       {"single line closes",  "x",                                  true,  nullptr},
       {"several lines break", "\t\t\ta\rb",                         false, "a\r\nb\r\n"},
       {"break at the limit",  "\t\t\t" + std::string(199, 'z'),     false, nullptr},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     TerminalView v = view(80, 24);
@@ -200,11 +202,13 @@ TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
     bool cancelled;
   };
   const Case kCases[] = {
+      // clang-format off
       {"Enter is No at first", "\r",              false},
       {"n",                    "n",               false},
       {"Esc again is No",      "\x1b",            false},
       {"y",                    "y",               true},
       {"left to Yes, Enter",   std::string(kLeft) + "\r", true},
+      // clang-format on
   };
   for (const Case& c : kCases) {
     TerminalView v = view(80, 24);

@@ -29,10 +29,12 @@ struct Entry {
   const char* name;
 };
 constexpr Entry kEntries[] = {
+    // clang-format off
     {1, "WEP"},          {2, "LIBMAIN"},      {3, "PLUGTYPE"},       {4, "PLUGPROCESS"},    {5, "PLUGDESTROY"},
     {6, "PLUGUNIQUE"},   {7, "PLUGDIALOG"},   {8, "PLUGBUTTON"},     {9, "PLUGDATA"},       {10, "PLUGMOUSE"},
     {11, "PLUGDLLSIZE"}, {12, "PLUGNEXTDLL"}, {13, "PLUGDLLVERIFY"}, {14, "PLUGCOMMAND"},   {15, "PLUGBROADCAST"},
     {16, "PLUGACTIVATE"}, {17, "PLUGPAINT"},  {18, "PLUGRESIZE"},    {19, "PLUGRECEIVE"},
+    // clang-format on
 };
 
 TEST(BrenvikDll, ExportsEveryEntryPointByNameAndOrdinal) {
