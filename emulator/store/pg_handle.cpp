@@ -36,6 +36,10 @@ std::string big_endian(T value) {
   return out;
 }
 
+// The server's notices ("already exists, skipping") are no business of the
+// command's output, which libpq would print them to.
+void ignore_notice(void*, const char*) {}
+
 std::string trimmed(const char* text) {
   std::string s = text ? text : "";
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -116,6 +120,7 @@ Connection::Connection(const std::string& address, std::string shown) : shown_(s
     conn_ = nullptr;
     throw StoreError("database " + shown_ + ": cannot connect: " + why);
   }
+  PQsetNoticeProcessor(conn_, ignore_notice, nullptr);
 }
 
 Connection::~Connection() { PQfinish(conn_); }
