@@ -2,6 +2,8 @@
 // database's.
 #include "emulator/cli/board_lock.h"
 
+#include "emulator/store/database_store.h"
+
 #include <filesystem>
 
 namespace ventarw::cli {
@@ -13,7 +15,8 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 }  // namespace
 
 std::vector<std::string> database_folder(const std::string& db) {
-  if (db == ":memory:") return {};
+  // A server's database is no folder of this machine.
+  if (db == ":memory:" || is_server_database(db)) return {};
   const std::filesystem::path folder = std::filesystem::absolute(db).parent_path();
   return {folder.string()};
 }

@@ -1,7 +1,7 @@
 // Reading CODEPAGE without making a database.
 #include "emulator/cli/database_code_page.h"
 
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 
 #include <filesystem>
 #include <system_error>
@@ -9,10 +9,16 @@
 namespace ventarw::cli {
 
 CodePage database_code_page(const std::string& db) {
+  if (is_server_database(db)) {
+    try {
+      return board_code_page(open_database_store(db, StoreOpen::Existing)->load_settings());
+    } catch (const MissingDatabase&) {
+      return CodePage::fallback();
+    }
+  }
   std::error_code error;
   if (db == ":memory:" || !std::filesystem::exists(db, error)) return CodePage::fallback();
-  SqliteStore store(db, SqliteStore::Open::Existing);
-  return board_code_page(store.load_settings());
+  return board_code_page(open_database_store(db, StoreOpen::Existing)->load_settings());
 }
 
 }  // namespace ventarw::cli

@@ -3,7 +3,7 @@
 #include "emulator/cli/host_options.h"
 
 #include "emulator/cli/cli_error.h"
-#include "emulator/core/store.h"
+#include "emulator/store/database_store.h"
 #include "platform/dos_path.h"
 
 #include <system_error>
@@ -26,18 +26,19 @@ void map_drive(const std::string& mapping) {
 
 std::uint32_t caller(const Options& o, const Store& store) {
   if (const std::optional<std::uint32_t> id = store.default_caller(o.user)) return *id;
-  if (o.user) throw CliError("no user " + std::to_string(*o.user) + " in " + o.db);
+  if (o.user) throw CliError("no user " + std::to_string(*o.user) + " in " + shown_database(o.db));
   throw no_users(o);
 }
 
 CliError no_users(const Options& o) {
   if (o.db == ":memory:")
     return CliError(o.db + " holds no users: a database in memory starts empty; name a database file with --db");
-  return CliError(o.db + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
+  return CliError(shown_database(o.db) + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
 }
 
 void require_database(const Options& o, const char* making) {
-  if (o.db == ":memory:") return;
+  // A server's database is the store's to check, when it is opened.
+  if (o.db == ":memory:" || is_server_database(o.db)) return;
   std::error_code error;
   if (std::filesystem::exists(o.db, error)) return;
   const std::filesystem::path path = o.db;
@@ -48,11 +49,12 @@ void require_database(const Options& o, const char* making) {
 
 std::string db_argument(const Options& o) {
   if (o.db == kDefaultDatabase) return "";
+  const std::string db = shown_database(o.db);
   constexpr std::string_view kPlain =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,/:@%";
-  if (o.db.find_first_not_of(kPlain) == std::string::npos) return " --db " + o.db;
+  if (db.find_first_not_of(kPlain) == std::string::npos) return " --db " + db;
   std::string quoted = "'";
-  for (const char c : o.db) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (const char c : db) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return " --db " + quoted + "'";
 }
 

@@ -12,7 +12,7 @@
 #include "emulator/core/module_set.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/core/slot_runner.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 #include "emulator/web/preview.h"
 
 #include <fcntl.h>
@@ -110,7 +110,8 @@ void take_picture(const std::string& browser, const web::WindowSize& size, const
 int preview_dialog(const Options& o) {
   map_drives(o.drives);
   require_database(o, "users import FILE");
-  SqliteStore store(o.db, SqliteStore::Open::Existing);
+  const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db, StoreOpen::Existing);
+  DatabaseStore& store = *opened;
   const CodePage code_page = board_code_page(store.load_settings());
   const Dialog dialog = build_dialog(o, store, code_page);
   // The line of each item, found by replaying the script over the builder's

@@ -6,7 +6,7 @@
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 
 namespace ventarw::cli {
 
@@ -16,10 +16,10 @@ int run_slot(const Options& o) {
   map_drives(o.drives);
   ModuleSet modules(module_folders(o.module_dirs));
 
-  SqliteStore store(o.db);
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db);
   AnsweredSlot run;
   if (!o.answers.empty()) run.answers = answers_from_json(read_json_file(o.answers), o.answers);
-  run.user = caller(o, store);
+  run.user = caller(o, *store);
   run.argline = o.argline;
   run.trace = o.trace;
   run.answers_path = o.answers;
@@ -28,7 +28,7 @@ int run_slot(const Options& o) {
   run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
-  return run_answered_slot(store, clock, modules, modules.load(plugin), run);
+  return run_answered_slot(*store, clock, modules, modules.load(plugin), run);
 }
 
 }  // namespace ventarw::cli

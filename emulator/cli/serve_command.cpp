@@ -9,7 +9,7 @@
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 #include "emulator/terminal/serve_lines.h"
 #include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
@@ -33,7 +33,7 @@ std::string listen_address(const std::string& text) {
   return excerpt(text) + " is not ADDR:PORT (IPv6 as [ADDR]:PORT) or a PORT alone";
 }
 
-bool any_password(const SqliteStore& store) {
+bool any_password(const DatabaseStore& store) {
   for (const std::uint32_t id : store.user_ids())
     if (store.password_hash(id)) return true;
   return false;
@@ -76,7 +76,7 @@ terminal::LineOptions line_options(const Options& o) {
                      "--telnet-insecure is given, not on " + lines.telnet->host);
   if (o.no_web && !lines.ssh && !lines.telnet) throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
   const std::filesystem::path db = o.db;
-  lines.key_folder = o.db == ":memory:" || db.parent_path().empty() ? std::filesystem::path(".") : db.parent_path();
+  lines.key_folder = o.db == ":memory:" || is_server_database(o.db) || db.parent_path().empty() ? std::filesystem::path(".") : db.parent_path();
   lines.sign_in_deadline = std::chrono::seconds(o.sign_in_seconds);
   return lines;
 }
@@ -122,13 +122,14 @@ int serve_questionnaire(const Options& o) {
   web::ServeOptions options = serve_options(o);
   const terminal::LineOptions lines = line_options(o);
   map_drives(o.drives);
-  SqliteStore store(o.db);
+  const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db);
+  DatabaseStore& store = *opened;
   HostLock lock(board_folders(o));
   options.lock = &lock;
   if (options.open && !options.user && !store.lowest_user_id())
     throw no_users(o);
   if (!options.open && !any_password(store))
-    std::cerr << "ventarw: warning: no user in " << o.db
+    std::cerr << "ventarw: warning: no user in " << shown_database(o.db)
               << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N" << db_argument(o)
               << "`\n";
   try {

@@ -7,7 +7,7 @@
 #include "emulator/cli/host_options.h"
 #include "emulator/cli/settings_json.h"
 #include "emulator/core/shown_text.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 
 #include <iostream>
 
@@ -18,18 +18,18 @@ int import_settings(const Options& o) {
   std::vector<std::string> warnings;
   settings_from_json(document, o.file, Settings{}, &warnings);
   for (const std::string& warning : warnings) std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
-  SqliteStore store(o.db);
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db);
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
-  store.save_settings(settings_from_json(document, o.file, store.load_settings()));
-  std::cerr << "ventarw: settings imported into " << o.db << '\n';
+  store->save_settings(settings_from_json(document, o.file, store->load_settings()));
+  std::cerr << "ventarw: settings imported into " << shown_database(o.db) << '\n';
   return 0;
 }
 
 int show_settings(const Options& o) {
   require_database(o, "settings import FILE");
-  SqliteStore store(o.db, SqliteStore::Open::Existing);
-  std::cout << settings_to_json(store.load_settings()).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db, StoreOpen::Existing);
+  std::cout << settings_to_json(store->load_settings()).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
   return 0;
 }
 

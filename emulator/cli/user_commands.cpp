@@ -8,7 +8,7 @@
 #include "emulator/cli/host_options.h"
 #include "emulator/cli/password.h"
 #include "emulator/cli/user_json.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 
 #include <iostream>
 
@@ -16,9 +16,9 @@ namespace ventarw::cli {
 
 namespace {
 
-UserRecord existing_user(const SqliteStore& store, const Options& o) {
+UserRecord existing_user(const DatabaseStore& store, const Options& o) {
   std::optional<UserRecord> record = store.find_user(o.id);
-  if (!record) throw CliError("no user " + std::to_string(o.id) + " in " + o.db);
+  if (!record) throw CliError("no user " + std::to_string(o.id) + " in " + shown_database(o.db));
   return *record;
 }
 
@@ -35,29 +35,29 @@ constexpr const char* kMakingUsers = "users import FILE";
 int import_users(const Options& o) {
   // The whole file is checked before the database is opened for writing.
   const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file, database_code_page(o.db));
-  SqliteStore store(o.db);
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db);
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
-  store.save_users(records);
+  store->save_users(records);
   std::cerr << "ventarw: " << records.size() << " user record" << (records.size() == 1 ? "" : "s") << " imported into "
-            << o.db << '\n';
+            << shown_database(o.db) << '\n';
   return 0;
 }
 
 int show_user(const Options& o) {
   require_database(o, kMakingUsers);
-  SqliteStore store(o.db, SqliteStore::Open::Existing);
-  print_json(user_to_json(existing_user(store, o), board_code_page(store.load_settings())));
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db, StoreOpen::Existing);
+  print_json(user_to_json(existing_user(*store, o), board_code_page(store->load_settings())));
   return 0;
 }
 
 int list_users(const Options& o) {
   require_database(o, kMakingUsers);
-  SqliteStore store(o.db, SqliteStore::Open::Existing);
-  const CodePage page = board_code_page(store.load_settings());
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db, StoreOpen::Existing);
+  const CodePage page = board_code_page(store->load_settings());
   Json records = Json::array();
-  for (const std::uint32_t id : store.user_ids())
-    if (const std::optional<UserRecord> record = store.find_user(id)) records.push_back(user_to_json(*record, page));
+  for (const std::uint32_t id : store->user_ids())
+    if (const std::optional<UserRecord> record = store->find_user(id)) records.push_back(user_to_json(*record, page));
   print_json(records);
   return 0;
 }
@@ -66,13 +66,13 @@ int list_users(const Options& o) {
 // hold none.
 int set_password(const Options& o) {
   require_database(o, kMakingUsers);
-  SqliteStore store(o.db, SqliteStore::Open::Existing);
-  existing_user(store, o);
+  const std::unique_ptr<DatabaseStore> store = open_database_store(o.db, StoreOpen::Existing);
+  existing_user(*store, o);
   Password password;
   const std::string hash = hash_password(read_password(password));
   HostLock lock(database_folder(o.db));
   HostLock::Hold hold(&lock);
-  store.save_password_hash(o.id, hash);
+  store->save_password_hash(o.id, hash);
   std::cerr << "ventarw: password of user " << o.id << " set\n";
   return 0;
 }

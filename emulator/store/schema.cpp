@@ -2,8 +2,6 @@
 // the version bump, so a failed migration leaves the database as it was.
 #include "emulator/store/schema.h"
 
-#include "emulator/core/user_record.h"
-
 #include <set>
 #include <vector>
 
@@ -13,32 +11,56 @@ namespace {
 
 std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
-std::string column_definition(const UserField& field) {
-  switch (field.kind) {
-    case UserFieldKind::Key: return quoted(field.name) + " INTEGER PRIMARY KEY";
-    case UserFieldKind::Text: return quoted(field.name) + " TEXT NOT NULL DEFAULT ''";
-    default: return quoted(field.name) + " INTEGER NOT NULL DEFAULT 0";
-  }
+// Column types of each field kind. Texts are a code page's bytes, which
+// PostgreSQL keeps as they are only in bytea (its text must be valid in the
+// database's encoding).
+// Columns: kind, SQLite type, PostgreSQL type.
+struct ColumnType {
+  UserFieldKind kind;
+  const char* sqlite;
+  const char* postgres;
+};
+constexpr ColumnType kColumnTypes[] = {
+    {UserFieldKind::Key,  "INTEGER PRIMARY KEY",          "BIGINT PRIMARY KEY"},
+    {UserFieldKind::Text, "TEXT NOT NULL DEFAULT ''",     "BYTEA NOT NULL DEFAULT ''"},
+    {UserFieldKind::U32,  "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
+    {UserFieldKind::U16,  "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
+    {UserFieldKind::Date, "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
+};
+
+const char* column_type(UserFieldKind kind, Dialect dialect) {
+  for (const ColumnType& type : kColumnTypes)
+    if (type.kind == kind) return dialect == Dialect::Sqlite ? type.sqlite : type.postgres;
+  return nullptr;  // every kind has its row
 }
 
-void create_version_1(sqlite::Database& db) {
+std::string placeholder(int index, Dialect dialect) {
+  return (dialect == Dialect::Sqlite ? "?" : "$") + std::to_string(index);
+}
+
+std::vector<std::string> create_version_1(Dialect dialect) {
   std::string users = "CREATE TABLE users (";
   const char* separator = "";
   for (const UserField& field : kUserFields) {
-    users += separator + column_definition(field);
+    users += separator + column_definition(field, dialect);
     separator = ", ";
   }
   users += ")";
-  db.exec(users);
-  db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL)");
-  // Kept apart from the record: a hash is no user variable and never leaves the store.
-  db.exec("CREATE TABLE passwords (user_id INTEGER PRIMARY KEY, hash TEXT NOT NULL)");
+  const bool sqlite = dialect == Dialect::Sqlite;
+  return {
+      users,
+      sqlite ? "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL)"
+             : "CREATE TABLE settings (key TEXT PRIMARY KEY, value BYTEA NOT NULL)",
+      // Kept apart from the record: a hash is no user variable and never leaves the store.
+      sqlite ? "CREATE TABLE passwords (user_id INTEGER PRIMARY KEY, hash TEXT NOT NULL)"
+             : "CREATE TABLE passwords (user_id BIGINT PRIMARY KEY, hash TEXT NOT NULL)",
+  };
 }
 
 // The migrations in order. Columns: the version the step reaches, the step.
 struct Migration {
   int version;
-  void (*apply)(sqlite::Database&);
+  std::vector<std::string> (*statements)(Dialect);
 };
 constexpr Migration kMigrations[] = {
     {1, create_version_1},
@@ -56,6 +78,31 @@ std::vector<const UserField*> missing_user_columns(sqlite::Database& db) {
 
 }  // namespace
 
+std::string column_definition(const UserField& field, Dialect dialect) {
+  return quoted(field.name) + " " + column_type(field.kind, dialect);
+}
+
+std::vector<std::string> migration_statements(int version, Dialect dialect) {
+  for (const Migration& step : kMigrations)
+    if (step.version == version) return step.statements(dialect);
+  return {};
+}
+
+std::string upsert_user_sql(Dialect dialect) {
+  std::string values, updates;
+  int index = 1;
+  for (const UserField& field : kUserFields) {
+    values += (index > 1 ? ", " : "") + placeholder(index, dialect);
+    if (field.kind != UserFieldKind::Key) {
+      if (!updates.empty()) updates += ", ";
+      updates += quoted(field.name) + " = excluded." + quoted(field.name);
+    }
+    ++index;
+  }
+  return "INSERT INTO users (" + user_column_list() + ") VALUES (" + values + ") ON CONFLICT(\"ID\") DO UPDATE SET " +
+         updates;
+}
+
 int schema_version(sqlite::Database& db) {
   sqlite::Statement version(db, "PRAGMA user_version");
   return version.step() ? static_cast<int>(version.column_int(0)) : 0;
@@ -72,12 +119,13 @@ void migrate(sqlite::Database& db) {
   sqlite::Transaction transaction(db);
   const int found = schema_version(db);  // another program may have migrated meanwhile
   for (const Migration& step : kMigrations)
-    if (step.version > found) step.apply(db);
+    if (step.version > found)
+      for (const std::string& sql : step.statements(Dialect::Sqlite)) db.exec(sql);
   // PRAGMA takes no parameters; the value is our own constant.
   if (found < kSchemaVersion) db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   // A field added to the list later gets its column here, with its default.
   for (const UserField* field : missing_user_columns(db))
-    db.exec("ALTER TABLE users ADD COLUMN " + column_definition(*field));
+    db.exec("ALTER TABLE users ADD COLUMN " + column_definition(*field, Dialect::Sqlite));
   transaction.commit();
 }
 

@@ -1,20 +1,35 @@
 // The database layout of user records, settings and password hashes, and
-// the migrations that bring any older database up to the current version
-// (kept in PRAGMA user_version). The user table's columns come from the
-// user field list, one column per field, named by the user variable name.
+// the migrations that bring any older database up to the current version.
+// The user table's columns come from the user field list, one column per
+// field, named by the user variable name; each engine gets the same tables
+// and steps in its own SQL dialect.
 #pragma once
 
+#include "emulator/core/user_record.h"
 #include "emulator/store/sqlite_handle.h"
 
 #include <string>
+#include <vector>
 
 namespace ventarw::store {
 
 inline constexpr int kSchemaVersion = 1;
 
-// Creates the schema of a new database or migrates an older one, then adds a
-// column for any field of the field list the user table still lacks. A
-// database written by a newer program is refused.
+// The SQL dialects the stores speak.
+enum class Dialect { Sqlite, Postgres };
+
+// One column of the user table: its quoted name and type.
+std::string column_definition(const UserField& field, Dialect dialect);
+// The statements of the migration step that reaches `version`, in order;
+// nothing for a version no step reaches.
+std::vector<std::string> migration_statements(int version, Dialect dialect);
+// The insert-or-replace of a whole record, its fields bound in field-list order.
+std::string upsert_user_sql(Dialect dialect);
+
+// Creates the schema of a new SQLite database or migrates an older one (the
+// version kept in PRAGMA user_version), then adds a column for any field of
+// the field list the user table still lacks. A database written by a newer
+// program is refused.
 void migrate(sqlite::Database& db);
 int schema_version(sqlite::Database& db);
 

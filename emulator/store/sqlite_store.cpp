@@ -14,21 +14,6 @@ namespace {
 
 std::string select_user_sql() { return "SELECT " + store::user_column_list() + " FROM users WHERE \"ID\" = ?1"; }
 
-std::string upsert_user_sql() {
-  std::string values, updates;
-  int index = 1;
-  for (const UserField& field : kUserFields) {
-    values += (index > 1 ? ", ?" : "?") + std::to_string(index);
-    if (field.kind != UserFieldKind::Key) {
-      if (!updates.empty()) updates += ", ";
-      updates += std::string("\"") + field.name + "\" = excluded.\"" + field.name + "\"";
-    }
-    ++index;
-  }
-  return "INSERT INTO users (" + store::user_column_list() + ") VALUES (" + values + ") ON CONFLICT(\"ID\") DO UPDATE SET " +
-         updates;
-}
-
 // Numbers outside a field's range can only come from a file edited by hand;
 // they are taken modulo the width, as the host's setters take them.
 void read_field(const sqlite::Statement& row, int column, const UserField& field, UserRecord& record) {
@@ -55,7 +40,7 @@ struct SqliteStore::Statements {
   explicit Statements(sqlite::Database& db)
       : select_user(db, select_user_sql()),
         user_ids(db, "SELECT \"ID\" FROM users ORDER BY \"ID\""),
-        upsert_user(db, upsert_user_sql()),
+        upsert_user(db, store::upsert_user_sql(store::Dialect::Sqlite)),
         select_settings(db, "SELECT key, value FROM settings"),
         upsert_setting(db, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
         upsert_password(db, "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash = excluded.hash"),

@@ -4,7 +4,7 @@
 // be there already); older schemas are migrated.
 #pragma once
 
-#include "emulator/core/store.h"
+#include "emulator/store/database_store.h"
 #include "emulator/store/sqlite_handle.h"
 
 #include <memory>
@@ -14,12 +14,12 @@
 
 namespace ventarw {
 
-class SqliteStore : public Store {
+class SqliteStore : public DatabaseStore {
  public:
   // Create: a missing file is made with its schema, as for every command
   // that writes. Existing: a missing file is an error and none is made, for
   // the commands that only read.
-  enum class Open { Create, Existing };
+  using Open = StoreOpen;
 
   // A file name, or ":memory:" for a database that lives as long as the store.
   explicit SqliteStore(const std::string& path, Open open = Open::Create);
@@ -28,20 +28,17 @@ class SqliteStore : public Store {
   std::optional<UserRecord> find_user(std::uint32_t id) const override;
   std::vector<std::uint32_t> user_ids() const override;
   void save_user(const UserRecord& record) override;
-  // All of them or, when one fails, none.
-  void save_users(const std::vector<UserRecord>& records);
+  void save_users(const std::vector<UserRecord>& records) override;
   bool update_user(std::uint32_t id, const std::function<bool(UserRecord&)>& alter) override;
 
   // Settings not yet stored keep their defaults.
   Settings load_settings() const override;
   void save_settings(const Settings& settings) override;
 
-  // A password hash as crypto_pwhash_str makes it, for an existing user; the
-  // store keeps it as given and never shows it.
-  void save_password_hash(std::uint32_t id, const std::string& hash);
-  std::optional<std::string> password_hash(std::uint32_t id) const;
+  void save_password_hash(std::uint32_t id, const std::string& hash) override;
+  std::optional<std::string> password_hash(std::uint32_t id) const override;
 
-  int schema_version() const;
+  int schema_version() const override;
 
   // BEGIN IMMEDIATE: the write lock is taken now, so that a database that
   // cannot be written (read-only, locked past the busy timeout, its file

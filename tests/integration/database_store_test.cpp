@@ -1,11 +1,16 @@
-// The SQLite store against real database files: records and settings come
-// back as stored, texts are cut to their widths, the schema is versioned and
-// migrated, and damaged or newer databases are refused with a clear message.
-#include "emulator/store/sqlite_store.h"
+// The database stores against real databases, one table of cases run on
+// each engine (an SQLite file, a schema on a PostgreSQL server): records and
+// settings come back as stored, texts are cut to their widths, the schema is
+// versioned and migrated, changes take turns, and damaged or newer databases
+// are refused with a clear message. The cases of one engine alone follow.
+#include "emulator/store/database_store.h"
 
 #include "emulator/core/host.h"
 #include "emulator/core/host_date.h"
+#include "emulator/store/postgres_store.h"
 #include "emulator/store/schema.h"
+#include "emulator/store/sqlite_store.h"
+#include "tests/support/postgres_schema.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -56,16 +61,75 @@ void run_sql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
-class SqliteStoreFile : public ::testing::Test {
+enum class Engine { Sqlite, Postgres };
+
+// SQL a case runs outside the store, where the engines differ.
+// Columns: what it is for, SQLite's, PostgreSQL's.
+struct EngineSql {
+  const char* purpose;
+  const char* sqlite;
+  const char* postgres;
+};
+constexpr EngineSql kVersionQuery = {
+    "the schema version", "PRAGMA user_version", "SELECT schema_version FROM board_state"};
+constexpr EngineSql kNewerSchema = {
+    "a database of schema 99", "PRAGMA user_version = 99;",
+    "CREATE TABLE board_state (only_row BOOLEAN PRIMARY KEY DEFAULT TRUE, schema_version INTEGER NOT NULL, "
+    "changes BIGINT NOT NULL); INSERT INTO board_state VALUES (TRUE, 99, 0);"};
+constexpr EngineSql kNarrowUserTable = {
+    "a user table of two fields",
+    "CREATE TABLE users (\"ID\" INTEGER PRIMARY KEY, \"FIRST\" TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
+    "CREATE TABLE passwords (user_id INTEGER PRIMARY KEY, hash TEXT NOT NULL);"
+    "INSERT INTO users VALUES (57, 'Ann');"
+    "PRAGMA user_version = 1;",
+    "CREATE TABLE users (\"ID\" BIGINT PRIMARY KEY, \"FIRST\" BYTEA NOT NULL DEFAULT '');"
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, value BYTEA NOT NULL);"
+    "CREATE TABLE passwords (user_id BIGINT PRIMARY KEY, hash TEXT NOT NULL);"
+    "INSERT INTO users VALUES (57, 'Ann');"
+    "CREATE TABLE board_state (only_row BOOLEAN PRIMARY KEY DEFAULT TRUE, schema_version INTEGER NOT NULL, "
+    "changes BIGINT NOT NULL); INSERT INTO board_state VALUES (TRUE, 1, 0);"};
+
+// A fresh, empty database of the case's engine for each test.
+class StoreOnEngine : public ::testing::TestWithParam<Engine> {
  protected:
+  void SetUp() override {
+    if (GetParam() == Engine::Postgres) {
+      schema_ = std::make_unique<PostgresSchema>();
+      path = schema_->address();
+    }
+    ASSERT_FALSE(path.empty());
+  }
+  std::unique_ptr<DatabaseStore> open(StoreOpen how = StoreOpen::Create) const {
+    return open_database_store(path, how);
+  }
+  std::string query(const char* sql) const {
+    return schema_ ? schema_->query_text(sql) : query_text(path, sql);
+  }
+  std::string query(const EngineSql& sql) const { return query(schema_ ? sql.postgres : sql.sqlite); }
+  void run(const EngineSql& sql) const {
+    SCOPED_TRACE(sql.purpose);
+    if (schema_)
+      schema_->exec(sql.postgres);
+    else
+      run_sql(path, sql.sqlite);
+  }
+
   TempFolder folder;
   std::string path = folder.native("users.db");
+  std::unique_ptr<PostgresSchema> schema_;
 };
 
-TEST_F(SqliteStoreFile, EveryFieldComesBackAfterReopening) {
+INSTANTIATE_TEST_SUITE_P(Engines, StoreOnEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const ::testing::TestParamInfo<Engine>& engine) {
+                           return engine.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST_P(StoreOnEngine, EveryFieldComesBackAfterReopening) {
   const UserRecord stored = full_record(57);
-  { SqliteStore(path).save_user(stored); }
-  SqliteStore reopened(path);
+  { open()->save_user(stored); }
+  const std::unique_ptr<DatabaseStore> reopened_owner = open();
+  DatabaseStore& reopened = *reopened_owner;
   const std::optional<UserRecord> found = reopened.find_user(57);
   ASSERT_TRUE(found.has_value());
   for (const UserField& field : kUserFields) {
@@ -83,8 +147,9 @@ TEST_F(SqliteStoreFile, EveryFieldComesBackAfterReopening) {
   EXPECT_FALSE(reopened.find_user(58).has_value());
 }
 
-TEST_F(SqliteStoreFile, SavingAnIdAgainReplacesTheRecord) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, SavingAnIdAgainReplacesTheRecord) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   store.save_user(full_record(9));
   store.save_user(full_record(57));
   UserRecord changed = full_record(9);
@@ -96,8 +161,9 @@ TEST_F(SqliteStoreFile, SavingAnIdAgainReplacesTheRecord) {
   EXPECT_EQ(store.find_user(9), changed);
 }
 
-TEST_F(SqliteStoreFile, TextsGoInAsBoundValues) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, TextsGoInAsBoundValues) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   UserRecord record;
   record.ID = 1;
   record.FIRST = "O'Brien\"; --";
@@ -108,8 +174,9 @@ TEST_F(SqliteStoreFile, TextsGoInAsBoundValues) {
 
 // Every text field, one past its width and exactly at it; the cut is made on
 // the way in, so the column itself never holds more.
-TEST_F(SqliteStoreFile, TextsAreCutToTheirFieldWidths) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, TextsAreCutToTheirFieldWidths) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   for (const UserField& field : kUserFields) {
     if (field.text == nullptr) continue;
     SCOPED_TRACE(field.name);
@@ -119,21 +186,21 @@ TEST_F(SqliteStoreFile, TextsAreCutToTheirFieldWidths) {
     record.*field.text = std::string(field.width, 'w') + "CUT";
     store.save_user(record);
     EXPECT_EQ(store.find_user(1).value().*field.text, std::string(field.width, 'w'));
-    EXPECT_EQ(query_text(path, length_sql.c_str()), std::to_string(field.width));
+    EXPECT_EQ(query(length_sql.c_str()), std::to_string(field.width));
     record.*field.text = std::string(field.width, 'x');
     store.save_user(record);
     EXPECT_EQ(store.find_user(1).value().*field.text, std::string(field.width, 'x'));
   }
 }
 
-TEST(SqliteStoreMemory, AnEmptyDatabaseHasNoUsersAndDefaultSettings) {
-  SqliteStore store(":memory:");
-  EXPECT_TRUE(store.user_ids().empty());
-  EXPECT_FALSE(store.lowest_user_id().has_value());
-  EXPECT_EQ(store.load_settings(), Settings{});
+TEST_P(StoreOnEngine, AnEmptyDatabaseHasNoUsersAndDefaultSettings) {
+  const std::unique_ptr<DatabaseStore> store = open();
+  EXPECT_TRUE(store->user_ids().empty());
+  EXPECT_FALSE(store->lowest_user_id().has_value());
+  EXPECT_EQ(store->load_settings(), Settings{});
 }
 
-TEST_F(SqliteStoreFile, SettingsComeBackCutToTheirWidths) {
+TEST_P(StoreOnEngine, SettingsComeBackCutToTheirWidths) {
   Settings settings;
   settings.system_name = std::string(100, 'S');
   settings.page_from = 545;
@@ -141,28 +208,27 @@ TEST_F(SqliteStoreFile, SettingsComeBackCutToTheirWidths) {
   settings.adult_age = 255;
   settings.time_zone = "CET";
   settings.long_date_format = "d MMMM yyyy";
-  { SqliteStore(path).save_settings(settings); }
-  const Settings loaded = SqliteStore(path).load_settings();
+  { open()->save_settings(settings); }
+  const Settings loaded = open()->load_settings();
   Settings expected = settings;
   expected.system_name.resize(79);
   EXPECT_EQ(loaded, expected);
 }
 
-TEST_F(SqliteStoreFile, ANewFileGetsTheCurrentSchemaInWalMode) {
-  SqliteStore store(path);
-  EXPECT_EQ(store.schema_version(), store::kSchemaVersion);
-  EXPECT_EQ(query_text(path, "PRAGMA user_version"), std::to_string(store::kSchemaVersion));
-  EXPECT_EQ(query_text(path, "PRAGMA journal_mode"), "wal");
+// An SQLite file in WAL mode, so that readers go on while a change writes.
+TEST_P(StoreOnEngine, ANewFileGetsTheCurrentSchemaInWalMode) {
+  const std::unique_ptr<DatabaseStore> store = open();
+  EXPECT_EQ(store->schema_version(), store::kSchemaVersion);
+  EXPECT_EQ(query(kVersionQuery), std::to_string(store::kSchemaVersion));
+  if (GetParam() == Engine::Sqlite) {
+    EXPECT_EQ(query("PRAGMA journal_mode"), "wal");
+  }
 }
 
-TEST_F(SqliteStoreFile, AUserTableLackingFieldsGetsTheirColumns) {
-  run_sql(path,
-          "CREATE TABLE users (\"ID\" INTEGER PRIMARY KEY, \"FIRST\" TEXT NOT NULL DEFAULT '');"
-          "CREATE TABLE settings (key TEXT PRIMARY KEY, value NOT NULL);"
-          "CREATE TABLE passwords (user_id INTEGER PRIMARY KEY, hash TEXT NOT NULL);"
-          "INSERT INTO users VALUES (57, 'Ann');"
-          "PRAGMA user_version = 1;");
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, AUserTableLackingFieldsGetsTheirColumns) {
+  run(kNarrowUserTable);
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   UserRecord expected;
   expected.ID = 57;
   expected.FIRST = "Ann";
@@ -172,14 +238,27 @@ TEST_F(SqliteStoreFile, AUserTableLackingFieldsGetsTheirColumns) {
   EXPECT_EQ(store.find_user(58), full);
 }
 
-TEST_F(SqliteStoreFile, ANewerSchemaIsRefused) {
-  run_sql(path, "PRAGMA user_version = 99;");
+TEST_P(StoreOnEngine, ANewerSchemaIsRefused) {
+  run(kNewerSchema);
   try {
-    SqliteStore store(path);
+    open();
     FAIL() << "opened a database of schema 99";
   } catch (const StoreError& e) {
     EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
   }
+}
+
+class SqliteStoreFile : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::string path = folder.native("users.db");
+};
+
+TEST(SqliteStoreMemory, AnEmptyDatabaseHasNoUsersAndDefaultSettings) {
+  SqliteStore store(":memory:");
+  EXPECT_TRUE(store.user_ids().empty());
+  EXPECT_FALSE(store.lowest_user_id().has_value());
+  EXPECT_EQ(store.load_settings(), Settings{});
 }
 
 TEST_F(SqliteStoreFile, AFileThatIsNoDatabaseIsRefusedUntouched) {
@@ -194,8 +273,9 @@ TEST_F(SqliteStoreFile, AFileThatIsNoDatabaseIsRefusedUntouched) {
   EXPECT_EQ(read_bytes(path), bytes);
 }
 
-TEST_F(SqliteStoreFile, PasswordHashesBelongToExistingUsers) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, PasswordHashesBelongToExistingUsers) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   store.save_user(full_record(57));
   EXPECT_FALSE(store.password_hash(57).has_value());
   store.save_password_hash(57, "$argon2id$first");
@@ -208,10 +288,12 @@ TEST_F(SqliteStoreFile, PasswordHashesBelongToExistingUsers) {
 // A change is one write transaction: two stores over one file read, alter
 // and store one record in turn, and the change that began first is whole
 // before the other reads.
-TEST_F(SqliteStoreFile, ChangesOfTwoStoresOverOneFileTakeTurns) {
-  SqliteStore first(path);
+TEST_P(StoreOnEngine, ChangesOfTwoStoresOverOneFileTakeTurns) {
+  const std::unique_ptr<DatabaseStore> first_owner = open();
+  DatabaseStore& first = *first_owner;
   first.save_user(full_record(57));
-  SqliteStore second(path);
+  const std::unique_ptr<DatabaseStore> second_owner = open();
+  DatabaseStore& second = *second_owner;
   const std::uint32_t start = first.find_user(57)->BALANCE;
   first.begin_change();
   first.update_user(57, [](UserRecord& r) {
@@ -234,8 +316,9 @@ TEST_F(SqliteStoreFile, ChangesOfTwoStoresOverOneFileTakeTurns) {
   EXPECT_EQ(first.find_user(57)->BALANCE, start + 30);
 }
 
-TEST_F(SqliteStoreFile, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   store.save_user(full_record(57));
   {
     StoreChange outer(store);
@@ -253,8 +336,9 @@ TEST_F(SqliteStoreFile, AnAbandonedChangeKeepsNothingAndNestedChangesCommitOnce)
 // The host runs a request's steps as inner changes of one change: a step that
 // fails takes back what it wrote, and only that, and what is read afterwards
 // is the file's state, not what the failed step had written.
-TEST_F(SqliteStoreFile, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
-  SqliteStore store(path);
+TEST_P(StoreOnEngine, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   UserRecord ann = full_record(57);
   ann.BALANCE = 100;
   store.save_user(ann);
@@ -291,7 +375,8 @@ TEST_F(SqliteStoreFile, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
     });
     request.commit();
   }
-  SqliteStore reopened(path);
+  const std::unique_ptr<DatabaseStore> reopened_owner = open();
+  DatabaseStore& reopened = *reopened_owner;
   EXPECT_TRUE(reopened.find_user(58).has_value());
   EXPECT_FALSE(reopened.find_user(59).has_value());
   EXPECT_EQ(reopened.find_user(57)->BALANCE, 101u);
@@ -299,11 +384,12 @@ TEST_F(SqliteStoreFile, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
 
 // Within a change a record is read from the file once and then kept: what
 // is kept must be what the file gives, texts cut to their fields' widths.
-TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
+TEST_P(StoreOnEngine, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
   UserRecord long_texts = full_record(57);
   for (const UserField& field : kUserFields)
     if (field.text) long_texts.*field.text = "\xe9" + std::string(field.width + 5, 'x');  // a byte of a code page, not UTF-8
-  SqliteStore store(path);
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
   UserRecord in_change;
   {
     StoreChange change(store);
@@ -312,7 +398,7 @@ TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
     in_change = *store.find_user(57);
     change.commit();
   }
-  const UserRecord from_file = *SqliteStore(path).find_user(57);
+  const UserRecord from_file = *open()->find_user(57);
   for (const UserField& field : kUserFields) {
     SCOPED_TRACE(field.name);
     if (field.text) {
@@ -331,9 +417,11 @@ TEST_F(SqliteStoreFile, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
 // A record saved within a change is stored when the change commits, once
 // however often it was saved; until then the change's own reads see it, the
 // list of users included.
-TEST_F(SqliteStoreFile, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
-  SqliteStore store(path);
-  SqliteStore other(path);
+TEST_P(StoreOnEngine, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
+  const std::unique_ptr<DatabaseStore> store_owner = open();
+  DatabaseStore& store = *store_owner;
+  const std::unique_ptr<DatabaseStore> other_owner = open();
+  DatabaseStore& other = *other_owner;
   store.save_user(full_record(57));
   {
     StoreChange change(store);
@@ -353,9 +441,11 @@ TEST_F(SqliteStoreFile, WhatAChangeSavedIsSeenByItAndStoredWhenItCommits) {
 // What a change read is kept into the next one only while nothing else has
 // written the file: the next change sees what another process (here a second
 // store over the file) or this store outside a change wrote in between.
-TEST_F(SqliteStoreFile, AChangeSeesWhatWasWrittenBeforeIt) {
-  SqliteStore first(path);
-  SqliteStore second(path);
+TEST_P(StoreOnEngine, AChangeSeesWhatWasWrittenBeforeIt) {
+  const std::unique_ptr<DatabaseStore> first_owner = open();
+  DatabaseStore& first = *first_owner;
+  const std::unique_ptr<DatabaseStore> second_owner = open();
+  DatabaseStore& second = *second_owner;
   first.save_user(full_record(57));
   const struct {
     const char* id;
@@ -376,7 +466,7 @@ TEST_F(SqliteStoreFile, AChangeSeesWhatWasWrittenBeforeIt) {
       if (c.commit_first) change.commit();
     }
     const std::string name = "Bo" + std::to_string(++n);
-    SqliteStore& writer = c.other_store ? second : first;
+    DatabaseStore& writer = c.other_store ? second : first;
     UserRecord record = *writer.find_user(57);
     record.FIRST = name;
     writer.save_user(record);
@@ -394,9 +484,11 @@ TEST_F(SqliteStoreFile, AChangeSeesWhatWasWrittenBeforeIt) {
 
 // The lookups of a read (a sign-in's record and password hash) come from one
 // moment: a change committed by another store meanwhile shows only after it.
-TEST_F(SqliteStoreFile, AReadSeesOneMomentOfTheFile) {
-  SqliteStore reader(path);
-  SqliteStore writer(path);
+TEST_P(StoreOnEngine, AReadSeesOneMomentOfTheFile) {
+  const std::unique_ptr<DatabaseStore> reader_owner = open();
+  DatabaseStore& reader = *reader_owner;
+  const std::unique_ptr<DatabaseStore> writer_owner = open();
+  DatabaseStore& writer = *writer_owner;
   writer.save_user(full_record(57));
   {
     StoreRead read(reader);
@@ -434,32 +526,34 @@ TEST_F(SqliteStoreFile, AChangeOfARemovedDatabaseFails) {
 // The host keeps its present callers' names for the broadcasts. A change
 // rolled back, and a change another process (another connection) committed,
 // show in the next record the host broadcasts, as a fresh read would.
-TEST_F(SqliteStoreFile, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
+TEST_P(StoreOnEngine, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
   struct Case {
     const char* id;
-    std::function<void(SqliteStore& own, Host& host)> change;
+    std::function<void(DatabaseStore& own, Host& host)> change;
     const char* first;  // what the next broadcast shows
   };
-  const auto rename = [](SqliteStore& store, const char* first) {
+  const auto rename = [](DatabaseStore& store, const char* first) {
     UserRecord record = *store.find_user(20);
     record.FIRST = first;
     store.save_user(record);
   };
   const Case cases[] = {
-      {"saved, then rolled back", [&](SqliteStore& own, Host& host) {
+      {"saved, then rolled back", [&](DatabaseStore& own, Host& host) {
          own.begin_change();
          rename(own, "Anna");
          // Inside the change the host's copy is the new name, as a read in it gives.
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(*host.slots().begin())[9])), "Anna");
          own.abandon_change();
        }, "Ann"},
-      {"committed by another connection", [&](SqliteStore&, Host&) {
-         SqliteStore other(path);
+      {"committed by another connection", [&](DatabaseStore&, Host&) {
+         const std::unique_ptr<DatabaseStore> other_owner = open();
+  DatabaseStore& other = *other_owner;
          rename(other, "Annie");
        }, "Annie"},
   };
   for (const Case& c : cases) {
-    SqliteStore own(path);
+    const std::unique_ptr<DatabaseStore> own_owner = open();
+  DatabaseStore& own = *own_owner;
     UserRecord ann;
     ann.ID = 20;
     ann.FIRST = "Ann";
@@ -473,6 +567,109 @@ TEST_F(SqliteStoreFile, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
     host.notice_outside_changes();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(slot)[9])), c.first) << c.id;
     host.close_slot(slot);
+  }
+}
+
+
+// The PostgreSQL store alone: what a server adds to a file.
+class PostgresStoreServer : public ::testing::Test {
+ protected:
+  PostgresSchema schema;
+};
+
+// The connection ends (the server restarted, a network cut) in the middle of
+// a change: the change fails with a message that says so and leaves nothing
+// of itself behind, and the store's next change reaches the server again.
+TEST_F(PostgresStoreServer, ALostConnectionFailsTheWholeChangeAndTheNextOneReconnects) {
+  const struct {
+    const char* id;
+    bool read_after;  // the change reads a record after the loss, or goes on to commit
+  } kCases[] = {
+      {"lost before the commit", false},
+      {"lost before a read in the change", true},
+  };
+  PostgresStore store(schema.address());
+  UserRecord ann = full_record(57);
+  ann.BALANCE = 100;
+  store.save_user(ann);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    try {
+      StoreChange change(store);
+      store.update_user(57, [](UserRecord& r) {
+        r.BALANCE += 5;
+        return true;
+      });
+      store.save_user(full_record(58));
+      schema.exec("SELECT pg_terminate_backend(" + std::to_string(store.server_process()) + ")");
+      if (c.read_after) store.find_user(59);
+      change.commit();
+      FAIL() << "a change went through a lost connection";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find("connection to the database server was lost"), std::string::npos)
+          << e.what();
+    }
+    PostgresStore other(schema.address());
+    EXPECT_EQ(other.find_user(57)->BALANCE, 100u);
+    EXPECT_FALSE(other.find_user(58).has_value());
+    EXPECT_FALSE(store.find_user(58).has_value());  // what the change saved is forgotten too
+  }
+  store.update_user(57, [](UserRecord& r) {
+    r.BALANCE += 1;
+    return true;
+  });
+  EXPECT_EQ(PostgresStore(schema.address()).find_user(57)->BALANCE, 101u);
+}
+
+// The reading commands make nothing: an empty schema stays empty.
+TEST_F(PostgresStoreServer, OpeningAnEmptySchemaToReadMakesNoTables) {
+  EXPECT_THROW(PostgresStore(schema.address(), StoreOpen::Existing), MissingDatabase);
+  EXPECT_EQ(schema.query_text("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"),
+            "0");
+  PostgresStore made(schema.address());
+  EXPECT_NO_THROW(PostgresStore(schema.address(), StoreOpen::Existing));
+}
+
+// Another connection's commit shows as an outside change; this store's own
+// commits, and changes that wrote nothing, do not.
+TEST_F(PostgresStoreServer, OnlyOtherConnectionsCommitsAreOutsideChanges) {
+  PostgresStore own(schema.address());
+  PostgresStore other(schema.address());
+  const std::uint64_t start = own.outside_changes();
+  own.save_user(full_record(57));
+  { StoreChange reading(own); own.find_user(57); reading.commit(); }
+  EXPECT_EQ(own.outside_changes(), start);
+  other.save_user(full_record(58));
+  const std::uint64_t after = own.outside_changes();
+  EXPECT_NE(after, start);
+  EXPECT_EQ(own.outside_changes(), after);
+}
+
+// A server's address may carry a password; no message shows it.
+TEST(ServerDatabaseName, APasswordIsNeverShown) {
+  const struct {
+    const char* id;
+    const char* db;
+    const char* shown;
+  } kCases[] = {
+      {"user and password", "postgresql://ann:s3cret@db.example/board", "postgresql://ann:***@db.example/board"},
+      {"user alone", "postgres://ann@db.example:5433/board", "postgres://ann@db.example:5433/board"},
+      {"an @ in the password", "postgresql://ann:p@ss@db:5432/b", "postgresql://ann:***@db:5432/b"},
+      {"password in the query", "postgresql://db/b?user=ann&password=s3cret&sslmode=require",
+       "postgresql://db/b?user=ann&password=***&sslmode=require"},
+      {"password first in the query", "postgresql:///b?password=s3cret", "postgresql:///b?password=***"},
+      {"no host", "postgresql://ann:s3cret@/b?host=/run/db", "postgresql://ann:***@/b?host=/run/db"},
+      {"an SQLite file", "my:odd@file.db", "my:odd@file.db"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(shown_database(c.db), c.shown) << c.id << ": " << c.db;
+
+  try {
+    PostgresStore store("postgresql://ann:s3cret-word@127.0.0.1:1/none");
+    FAIL() << "connected to port 1";
+  } catch (const StoreError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.find("s3cret-word"), std::string::npos) << message;
+    EXPECT_NE(message.find("postgresql://ann:***@127.0.0.1:1/none: cannot connect"), std::string::npos) << message;
   }
 }
 
