@@ -26,7 +26,7 @@ namespace ventarw {
 // Receives each message a module shows with MessageBox.
 using MessageSink = std::function<void(const ShownMessage&)>;
 
-class Host : private Store::UserWatcher {
+class Host final : private Store::UserWatcher {
  public:
   // The exported functions serve the host whose entry point runs on the
   // calling thread (CurrentSlot); outside one, the newest host made on that
