@@ -128,6 +128,10 @@ void Dialog::request_show() {
   s.show_requested = true;
   // Kept as long as the caller is on the dialog: no room to spare.
   s.items.shrink_to_fit();
+  for (DialogItem& item : s.items) {
+    item.entries.shrink_to_fit();
+    item.selected.shrink_to_fit();
+  }
 }
 
 void Dialog::add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text) {

@@ -23,7 +23,7 @@ inline constexpr std::uint16_t kDefaultEditLimit = 30000;
 // VNGETSELECTED's answer when nothing is selected.
 inline constexpr std::uint16_t kNoSelection = 65535;
 
-enum class ItemKind { Static, Button, Edit, ListBox, ComboBox, Shade, Check, Radio };
+enum class ItemKind : std::uint8_t { Static, Button, Edit, ListBox, ComboBox, Shade, Check, Radio };
 
 // A readable name of each kind, for messages ("edit box").
 const char* item_kind_name(ItemKind kind);
