@@ -4,6 +4,7 @@
 // index names only the front-most of each and a leave takes constant time.
 #include "plugin/connect_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::int32_t read_le32(const std::uint8_t* bytes) {
@@ -28,7 +29,6 @@ namespace {
 
 // The index stays at most this full (in eighths), so probes stay short.
 constexpr std::size_t kIndexLoadEighths = 6;
-constexpr unsigned kFirstIndexBits = 3;
 
 }  // namespace
 
@@ -45,11 +45,11 @@ std::size_t ConnectionList::find_entry(std::int32_t id) const {
 }
 
 void ConnectionList::grow_index() {
-  std::vector<Entry> old = std::move(index_);
-  index_bits_ = old.empty() ? kFirstIndexBits : index_bits_ + 1;
-  index_.assign(std::size_t{1} << index_bits_, Entry{0, kNone});
-  for (const Entry& e : old)
-    if (e.node != kNone) index_[find_entry(e.id)] = e;
+  EntryTable old = std::move(index_);
+  index_bits_ = old.empty() ? kBlockEntryBits : index_bits_ + 1;
+  index_.assign(index_bits_);
+  for (std::size_t at = 0; at < old.size(); ++at)
+    if (old[at].node != kNone) index_[find_entry(old[at].id)] = old[at];
 }
 
 // Backward-shift deletion: entries after the hole that could sit in it move
@@ -126,6 +126,7 @@ void ConnectionList::compact() {
   index_.clear();
   index_bits_ = 0;
   ids_ = 0;
+  grow_index();
   while (count_ * 8 > index_.size() * kIndexLoadEighths) grow_index();
   for (std::uint32_t i = nodes_.size(); i-- > 0;) {
     Entry& entry = index_[find_entry(nodes_[i].record.MultiID)];
@@ -137,7 +138,7 @@ void ConnectionList::compact() {
 
 void ConnectionList::clear() {
   nodes_.clear();
-  std::vector<Entry>().swap(index_);
+  index_.clear();
   front_ = kNone;
   free_ = kNone;
   count_ = 0;
@@ -146,11 +147,11 @@ void ConnectionList::clear() {
 }
 
 std::size_t ConnectionList::bytes_reserved() const {
-  return nodes_.bytes() + index_.capacity() * sizeof(Entry);
+  return nodes_.bytes() + index_.bytes();
 }
 
 std::uint32_t ConnectionList::NodeStore::push_back(const Node& node) {
-  if (used_ % kBlockNodes == 0) blocks_.push_back(std::make_unique<Node[]>(kBlockNodes));
+  if (used_ % kBlockNodes == 0) blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockNodes));
   (*this)[used_] = node;
   return used_++;
 }
@@ -163,3 +164,20 @@ void ConnectionList::NodeStore::clear() {
   std::vector<std::unique_ptr<Node[]>>().swap(blocks_);
   used_ = 0;
 }
+
+void ConnectionList::EntryTable::assign(unsigned bits) {
+  const std::size_t blocks = std::size_t{1} << (bits - kBlockEntryBits);
+  std::vector<std::unique_ptr<Entry[]>> fresh;
+  fresh.reserve(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    fresh.push_back(std::make_unique_for_overwrite<Entry[]>(std::size_t{1} << kBlockEntryBits));
+    std::fill_n(fresh.back().get(), std::size_t{1} << kBlockEntryBits, Entry{0, kNone});
+  }
+  blocks_ = std::move(fresh);
+}
+
+std::size_t ConnectionList::EntryTable::bytes() const {
+  return blocks_.size() * kBlockBytes + blocks_.capacity() * sizeof(blocks_[0]);
+}
+
+void ConnectionList::EntryTable::clear() { std::vector<std::unique_ptr<Entry[]>>().swap(blocks_); }

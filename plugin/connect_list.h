@@ -41,7 +41,11 @@ class ConnectionList {
   };
   // Nodes by position, in blocks of one size that never move: a list that
   // grows copies nothing, and the blocks every list lets go of fit every other.
-  static constexpr std::uint32_t kBlockNodes = 16;
+  // The index is kept in blocks of the same size, so that what it lets go of
+  // as it grows fits the nodes too, and thousands of lists growing side by
+  // side leave no holes between them.
+  static constexpr std::size_t kBlockBytes = 8192;
+  static constexpr std::uint32_t kBlockNodes = 64;
   class NodeStore {
    public:
     Node& operator[](std::uint32_t at) { return blocks_[at / kBlockNodes][at % kBlockNodes]; }
@@ -119,6 +123,26 @@ class ConnectionList {
     std::int32_t id;
     std::uint32_t node;  // kNone: the entry is free
   };
+  // The index's entries, a power of two of them (never fewer than one
+  // block holds), by position across blocks.
+  static constexpr unsigned kBlockEntryBits = 10;
+  class EntryTable {
+   public:
+    Entry& operator[](std::size_t at) { return blocks_[at >> kBlockEntryBits][at & kEntryMask]; }
+    const Entry& operator[](std::size_t at) const { return blocks_[at >> kBlockEntryBits][at & kEntryMask]; }
+    std::size_t size() const { return blocks_.size() << kBlockEntryBits; }
+    bool empty() const { return blocks_.empty(); }
+    // 2^bits entries, all free.
+    void assign(unsigned bits);
+    std::size_t bytes() const;
+    void clear();
+
+   private:
+    static constexpr std::size_t kEntryMask = (std::size_t{1} << kBlockEntryBits) - 1;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+  };
+  static_assert(sizeof(Node) * kBlockNodes == kBlockBytes, "a block of nodes is one block");
+  static_assert(sizeof(Entry) << kBlockEntryBits == kBlockBytes, "a block of the index is one block");
   std::size_t home_of(std::int32_t id) const;
   std::size_t find_entry(std::int32_t id) const;  // its position, or a free one where it would go
   void grow_index();
@@ -127,7 +151,7 @@ class ConnectionList {
   void compact();
 
   NodeStore nodes_;                  // free nodes chained through `older`
-  std::vector<Entry> index_;         // a power of two in size, or empty
+  EntryTable index_;                 // empty while the list is
   std::uint32_t front_ = kNone;
   std::uint32_t free_ = kNone;
   std::size_t count_ = 0;

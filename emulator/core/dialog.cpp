@@ -5,6 +5,7 @@
 #include "platform/winapi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace ventarw {
@@ -46,42 +47,6 @@ std::vector<std::uint16_t> DialogItem::selection() const {
   return positions;
 }
 
-void Dialog::create(std::string_view caption, Rect rect) {
-  caption_ = std::string(caption);
-  rect_ = rect;
-  created_ = true;
-}
-
-void Dialog::add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text) {
-  DialogItem item;
-  item.kind = kind;
-  item.id = id;
-  item.rect = rect;
-  item.style = style;
-  item.text = std::string(text);
-  items_.push_back(std::move(item));
-}
-
-DialogItem* Dialog::find(std::uint16_t id) {
-  settle_lists();
-  return find_unsettled(id);
-}
-
-const DialogItem* Dialog::find(std::uint16_t id) const { return const_cast<Dialog*>(this)->find(id); }
-
-DialogItem* Dialog::find_unsettled(std::uint16_t id) {
-  for (DialogItem& item : items_)
-    if (item.id == id) return &item;
-  return nullptr;
-}
-
-std::vector<DialogItem>& Dialog::items() {
-  settle_lists();
-  return items_;
-}
-
-const std::vector<DialogItem>& Dialog::items() const { return const_cast<Dialog*>(this)->items(); }
-
 namespace {
 
 // The order of a sorted list box; the module compares with the same function.
@@ -119,10 +84,94 @@ void settle_list(DialogItem& item, std::size_t in_order) {
 
 }  // namespace
 
-void Dialog::settle_lists() {
-  for (const UnsettledList& list : unsettled_) settle_list(items_[list.item], list.in_order);
-  unsettled_.clear();
+const Dialog::State& Dialog::view() const {
+  static const State kNothing;
+  return state_ ? *state_ : kNothing;
 }
+
+Dialog::State& Dialog::own() {
+  if (!state_) {
+    state_ = std::make_shared<State>();
+  } else if (state_.use_count() > 1) {
+    state_ = std::make_shared<State>(*state_);
+  } else {
+    // Alone with it now: whoever held it before read it and then let go,
+    // and those reads come before the writes that follow.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *state_;
+}
+
+const Dialog::State& Dialog::settled() const {
+  if (state_ && !state_->unsettled.empty()) {
+    for (const UnsettledList& list : state_->unsettled) settle_list(state_->items[list.item], list.in_order);
+    state_->unsettled.clear();
+  }
+  return view();
+}
+
+Dialog::Dialog(const Dialog& other) : state_((other.settled(), other.state_)) {}
+
+Dialog& Dialog::operator=(const Dialog& other) {
+  other.settled();
+  state_ = other.state_;
+  return *this;
+}
+
+void Dialog::create(std::string_view caption, Rect rect) {
+  State& s = own();
+  s.caption = std::string(caption);
+  s.rect = rect;
+  s.created = true;
+}
+
+void Dialog::request_show() {
+  State& s = own();
+  s.show_requested = true;
+  // Kept as long as the caller is on the dialog: no room to spare.
+  s.items.shrink_to_fit();
+  for (DialogItem& item : s.items) {
+    item.entries.shrink_to_fit();
+    item.selected.shrink_to_fit();
+  }
+}
+
+void Dialog::add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text) {
+  DialogItem item;
+  item.kind = kind;
+  item.id = id;
+  item.rect = rect;
+  item.style = style;
+  item.text = std::string(text);
+  own().items.push_back(std::move(item));
+}
+
+DialogItem* Dialog::find(std::uint16_t id) {
+  own();
+  settled();
+  return find_unsettled(id);
+}
+
+const DialogItem* Dialog::find(std::uint16_t id) const {
+  for (const DialogItem& item : settled().items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+DialogItem* Dialog::find_unsettled(std::uint16_t id) {
+  for (DialogItem& item : own().items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+std::vector<DialogItem>& Dialog::items() {
+  own();
+  settled();
+  return state_->items;
+}
+
+const std::vector<DialogItem>& Dialog::items() const { return settled().items; }
+
 
 void Dialog::set_string(std::uint16_t id, std::string_view text) {
   DialogItem* item = find(id);
@@ -141,10 +190,11 @@ void Dialog::add_list_string(std::uint16_t id, std::string_view text) {
   DialogItem* item = find_unsettled(id);
   if (item == nullptr || item->kind != ItemKind::ListBox) return;
   if (item->is_sorted()) {
-    const std::size_t index = static_cast<std::size_t>(item - items_.data());
-    const auto known = std::find_if(unsettled_.begin(), unsettled_.end(),
+    State& s = *state_;
+    const std::size_t index = static_cast<std::size_t>(item - s.items.data());
+    const auto known = std::find_if(s.unsettled.begin(), s.unsettled.end(),
                                     [&](const UnsettledList& list) { return list.item == index; });
-    if (known == unsettled_.end()) unsettled_.push_back({index, item->entries.size()});
+    if (known == s.unsettled.end()) s.unsettled.push_back({index, item->entries.size()});
   }
   item->entries.emplace_back(text);
   item->selected.push_back(false);
@@ -211,10 +261,11 @@ std::uint16_t Dialog::get_sel_list(std::uint16_t id, std::uint16_t* positions, s
 }
 
 std::pair<std::size_t, std::size_t> Dialog::group_of(std::size_t index) const {
+  const std::vector<DialogItem>& items = view().items;
   std::size_t first = index;
-  while (first > 0 && (items_[first].style & kStyleGroup) == 0) --first;
+  while (first > 0 && (items[first].style & kStyleGroup) == 0) --first;
   std::size_t last = index + 1;
-  while (last < items_.size() && (items_[last].style & kStyleGroup) == 0) ++last;
+  while (last < items.size() && (items[last].style & kStyleGroup) == 0) ++last;
   return {first, last};
 }
 

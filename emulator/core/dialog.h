@@ -1,9 +1,12 @@
 // The dialog of one slot as the host keeps it: caption, rectangle, items in
 // creation order and the state of each control. The module builds and reads
-// it through the host API; callers fill it through dialog_answers.h.
+// it through the host API; callers fill it through dialog_answers.h. Copies
+// share one state until either is changed, so the copy a caller's page is
+// drawn from costs nothing while the slot's own stays as it is.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +23,7 @@ inline constexpr std::uint16_t kDefaultEditLimit = 30000;
 // VNGETSELECTED's answer when nothing is selected.
 inline constexpr std::uint16_t kNoSelection = 65535;
 
-enum class ItemKind { Static, Button, Edit, ListBox, ComboBox, Shade, Check, Radio };
+enum class ItemKind : std::uint8_t { Static, Button, Edit, ListBox, ComboBox, Shade, Check, Radio };
 
 // A readable name of each kind, for messages ("edit box").
 const char* item_kind_name(ItemKind kind);
@@ -35,12 +38,12 @@ struct DialogItem {
   std::uint16_t id = 0;
   Rect rect;
   std::uint32_t style = 0;
-  std::string text;                     // caption; an edit control's contents (line breaks as CR LF)
   std::uint16_t limit = kDefaultEditLimit;  // edit controls
+  std::uint16_t top = 0;                // first visible entry of a list
   bool checked = false;                 // check boxes and radio buttons
+  std::string text;                     // caption; an edit control's contents (line breaks as CR LF)
   std::vector<std::string> entries;     // list and combo items, in display order
   std::vector<bool> selected;           // one flag per entry
-  std::uint16_t top = 0;                // first visible entry of a list
 
   bool is_multiple() const { return kind == ItemKind::ListBox && (style & kStyleListMultiple) != 0; }
   bool is_sorted() const { return kind == ItemKind::ListBox && (style & kStyleListSort) != 0; }
@@ -50,12 +53,20 @@ struct DialogItem {
 
 class Dialog {
  public:
+  Dialog() = default;
+  // A copy shares the state, its sorted lists put in order first; whichever
+  // of the two is changed next takes a state of its own.
+  Dialog(const Dialog& other);
+  Dialog& operator=(const Dialog& other);
+  Dialog(Dialog&&) noexcept = default;
+  Dialog& operator=(Dialog&&) noexcept = default;
+
   // VNNEWDIALOG: caption and rectangle. Items made before it stay, and a
   // second call only renames and moves the dialog.
   void create(std::string_view caption, Rect rect);
   void add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text);
   // VNEXECDIALOG: the module wants the dialog shown.
-  void request_show() { show_requested_ = true; }
+  void request_show();
 
   // The first item with this identifier, as a window finds its child.
   DialogItem* find(std::uint16_t id);
@@ -87,11 +98,11 @@ class Dialog {
   // item with WS_GROUP. Gives [first, last) indexes.
   std::pair<std::size_t, std::size_t> group_of(std::size_t index) const;
 
-  bool created() const { return created_; }
-  bool exists() const { return created_ || !items_.empty(); }
-  bool show_requested() const { return show_requested_; }
-  const std::string& caption() const { return caption_; }
-  const Rect& rect() const { return rect_; }
+  bool created() const { return view().created; }
+  bool exists() const { return view().created || !view().items.empty(); }
+  bool show_requested() const { return view().show_requested; }
+  const std::string& caption() const { return view().caption; }
+  const Rect& rect() const { return view().rect; }
   const std::vector<DialogItem>& items() const;
   std::vector<DialogItem>& items();
 
@@ -99,18 +110,27 @@ class Dialog {
   // A sorted list box with entries added since it was last read, which wait
   // at its end for their places; every read (find, items) puts them there.
   struct UnsettledList {
-    std::size_t item;      // index in items_
+    std::size_t item;      // index in items
     std::size_t in_order;  // entries before this are in their places
   };
+  struct State {
+    std::string caption;
+    Rect rect;
+    bool created = false;
+    bool show_requested = false;
+    std::vector<DialogItem> items;
+    std::vector<UnsettledList> unsettled;  // always empty in a shared state
+  };
+  // The state to read (an empty one before anything is made), and the state
+  // to change, unshared first.
+  const State& view() const;
+  State& own();
+  // The lists put in order. Only an unshared state has lists to settle, so a
+  // read of a shared one writes nothing.
+  const State& settled() const;
   DialogItem* find_unsettled(std::uint16_t id);
-  void settle_lists();
 
-  std::string caption_;
-  Rect rect_;
-  bool created_ = false;
-  bool show_requested_ = false;
-  std::vector<DialogItem> items_;
-  std::vector<UnsettledList> unsettled_;
+  std::shared_ptr<State> state_;  // null until the module makes something
 };
 
 }  // namespace ventarw

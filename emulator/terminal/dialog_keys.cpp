@@ -18,7 +18,7 @@ struct Act {
   const Key& key;
   Reaction reaction;
   const Stop& stop() const { return *state.focused(); }
-  DialogItem& item() const { return const_cast<DialogItem&>(state.dialog().items()[stop().item]); }
+  DialogItem& item() const { return state.item(stop().item); }
 };
 
 bool is(const Act& a, KeyCode code) { return a.key.code == code; }

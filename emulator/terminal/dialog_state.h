@@ -31,6 +31,8 @@ class DialogState {
   DialogState(Dialog dialog, const CodePage& page);
 
   const Dialog& dialog() const { return dialog_; }
+  // An item to change; the dialog's own state, never one it shares.
+  DialogItem& item(std::size_t index) { return dialog_.items()[index]; }
   const std::vector<Stop>& stops() const { return stops_; }
   // The stop the focus is on, or null for a dialog without any.
   const Stop* focused() const { return stops_.empty() ? nullptr : &stops_[focus_]; }

@@ -332,3 +332,48 @@ TEST_F(DialogCalls, NewDialogKeepsEarlierItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy a caller's page is drawn from is the slot's dialog itself until
+// one of them changes: one state between them, and a change is seen only by
+// the side that made it, whichever side that is.
+TEST_F(DialogCalls, CopiesShareTheStateUntilOneChanges) {
+  using ventarw::Dialog;
+  struct Case {
+    const char* id;
+    void (*change)(Dialog&);
+  };
+  const Case cases[] = {
+      {"text set", [](Dialog& d) { d.set_string(1002, "typed"); }},
+      {"entry added", [](Dialog& d) { d.add_list_string(1001, "apple"); }},
+      {"selection", [](Dialog& d) { d.list_select(1001, 0); }},
+      {"item by hand", [](Dialog& d) { d.find(1002)->text = "typed"; }},
+      {"items by hand", [](Dialog& d) { d.items().back().checked = true; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool change_copy : {false, true}) {
+      slot->dialog = {};
+      VNITEMLISTBOX(h(), 1001, 0, 0, 50, 50, kSingleList);
+      VNLBADDSTRING(h(), 1001, "pear");
+      VNLBADDSTRING(h(), 1001, "Banana");  // waits for its place until read
+      VNITEMEDIT(h(), 1002, 0, 60, 50, 13, 0x50810080);
+      const Dialog before = slot->dialog;  // another reference, to compare against
+      Dialog copy = slot->dialog;
+      const Dialog& slot_view = slot->dialog;
+      const Dialog& copy_view = copy;
+      EXPECT_EQ(&slot_view.items()[0], &copy_view.items()[0]) << c.id << ": the copy holds a second state";
+      EXPECT_EQ(copy_view.find(1001)->entries, (std::vector<std::string>{"Banana", "pear"})) << c.id;
+      Dialog& changed = change_copy ? copy : slot->dialog;
+      const Dialog& other = change_copy ? slot_view : copy_view;
+      c.change(changed);
+      EXPECT_NE(&slot_view.items()[0], &copy_view.items()[0]) << c.id << (change_copy ? " (copy)" : " (slot)");
+      EXPECT_EQ(other.find(1001)->entries, before.find(1001)->entries) << c.id;
+      EXPECT_EQ(other.find(1001)->selected, before.find(1001)->selected) << c.id;
+      EXPECT_EQ(other.find(1002)->text, "") << c.id;
+      EXPECT_EQ(other.items().back().checked, false) << c.id;
+    }
+  }
+}
+
+}  // namespace
