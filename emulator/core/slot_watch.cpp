@@ -89,7 +89,7 @@ void SlotWatch::start_module(bool chained) {
 
 void SlotWatch::begin(Phase phase, const std::string& argline) {
   phase_ = phase;
-  argline_ = argline;
+  argline_ = &argline;
   read_seen_ = false;
   if (phase == Phase::Dialog) wrote_ = false;
 }
@@ -109,7 +109,7 @@ void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
   if (name.empty() && role->kind == ReportKind::DialogScriptUnopened) r.kind = ReportKind::DialogScriptUnnamed;
   if (name.empty() && role->kind == ReportKind::ResultScriptUnopened) r.kind = ReportKind::ResultScriptUnnamed;
   if (name.empty() && r.kind != role->kind) {
-    r.name = argline_;
+    r.name = argline_ != nullptr ? *argline_ : std::string();
   } else {
     r.name = name;
     locate(r, error);

@@ -26,8 +26,12 @@ class SlotWatch {
   // A new module starts in the slot; `chained` when VNSLOTPLUGIN named it.
   void start_module(bool chained);
   // The entry point starts, its module reading `argline`; end() when it returns.
+  // The argument line is the slot's own, which outlives the entry point.
   void begin(Phase phase, const std::string& argline);
-  void end() { phase_ = Phase::Quiet; }
+  void end() {
+    phase_ = Phase::Quiet;
+    argline_ = nullptr;
+  }
   // begin() and end() around one entry point, whichever way it returns.
   class Watching {
    public:
@@ -63,7 +67,7 @@ class SlotWatch {
   void file_unopened(const char* dos_name, bool writing, int error);
 
   Phase phase_ = Phase::Quiet;
-  std::string argline_;
+  const std::string* argline_ = nullptr;  // while an entry point runs
   bool chained_ = false;
   bool args_told_ = false;  // a cut argument line is told once per module
   bool read_seen_ = false;  // the entry point has opened its first file for reading
