@@ -90,24 +90,42 @@ struct Value {
   explicit Value(T v) : value(static_cast<std::uint32_t>(v)) {}
   std::uint32_t value;
 };
-struct Text { const char* text; };
-struct Out { char* buffer; };
-struct Cap { std::uint16_t size; };
-struct List { std::uint16_t* items; };
-struct Pu16 { std::uint16_t* value; };
-struct Ptr { void* object; };
+struct Text {
+  const char* text;
+};
+struct Out {
+  char* buffer;
+};
+struct Cap {
+  std::uint16_t size;
+};
+struct List {
+  std::uint16_t* items;
+};
+struct Pu16 {
+  std::uint16_t* value;
+};
+struct Ptr {
+  void* object;
+};
 
 #define FH_TAG_U8(name) Value(name)
 #define FH_TAG_U16(name) Value(name)
 #define FH_TAG_S16(name) Value(name)
 #define FH_TAG_U32(name) Value(name)
 #define FH_TAG_STYLE(name) Value(name)
-#define FH_TAG_TEXT(name) Text{name}
-#define FH_TAG_OUT(name) Out{name}
-#define FH_TAG_CAP(name) Cap{name}
-#define FH_TAG_LIST(name) List{name}
-#define FH_TAG_PU16(name) Pu16{name}
-#define FH_TAG_PTR(name) Ptr{name}
+#define FH_TAG_TEXT(name) \
+  Text { name }
+#define FH_TAG_OUT(name) \
+  Out { name }
+#define FH_TAG_CAP(name) \
+  Cap { name }
+#define FH_TAG_LIST(name) \
+  List { name }
+#define FH_TAG_PU16(name) \
+  Pu16 { name }
+#define FH_TAG_PTR(name) \
+  Ptr { name }
 #define FH_ARG(kind, name) FH_TAG_##kind(name)
 
 // One host call: its arguments in list order, then its result. A buffer is
@@ -184,11 +202,11 @@ unsigned calls(std::string_view name) {
 
 using namespace fuzz_host;
 
-#define FH_DEFINE(form, kind, name, member, ...)                    \
+#define FH_DEFINE(form, kind, name, member, ...)                      \
   extern "C" VN_T_##kind VN_CALL name(VN_PARAMS(form, __VA_ARGS__)) { \
-    Call call(k_##name);                                            \
-    FH_CHECK_SLOT_##form call.take(VN_LIST(FH_ARG, __VA_ARGS__));   \
-    return call.result<VN_T_##kind>();                              \
+    Call call(k_##name);                                              \
+    FH_CHECK_SLOT_##form call.take(VN_LIST(FH_ARG, __VA_ARGS__));     \
+    return call.result<VN_T_##kind>();                                \
   }
 VENTARW_HOST_API(FH_DEFINE)
 #undef FH_DEFINE

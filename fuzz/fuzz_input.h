@@ -58,7 +58,7 @@ int lowest_free_descriptor();
 }  // namespace fuzz
 
 // A check of a fuzz target; unlike assert it stays in every build.
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)                   \
+  do {                                          \
     if (!(condition)) ::fuzz::fail(#condition); \
   } while (0)

@@ -31,14 +31,14 @@ inline constexpr std::uint16_t VN_VERIFY_TEXT_SIZE = 128;
 #define VN_T_U16 std::uint16_t
 #define VN_T_S16 std::int16_t
 #define VN_T_U32 std::uint32_t
-#define VN_T_STYLE std::uint32_t        // window style, traced in hex
-#define VN_T_TEXT const char*           // zero-terminated text handed in
-#define VN_T_OUT char*                  // text buffer the host fills
-#define VN_T_CAP std::uint16_t          // capacity of the OUT buffer before it, zero included
-#define VN_T_PTR void*                  // stored pointer
-#define VN_T_PU16 std::uint16_t*        // 16-bit value the host fills
-#define VN_T_LIST std::uint16_t*        // array of 16-bit values the host fills
-#define VN_T_PSTR char*                 // result: the OUT buffer again
+#define VN_T_STYLE std::uint32_t  // window style, traced in hex
+#define VN_T_TEXT const char*     // zero-terminated text handed in
+#define VN_T_OUT char*            // text buffer the host fills
+#define VN_T_CAP std::uint16_t    // capacity of the OUT buffer before it, zero included
+#define VN_T_PTR void*            // stored pointer
+#define VN_T_PU16 std::uint16_t*  // 16-bit value the host fills
+#define VN_T_LIST std::uint16_t*  // array of 16-bit values the host fills
+#define VN_T_PSTR char*           // result: the OUT buffer again
 
 // clang-format off
 // The host functions, grouped as the host documents them.
@@ -219,8 +219,7 @@ inline constexpr std::uint16_t VN_VERIFY_TEXT_SIZE = 128;
 #define VN_IMPORT
 #endif
 
-#define VN_DECLARE(form, result, name, member, ...) \
-  VN_IMPORT VN_T_##result VN_CALL name(VN_PARAMS(form, __VA_ARGS__));
+#define VN_DECLARE(form, result, name, member, ...) VN_IMPORT VN_T_##result VN_CALL name(VN_PARAMS(form, __VA_ARGS__));
 extern "C" {
 VENTARW_HOST_API(VN_DECLARE)
 }

@@ -62,9 +62,12 @@ DosReplacement::Way DosReplacement::begin(const char* dos_name) {
   discard();
   if (dos_name == nullptr) return Way::Refused;
   switch (dos_device(dos_name)) {
-    case DosDevice::None: break;
-    case DosDevice::Null: return Way::InPlace;
-    case DosDevice::Other: return Way::Refused;
+    case DosDevice::None:
+      break;
+    case DosDevice::Null:
+      return Way::InPlace;
+    case DosDevice::Other:
+      return Way::Refused;
   }
   target_ = dos_native_path(dos_name);
   const DWORD attributes = GetFileAttributesA(target_.c_str());

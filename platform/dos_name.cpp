@@ -11,12 +11,8 @@ constexpr struct {
   bool numbered;
   DosDevice device;
 } kDevices[] = {
-    {"CON", false, DosDevice::Other},
-    {"AUX", false, DosDevice::Other},
-    {"PRN", false, DosDevice::Other},
-    {"NUL", false, DosDevice::Null},
-    {"COM", true, DosDevice::Other},
-    {"LPT", true, DosDevice::Other},
+    {"CON", false, DosDevice::Other}, {"AUX", false, DosDevice::Other}, {"PRN", false, DosDevice::Other},
+    {"NUL", false, DosDevice::Null},  {"COM", true, DosDevice::Other},  {"LPT", true, DosDevice::Other},
 };
 
 }  // namespace

@@ -13,13 +13,13 @@ extern "C" {
 // One layout for every copy of the layer; `size` lets a watcher tell a
 // shorter record made by an older module.
 struct DosWatchEvent {
-  std::uint32_t size;      // sizeof(DosWatchEvent)
-  std::uint32_t kind;      // DosWatchKind
-  const char* dos_name;    // the name opened (Opened, OpenFailed); null for Closed
-  std::int32_t error;      // errno of a failed open, 0 if the system gave none
-  std::uint32_t token;     // Closed: what the watcher answered to the file's Opened
-  std::uint32_t failed;    // Closed: a write, the close or the replacement failed
-  std::uint64_t bytes;     // Closed: bytes that reached the file
+  std::uint32_t size;    // sizeof(DosWatchEvent)
+  std::uint32_t kind;    // DosWatchKind
+  const char* dos_name;  // the name opened (Opened, OpenFailed); null for Closed
+  std::int32_t error;    // errno of a failed open, 0 if the system gave none
+  std::uint32_t token;   // Closed: what the watcher answered to the file's Opened
+  std::uint32_t failed;  // Closed: a write, the close or the replacement failed
+  std::uint64_t bytes;   // Closed: bytes that reached the file
 };
 
 // The watcher answers an Opened for writing with a token it wants back when
@@ -31,9 +31,9 @@ typedef std::uint32_t (*DosWatcher)(const DosWatchEvent* event);
 enum DosWatchKind : std::uint32_t {
   kDosOpenedForReading = 1,
   kDosOpenedForWriting = 2,
-  kDosReadingFailed = 3,   // the open for reading failed
-  kDosWritingFailed = 4,   // the open for writing failed
-  kDosClosedWriting = 5,   // a file opened for writing was closed
+  kDosReadingFailed = 3,  // the open for reading failed
+  kDosWritingFailed = 4,  // the open for writing failed
+  kDosClosedWriting = 5,  // a file opened for writing was closed
 };
 
 // The name the program exports its watcher under.

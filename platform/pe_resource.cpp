@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr std::uint32_t kResourceVersion = 16;     // RT_VERSION
-constexpr std::uint32_t kHighBit = 0x80000000u;    // names a string / points at a subdirectory
-constexpr std::size_t kMaxSections = 96;           // as many as the Windows loader accepts
-constexpr std::size_t kMinVersionBlock = 6;        // wLength, wValueLength, wType
+constexpr std::uint32_t kResourceVersion = 16;   // RT_VERSION
+constexpr std::uint32_t kHighBit = 0x80000000u;  // names a string / points at a subdirectory
+constexpr std::size_t kMaxSections = 96;         // as many as the Windows loader accepts
+constexpr std::size_t kMinVersionBlock = 6;      // wLength, wValueLength, wType
 
 // Where the optional header keeps its data directories. Columns: the
 // header's magic number, offset of NumberOfRvaAndSizes, offset of the first
@@ -99,7 +99,7 @@ class ResourceReader {
 
   const ModuleFile& file_;
   std::vector<Section> sections_;
-  std::uint32_t resources_at_ = 0;    // relative virtual address of the resource directory
+  std::uint32_t resources_at_ = 0;  // relative virtual address of the resource directory
   std::uint32_t resources_size_ = 0;
 };
 

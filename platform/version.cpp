@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 6;  // wLength, wValueLength, wType
+constexpr std::size_t kHeaderSize = 6;        // wLength, wValueLength, wType
 constexpr std::size_t kNarrowHeaderSize = 4;  // a 16-bit module's block: wLength, wValueLength
 constexpr char kRootKey[] = "VS_VERSION_INFO";
 constexpr std::uint16_t kTextValue = 1;  // wType of a node whose value is UTF-16 text
@@ -45,12 +45,12 @@ unsigned lower_ascii(unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // One node of the VS_VERSIONINFO tree, as offsets into the block.
 struct Node {
-  std::size_t end;          // one past the node's last byte
-  std::size_t key;          // first UTF-16 unit of the key
-  std::size_t key_units;    // without the terminating zero
-  std::size_t value;        // first byte of the value
+  std::size_t end;        // one past the node's last byte
+  std::size_t key;        // first UTF-16 unit of the key
+  std::size_t key_units;  // without the terminating zero
+  std::size_t value;      // first byte of the value
   std::size_t value_bytes;
-  std::size_t children;     // first child, or `end`
+  std::size_t children;  // first child, or `end`
   std::uint16_t type;
 };
 
@@ -199,7 +199,9 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR sub_block, LPVOID* value, UINT* length
     path.remove_prefix(cut == std::string_view::npos ? path.size() : cut + 1);
     if (name.empty()) continue;
     Node child;
-    if (!tree.find_child(node, [&](const Node& found) { return tree.key_is(found, name); }, child)) return 0;
+    if (!tree.find_child(
+            node, [&](const Node& found) { return tree.key_is(found, name); }, child))
+      return 0;
     node = child;
     at_root = false;
   }

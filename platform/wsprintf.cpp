@@ -21,12 +21,8 @@ constexpr struct Conversion {
   unsigned base;
   bool capitals;
 } kConversions[] = {
-    {'d', Kind::Signed, 10, false},
-    {'i', Kind::Signed, 10, false},
-    {'u', Kind::Unsigned, 10, false},
-    {'x', Kind::Unsigned, 16, false},
-    {'X', Kind::Unsigned, 16, true},
-    {'c', Kind::Char, 0, false},
+    {'d', Kind::Signed, 10, false},   {'i', Kind::Signed, 10, false},  {'u', Kind::Unsigned, 10, false},
+    {'x', Kind::Unsigned, 16, false}, {'X', Kind::Unsigned, 16, true}, {'c', Kind::Char, 0, false},
     {'s', Kind::String, 0, false},
 };
 
@@ -84,7 +80,8 @@ void put_padded(Output& out, const Directive& directive, const char* piece, std:
   }
 }
 
-void put_number(Output& out, const Directive& directive, const Conversion& conv, std::uint32_t magnitude, bool negative) {
+void put_number(Output& out, const Directive& directive, const Conversion& conv, std::uint32_t magnitude,
+                bool negative) {
   char digits[16];
   std::size_t count = 0;
   const char* const alphabet = conv.capitals ? "0123456789ABCDEF" : "0123456789abcdef";

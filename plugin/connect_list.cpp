@@ -98,8 +98,10 @@ bool ConnectionList::remove_first(std::int32_t multi_id) {
     index_[slot].node = node.next_same;
   else
     erase_entry(slot);
-  if (node.newer != kNone) nodes_[node.newer].older = node.older;
-  else front_ = node.older;
+  if (node.newer != kNone)
+    nodes_[node.newer].older = node.older;
+  else
+    front_ = node.older;
   if (node.older != kNone) nodes_[node.older].newer = node.newer;
   node.older = free_;
   free_ = at;
@@ -146,9 +148,7 @@ void ConnectionList::clear() {
   index_bits_ = 0;
 }
 
-std::size_t ConnectionList::bytes_reserved() const {
-  return nodes_.bytes() + index_.bytes();
-}
+std::size_t ConnectionList::bytes_reserved() const { return nodes_.bytes() + index_.bytes(); }
 
 std::uint32_t ConnectionList::NodeStore::push_back(const Node& node) {
   if (used_ % kBlockNodes == 0) blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockNodes));

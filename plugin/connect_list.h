@@ -150,11 +150,11 @@ class ConnectionList {
   // Packs the nodes once most of their room stands empty.
   void compact();
 
-  NodeStore nodes_;                  // free nodes chained through `older`
-  EntryTable index_;                 // empty while the list is
+  NodeStore nodes_;   // free nodes chained through `older`
+  EntryTable index_;  // empty while the list is
   std::uint32_t front_ = kNone;
   std::uint32_t free_ = kNone;
   std::size_t count_ = 0;
-  std::size_t ids_ = 0;              // entries in use in index_
+  std::size_t ids_ = 0;  // entries in use in index_
   unsigned index_bits_ = 0;
 };

@@ -64,34 +64,60 @@ std::int16_t VN_CALL LIBMAIN(HINSTANCE, WORD, WORD wHeapSize, LPSTR) {
   return 1;
 }
 
-std::uint16_t VN_CALL PLUGTYPE(LPSLOT SlotH, char* title) { return start_object(new (std::nothrow) Questionnaire(SlotH), SlotH, title); }
+std::uint16_t VN_CALL PLUGTYPE(LPSLOT SlotH, char* title) {
+  return start_object(new (std::nothrow) Questionnaire(SlotH), SlotH, title);
+}
 
-std::uint16_t VN_CALL PLUGPROCESS(LPSLOT SlotH) { return forward(SlotH, std::uint16_t{0}, [](Plugin& p) { return p.Process(); }); }
+std::uint16_t VN_CALL PLUGPROCESS(LPSLOT SlotH) {
+  return forward(SlotH, std::uint16_t{0}, [](Plugin& p) { return p.Process(); });
+}
 
 void VN_CALL PLUGDESTROY(LPSLOT SlotH) { delete object_of(SlotH); }
 
 std::int16_t VN_CALL PLUGUNIQUE(LPSLOT, const char*, char*) { return 0; }
 
-std::uint16_t VN_CALL PLUGDIALOG(LPSLOT SlotH, std::uint16_t result) { return forward(SlotH, std::uint16_t{2}, [&](Plugin& p) { return p.Dialog(result); }); }
+std::uint16_t VN_CALL PLUGDIALOG(LPSLOT SlotH, std::uint16_t result) {
+  return forward(SlotH, std::uint16_t{2}, [&](Plugin& p) { return p.Dialog(result); });
+}
 
-std::uint16_t VN_CALL PLUGBUTTON(LPSLOT SlotH, std::uint16_t id) { return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Button(id); }); }
+std::uint16_t VN_CALL PLUGBUTTON(LPSLOT SlotH, std::uint16_t id) {
+  return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Button(id); });
+}
 
-std::int16_t VN_CALL PLUGDATA(LPSLOT SlotH, std::int16_t more, void* data) { return forward(SlotH, std::int16_t{0}, [&](Plugin& p) { return p.CorvexData(data, more); }); }
+std::int16_t VN_CALL PLUGDATA(LPSLOT SlotH, std::int16_t more, void* data) {
+  return forward(SlotH, std::int16_t{0}, [&](Plugin& p) { return p.CorvexData(data, more); });
+}
 
-std::uint16_t VN_CALL PLUGMOUSE(LPSLOT SlotH, std::uint8_t code, std::uint16_t x, std::uint16_t y) { return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Mouse(code, x, y); }); }
+std::uint16_t VN_CALL PLUGMOUSE(LPSLOT SlotH, std::uint8_t code, std::uint16_t x, std::uint16_t y) {
+  return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Mouse(code, x, y); });
+}
 
-std::uint32_t VN_CALL PLUGDLLSIZE(LPSLOT SlotH) { return forward(SlotH, std::uint32_t{0}, [](Plugin& p) { return p.DLLSize(); }); }
+std::uint32_t VN_CALL PLUGDLLSIZE(LPSLOT SlotH) {
+  return forward(SlotH, std::uint32_t{0}, [](Plugin& p) { return p.DLLSize(); });
+}
 
-std::int16_t VN_CALL PLUGNEXTDLL(LPSLOT SlotH, char* name, std::uint16_t limit, char* dest, std::uint16_t dlim) { return forward(SlotH, std::int16_t{0}, [&](Plugin& p) { return p.NextDLL(name, limit, dest, dlim); }); }
+std::int16_t VN_CALL PLUGNEXTDLL(LPSLOT SlotH, char* name, std::uint16_t limit, char* dest, std::uint16_t dlim) {
+  return forward(SlotH, std::int16_t{0}, [&](Plugin& p) { return p.NextDLL(name, limit, dest, dlim); });
+}
 
 // Without an object the default module name is empty: no version information.
-std::uint16_t VN_CALL PLUGDLLVERIFY(LPSLOT SlotH, std::uint32_t curOS, VS_FIXEDFILEINFO* info, char* company, char* intern, char* ver, char* descript) { return forward(SlotH, std::uint16_t(curOS != 1 ? 5 : 1), [&](Plugin& p) { return p.CheckDLL(curOS, info, company, intern, ver, descript); }); }
+std::uint16_t VN_CALL PLUGDLLVERIFY(LPSLOT SlotH, std::uint32_t curOS, VS_FIXEDFILEINFO* info, char* company,
+                                    char* intern, char* ver, char* descript) {
+  return forward(SlotH, std::uint16_t(curOS != 1 ? 5 : 1),
+                 [&](Plugin& p) { return p.CheckDLL(curOS, info, company, intern, ver, descript); });
+}
 
-std::uint16_t VN_CALL PLUGCOMMAND(LPSLOT SlotH, std::uint8_t* cmd, std::uint16_t len) { return forward(SlotH, std::uint16_t{2}, [&](Plugin& p) { return p.Command(cmd, len); }); }
+std::uint16_t VN_CALL PLUGCOMMAND(LPSLOT SlotH, std::uint8_t* cmd, std::uint16_t len) {
+  return forward(SlotH, std::uint16_t{2}, [&](Plugin& p) { return p.Command(cmd, len); });
+}
 
-std::uint16_t VN_CALL PLUGBROADCAST(LPSLOT SlotH, std::uint8_t* data, std::uint16_t len) { return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Broadcast(data, len); }); }
+std::uint16_t VN_CALL PLUGBROADCAST(LPSLOT SlotH, std::uint8_t* data, std::uint16_t len) {
+  return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Broadcast(data, len); });
+}
 
-void VN_CALL PLUGACTIVATE(LPSLOT SlotH, std::int16_t active) { forward_void(SlotH, [&](Plugin& p) { p.Activate(active); }); }
+void VN_CALL PLUGACTIVATE(LPSLOT SlotH, std::int16_t active) {
+  forward_void(SlotH, [&](Plugin& p) { p.Activate(active); });
+}
 
 // A host that names no rectangle asks for nothing in particular: the object
 // gets an empty one rather than a reference to nothing.
@@ -102,8 +128,12 @@ void VN_CALL PLUGPAINT(LPSLOT SlotH, HDC dc, std::int16_t erase, RECT* rect) {
   });
 }
 
-void VN_CALL PLUGRESIZE(LPSLOT SlotH, std::uint16_t width, std::uint16_t height) { forward_void(SlotH, [&](Plugin& p) { p.Resize(width, height); }); }
+void VN_CALL PLUGRESIZE(LPSLOT SlotH, std::uint16_t width, std::uint16_t height) {
+  forward_void(SlotH, [&](Plugin& p) { p.Resize(width, height); });
+}
 
-std::uint16_t VN_CALL PLUGRECEIVE(LPSLOT SlotH, std::uint8_t* data, std::uint16_t len, std::uint32_t sender) { return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Receive(data, len, sender); }); }
+std::uint16_t VN_CALL PLUGRECEIVE(LPSLOT SlotH, std::uint8_t* data, std::uint16_t len, std::uint32_t sender) {
+  return forward(SlotH, std::uint16_t{1}, [&](Plugin& p) { return p.Receive(data, len, sender); });
+}
 
 }  // extern "C"

@@ -59,16 +59,14 @@ std::uint16_t Plugin::CheckDLL(std::uint32_t curOS, VS_FIXEDFILEINFO* info, char
 
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValue(block.data(), "\\", &value, &length) || value == nullptr ||
-      length < sizeof(VS_FIXEDFILEINFO))
+  if (!VerQueryValue(block.data(), "\\", &value, &length) || value == nullptr || length < sizeof(VS_FIXEDFILEINFO))
     return 1;  // no fixed information: nothing to compare against
   VS_FIXEDFILEINFO fixed;
   std::memcpy(&fixed, value, sizeof fixed);
 
   // Without a translation entry there are no strings to read: no usable
   // version information, and the caller's buffers stay as they were.
-  if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length) || value == nullptr ||
-      length < 4)
+  if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length) || value == nullptr || length < 4)
     return 1;
   const auto* translation = static_cast<const std::uint8_t*>(value);
   char key[16];
@@ -103,10 +101,17 @@ std::uint16_t Plugin::Broadcast(std::uint8_t* data, std::uint16_t len) {
   const std::uint8_t* rest = data + 1;
   const auto left = static_cast<std::uint16_t>(len - 1);
   switch (data[0]) {
-    case 1: _broadAllHere(rest, left); break;
-    case 2: _broadEnter(rest, left); break;
-    case 3: _broadLeave(rest, left); break;
-    default: break;
+    case 1:
+      _broadAllHere(rest, left);
+      break;
+    case 2:
+      _broadEnter(rest, left);
+      break;
+    case 3:
+      _broadLeave(rest, left);
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -126,8 +131,8 @@ void Plugin::_broadAllHere(const std::uint8_t* data, std::uint16_t left) {
 void Plugin::_broadEnter(const std::uint8_t* data, std::uint16_t left) {
   if (left < sizeof(tagVnBroadEnter)) return;
   const tagVnBroadEnter record = read_broad_enter(data);
-  const bool own_user = VnSlot() == static_cast<std::uint16_t>(record.Slot) &&
-                        VnGetUserID() == static_cast<std::uint32_t>(record.UserID);
+  const bool own_user =
+      VnSlot() == static_cast<std::uint16_t>(record.Slot) && VnGetUserID() == static_cast<std::uint32_t>(record.UserID);
   if (!own_user) ConnectList.add_front(record);
 }
 

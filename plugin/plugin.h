@@ -32,13 +32,11 @@ class Plugin {
   virtual std::int16_t NextDLL(char* /*name*/, std::uint16_t /*limit*/, char* /*dest*/, std::uint16_t /*dlim*/) {
     return 0;
   }
-  virtual std::uint16_t CheckDLL(std::uint32_t curOS, VS_FIXEDFILEINFO* info, char* company, char* intern,
-                                 char* ver, char* descript);
+  virtual std::uint16_t CheckDLL(std::uint32_t curOS, VS_FIXEDFILEINFO* info, char* company, char* intern, char* ver,
+                                 char* descript);
   virtual std::uint16_t Command(std::uint8_t* /*cmd*/, std::uint16_t /*len*/) { return 2; }
   virtual std::uint16_t Broadcast(std::uint8_t* data, std::uint16_t len);
-  virtual std::uint16_t Receive(std::uint8_t* /*data*/, std::uint16_t /*len*/, std::uint32_t /*sender*/) {
-    return 1;
-  }
+  virtual std::uint16_t Receive(std::uint8_t* /*data*/, std::uint16_t /*len*/, std::uint32_t /*sender*/) { return 1; }
   virtual void Activate(std::int16_t /*active*/) {}
   virtual void Paint(HDC /*dc*/, std::int16_t /*erase*/, RECT& /*rect*/) {}
   virtual void Resize(std::uint16_t /*width*/, std::uint16_t /*height*/) {}

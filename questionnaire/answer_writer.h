@@ -2,9 +2,9 @@
 // writing commands and the record commands (AV, SV, CN) of the result script.
 #pragma once
 
+#include "platform/dos_text.h"
 #include "plugin/questionnaire.h"
 #include "questionnaire/item_id.h"
-#include "platform/dos_text.h"
 #include "questionnaire/line_fields.h"
 
 #include <cstddef>

@@ -37,7 +37,7 @@ enum class FieldNeed : std::uint8_t {
 };
 
 struct ScriptField {
-  std::string_view name;                            // as messages and pages name it
+  std::string_view name;  // as messages and pages name it
   FieldKind kind;
   FieldNeed need;
   std::size_t capacity;                             // characters of it that take effect
@@ -47,7 +47,19 @@ struct ScriptField {
 
 // What a dialog-script command makes.
 enum class DialogMakes : std::uint8_t {
-  Dialog, Button, Edit, Static, Shade, Check, Radio, List, MultiList, Combo, Group, UserText, SystemText,
+  Dialog,
+  Button,
+  Edit,
+  Static,
+  Shade,
+  Check,
+  Radio,
+  List,
+  MultiList,
+  Combo,
+  Group,
+  UserText,
+  SystemText,
 };
 
 struct DialogCommand {
@@ -59,7 +71,19 @@ struct DialogCommand {
 
 // What a result-script command reads or does.
 enum class ResultReads : std::uint8_t {
-  Edit, UserVariable, SystemVariable, Repeat, Literal, Check, Combo, List, MultiList, Radio, AddValue, Store, Chain,
+  Edit,
+  UserVariable,
+  SystemVariable,
+  Repeat,
+  Literal,
+  Check,
+  Combo,
+  List,
+  MultiList,
+  Radio,
+  AddValue,
+  Store,
+  Chain,
 };
 
 struct ResultCommand {

@@ -24,10 +24,10 @@ class ListFile {
   void load_all(DosTextReader& file);
 
   std::size_t size_ = 0;
-  std::string text_;                  // the lines kept, each ended by its zero
-  std::vector<std::uint16_t> wanted_; // the wanted positions, ascending, each once
-  std::vector<std::size_t> starts_;   // where each wanted line starts (in order), or every line (sorted)
-  bool sorted_ = false;               // the whole file was kept and sorted: starts_ is in list-box order
+  std::string text_;                   // the lines kept, each ended by its zero
+  std::vector<std::uint16_t> wanted_;  // the wanted positions, ascending, each once
+  std::vector<std::size_t> starts_;    // where each wanted line starts (in order), or every line (sorted)
+  bool sorted_ = false;                // the whole file was kept and sorted: starts_ is in list-box order
 };
 
 // lstrcmpi's order of two lines, on texts that need no terminating zero:

@@ -14,8 +14,7 @@ void AnswerWriter::av() {
   field(3, s_.fld_t3);
   if (field_number(s_.fld_t3) <= 0) return;
   const auto user = static_cast<std::int32_t>(q_.VnGetUserID());
-  format_cut(s_.fld_t, sizeof s_.fld_t, "[set(user,%ld,\"%s+%s\")]", static_cast<long>(user), s_.fld_t2,
-                s_.fld_t3);
+  format_cut(s_.fld_t, sizeof s_.fld_t, "[set(user,%ld,\"%s+%s\")]", static_cast<long>(user), s_.fld_t2, s_.fld_t3);
   q_.VnCorvexExecute(s_.fld_t);
 }
 

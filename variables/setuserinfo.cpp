@@ -2,8 +2,8 @@
 // record, converted for number fields by the C library's decimal rule and
 // kept to the setter's width.
 #include "plugin/questionnaire.h"
-#include "questionnaire/script_vocabulary.h"
 #include "questionnaire/line_fields.h"
+#include "questionnaire/script_vocabulary.h"
 
 #include <cstring>
 

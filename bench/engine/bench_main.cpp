@@ -36,9 +36,8 @@ void bench_case(benchmark::State& state, const Case& c) {
     if (value != 0) state.counters[name] = value;
   };
   put("lines", static_cast<double>(w.lines));
-  state.counters["per_line"] = benchmark::Counter(static_cast<double>(w.lines),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_line"] = benchmark::Counter(
+      static_cast<double>(w.lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   put("bytes_read", static_cast<double>(input.bytes_read));
   put("list_reads", static_cast<double>(input.list_reads));
   if (c.part == Part::Dialog) {

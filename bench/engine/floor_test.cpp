@@ -43,8 +43,12 @@ std::vector<TextCase> texts() {
       {"no_last_line_feed", "A,B\r\nC,D"},
       {"only_returns_at_end", "A\r\n\r\r"},
       {"empty_lines", "\n\r\n\n"},
-      {"ctrl_z_between_lines", "A,B\r\n\x1a" "C,D\r\n"},
-      {"ctrl_z_in_line", "A,B\x1a" "C\r\n"},
+      {"ctrl_z_between_lines",
+       "A,B\r\n\x1a"
+       "C,D\r\n"},
+      {"ctrl_z_in_line",
+       "A,B\x1a"
+       "C\r\n"},
       {"zero_in_line", std::string("A,\0B,C\r\nD\r\n", 11)},
       {"quoted_comma", "\"a,b\"x,c\r\n\"open,d\r\n"},
       {"trailing_comma", "A,B,\r\n,\r\n"},
@@ -52,7 +56,8 @@ std::vector<TextCase> texts() {
       {"line_499", std::string(499, 'x') + "\r\nA\r\n"},
       {"line_998", std::string(998, 'x') + "\n"},
       {"line_1200_no_feed", std::string(1200, 'x')},
-      {"long_with_returns", [] {
+      {"long_with_returns",
+       [] {
          std::string s;
          for (int i = 0; i < 600; ++i) s += "x\r";
          return s + "\n";

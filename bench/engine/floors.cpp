@@ -29,7 +29,8 @@ template <std::size_t N>
 const FieldSpan* list_field(const ListRow (&rows)[N], const FieldSpan* fields, std::size_t count) {
   if (count == 0 || fields[0].length != 2) return nullptr;
   for (const ListRow& row : rows)
-    if (std::memcmp(fields[0].text, row.code, 2) == 0) return count >= row.file_field ? &fields[row.file_field - 1] : nullptr;
+    if (std::memcmp(fields[0].text, row.code, 2) == 0)
+      return count >= row.file_field ? &fields[row.file_field - 1] : nullptr;
   return nullptr;
 }
 
@@ -78,8 +79,7 @@ long el_count(const FieldSpan& field) {
 }
 
 // Writes the plan's bytes up to its next line end, if it has one left.
-bool write_line_end(DosTextWriter& out, const AnswerPlan& plan, std::size_t& at, std::size_t& next,
-                    FloorCount* count) {
+bool write_line_end(DosTextWriter& out, const AnswerPlan& plan, std::size_t& at, std::size_t& next, FloorCount* count) {
   if (next == plan.line_ends.size()) return false;
   const std::size_t end = plan.line_ends[next++];
   out.write(plan.bytes.data() + at, end - at);
@@ -103,7 +103,8 @@ std::uint64_t process_floor(const char* dialog_script, FloorCount* count) {
     std::size_t n = 0;
     if (!next_line(script, line, fields, n, count)) break;
     sum += n;
-    if (const FieldSpan* file = list_field(kDialogLists, fields, std::min(n, kMostFields))) sum += read_list(*file, count);
+    if (const FieldSpan* file = list_field(kDialogLists, fields, std::min(n, kMostFields)))
+      sum += read_list(*file, count);
   }
   return sum;
 }

@@ -150,10 +150,10 @@ std::uint64_t calls() { return g_state.calls; }
 
 }  // namespace null_host
 
-#define NULL_HOST_DEFINE(form, result, name, member, ...)                                    \
-  VN_T_##result VN_CALL name(VN_PARAMS(form, __VA_ARGS__)) {                                 \
-    ++g_state.calls;                                                                         \
-    return Serve<Fn::name>::template call<VN_T_##result>(VN_ARGS(form, __VA_ARGS__));        \
+#define NULL_HOST_DEFINE(form, result, name, member, ...)                             \
+  VN_T_##result VN_CALL name(VN_PARAMS(form, __VA_ARGS__)) {                          \
+    ++g_state.calls;                                                                  \
+    return Serve<Fn::name>::template call<VN_T_##result>(VN_ARGS(form, __VA_ARGS__)); \
   }
 
 extern "C" {

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr const char* kWords[] = {
-    "your", "name",  "address", "please", "tell",   "us",      "about",  "the",    "service", "how",
-    "often", "do",   "you",     "call",   "this",   "board",   "which",  "topics", "interest", "most",
-    "would", "like", "to",      "receive", "our",   "weekly",  "letter", "by",     "mail",    "and",
-    "phone", "city", "country", "age",    "group",  "comments", "member", "since", "favourite", "files",
+    "your",  "name", "address", "please",  "tell",  "us",       "about",  "the",    "service",   "how",
+    "often", "do",   "you",     "call",    "this",  "board",    "which",  "topics", "interest",  "most",
+    "would", "like", "to",      "receive", "our",   "weekly",   "letter", "by",     "mail",      "and",
+    "phone", "city", "country", "age",     "group", "comments", "member", "since",  "favourite", "files",
 };
 
 // A small deterministic generator: the same scripts on every run.
@@ -75,8 +75,8 @@ class DialogLines {
   std::string ds(const std::string&) { return "DS,1,10,10,400,300," + m_.words(10, 30); }
   std::string bs(const std::string&) { return m_.next() % 2 ? "BS,100,280,OK,OK" : "BS,160,280,CANCEL,Cancel"; }
   std::string eb(const std::string&) {
-    std::string l = join({"EB", num(next_item()), pos(), num(m_.number(60, 250)), num(m_.number(10, 200)),
-                          num(m_.number(1, 3))});
+    std::string l =
+        join({"EB", num(next_item()), pos(), num(m_.number(60, 250)), num(m_.number(10, 200)), num(m_.number(1, 3))});
     static constexpr const char* kDefaults[] = {",TD,", ",UD,FIRST", ",UD,CITY", ",SD,SYSTEMNAME", ""};
     const char* kind = kDefaults[m_.next() % std::size(kDefaults)];
     l += kind;
@@ -94,8 +94,8 @@ class DialogLines {
   }
   std::string list(const std::string& code) {
     const char* file = code == "LB" ? kCityList : code == "LM" ? kTopicList : kCountryList;
-    return join({code, num(next_item()), pos(), num(m_.number(80, 200)), num(m_.number(40, 120)),
-                 std::string("C:\\") + file});
+    return join(
+        {code, num(next_item()), pos(), num(m_.number(80, 200)), num(m_.number(40, 120)), std::string("C:\\") + file});
   }
   std::string bare(const std::string& code) { return code; }
   std::string ui(const std::string&) {
@@ -237,9 +237,8 @@ const char* body_code(const std::vector<const char*>& codes, std::size_t i, Scri
                       const char* const* list_codes, std::size_t list_count) {
   if (shape.only != nullptr) return shape.only;
   const char* code = codes[i % codes.size()];
-  if (!shape.lists && std::find_if(list_codes, list_codes + list_count, [&](const char* c) {
-                        return std::strcmp(c, code) == 0;
-                      }) != list_codes + list_count)
+  if (!shape.lists && std::find_if(list_codes, list_codes + list_count,
+                                   [&](const char* c) { return std::strcmp(c, code) == 0; }) != list_codes + list_count)
     return "LT";
   return code;
 }

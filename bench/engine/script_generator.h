@@ -8,8 +8,8 @@
 
 // List files, below drive C:, each of kListLines sorted lines.
 inline constexpr std::size_t kListLines = 1000;
-inline constexpr const char kCityList[] = "LISTS\\CITIES.LST";    // LB
-inline constexpr const char kTopicList[] = "LISTS\\TOPICS.LST";   // LM
+inline constexpr const char kCityList[] = "LISTS\\CITIES.LST";      // LB
+inline constexpr const char kTopicList[] = "LISTS\\TOPICS.LST";     // LM
 inline constexpr const char kCountryList[] = "LISTS\\COUNTRY.LST";  // CL
 
 // Which lines a script holds.

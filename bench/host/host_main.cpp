@@ -13,15 +13,15 @@
 #include "visits.h"
 #include "workspace.h"
 
-#include "emulator/core/slot_runner.h"
 #include "bench/load/serve_process.h"
 #include "bench/load/web_caller.h"
+#include "emulator/core/slot_runner.h"
 #include "plugin/connect_list.h"
 
-#include <fstream>
-#include <iostream>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,8 +62,14 @@ struct Settings {
 
 ServeProcess start(const Settings& s, const Workspace& ws, const char* log, const fs::path& plugin = {},
                    unsigned slots = 0) {
-  std::vector<std::string> args = {"--open", "--max-sessions", std::to_string((slots ? slots : s.slots) + 16), "--db",
-                                   ws.database().string(), "--drive", "C=" + ws.drive().string(), "--now",
+  std::vector<std::string> args = {"--open",
+                                   "--max-sessions",
+                                   std::to_string((slots ? slots : s.slots) + 16),
+                                   "--db",
+                                   ws.database().string(),
+                                   "--drive",
+                                   "C=" + ws.drive().string(),
+                                   "--now",
                                    "2026-12-22T14:05:00"};
   if (!plugin.empty()) args.insert(args.end(), {"--plugin", plugin.string()});
   args.push_back(kArgline);
@@ -84,8 +90,7 @@ double lists_bytes(unsigned n, double per_record) {
     bytes_at[records] = per_record > 0 ? per_record * records : static_cast<double>(list.bytes_reserved());
   }
   double total = 0;
-  for (unsigned k = 0; k < n; ++k)
-    total += bytes_at[std::min<std::size_t>(k + 1, ventarw::kMaxRollCall) + (n - 1 - k)];
+  for (unsigned k = 0; k < n; ++k) total += bytes_at[std::min<std::size_t>(k + 1, ventarw::kMaxRollCall) + (n - 1 - k)];
   return total;
 }
 
@@ -156,7 +161,8 @@ std::vector<std::string> answer_problems(const Workspace& ws, const std::vector<
   for (const unsigned n : done) {
     const auto it = sets.find(ventarw::web::load::marker(n));
     const unsigned times = it == sets.end() ? 0 : it->second;
-    if (times != 1) problems.push_back("questionnaire " + std::to_string(n) + " written " + std::to_string(times) + " times");
+    if (times != 1)
+      problems.push_back("questionnaire " + std::to_string(n) + " written " + std::to_string(times) + " times");
     if (it != sets.end()) sets.erase(it);
   }
   for (const auto& [mark, times] : sets)
@@ -181,11 +187,11 @@ bool run(const Settings& s, std::ostream& out) {
   unsigned next = 0;
   for (const Stage& stage : kStages) {
     const unsigned c = stage.concurrency;
-    const StageResult st = run_stage(
-        [&](unsigned) { return static_page(server.port, page.path, page.bytes, stage.keep_alive); }, 0, c,
-        s.static_count, s.seconds);
-    const StageResult q = run_stage([&](unsigned n) { return questionnaire(server.port, n, stage.keep_alive); },
-                                    next, c, s.count, s.seconds);
+    const StageResult st =
+        run_stage([&](unsigned) { return static_page(server.port, page.path, page.bytes, stage.keep_alive); }, 0, c,
+                  s.static_count, s.seconds);
+    const StageResult q = run_stage([&](unsigned n) { return questionnaire(server.port, n, stage.keep_alive); }, next,
+                                    c, s.count, s.seconds);
     next += s.count;
     written.insert(written.end(), q.done.begin(), q.done.end());
     const std::vector<std::string> lost = answer_problems(ws, written);
@@ -200,9 +206,9 @@ bool run(const Settings& s, std::ostream& out) {
     std::cerr << "host load, " << c << " at a time (" << connections << " connections): " << q.done.size()
               << " questionnaires in " << q.wall << " s, " << st.done.size() << " static visits in " << st.wall
               << " s; answers file holds " << ws.answer_count() << " of " << written.size() << "\n";
-    if (q.failed + st.failed > 0) problems.push_back(std::to_string(q.failed) + " questionnaires and " +
-                                                     std::to_string(st.failed) + " static visits failed at " +
-                                                     std::to_string(c) + " at a time");
+    if (q.failed + st.failed > 0)
+      problems.push_back(std::to_string(q.failed) + " questionnaires and " + std::to_string(st.failed) +
+                         " static visits failed at " + std::to_string(c) + " at a time");
   }
   if (const int code = ventarw::web::load::stop_serve(server); code != 0)
     problems.push_back("ventarw serve ended with " + std::to_string(code));
@@ -234,19 +240,32 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
-    if (flag == "--ventarw") s.ventarw = value;
-    else if (flag == "--examples") s.examples = value;
-    else if (flag == "--out") s.out = value;
-    else if (flag == "--seconds") s.seconds = std::stod(value);
-    else if (flag == "--count") s.count = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--static-count") s.static_count = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--slots") s.slots = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--slot-seconds") s.slot_seconds = std::stod(value);
-    else if (flag == "--slot-marks") s.slot_marks = counts(value);
-    else if (flag == "--quiet-module") s.quiet_module = value;
-    else if (flag == "--quiet-slots") s.quiet_slots = static_cast<unsigned>(std::stoul(value));
-    else if (flag == "--list-record-bytes") s.list_record_bytes = std::stod(value);
-    else if (flag == "--only-slots") s.only_slots = value != "0";
+    if (flag == "--ventarw")
+      s.ventarw = value;
+    else if (flag == "--examples")
+      s.examples = value;
+    else if (flag == "--out")
+      s.out = value;
+    else if (flag == "--seconds")
+      s.seconds = std::stod(value);
+    else if (flag == "--count")
+      s.count = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--static-count")
+      s.static_count = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--slots")
+      s.slots = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--slot-seconds")
+      s.slot_seconds = std::stod(value);
+    else if (flag == "--slot-marks")
+      s.slot_marks = counts(value);
+    else if (flag == "--quiet-module")
+      s.quiet_module = value;
+    else if (flag == "--quiet-slots")
+      s.quiet_slots = static_cast<unsigned>(std::stoul(value));
+    else if (flag == "--list-record-bytes")
+      s.list_record_bytes = std::stod(value);
+    else if (flag == "--only-slots")
+      s.only_slots = value != "0";
     else {
       std::cerr << "bench_host: unknown option " << flag << "\n";
       return 2;

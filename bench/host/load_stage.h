@@ -16,11 +16,11 @@ using Visit = std::function<std::optional<VisitTimes>(unsigned n)>;
 
 struct StageResult {
   unsigned concurrency = 0;
-  std::vector<unsigned> done;      // the numbers of the visits that completed
-  std::vector<double> whole;       // seconds, one per completed visit
+  std::vector<unsigned> done;  // the numbers of the visits that completed
+  std::vector<double> whole;   // seconds, one per completed visit
   std::vector<double> part;
   unsigned failed = 0;
-  double wall = 0;                 // seconds, first visit started to last one ended
+  double wall = 0;  // seconds, first visit started to last one ended
 };
 
 // Visits are numbered from `first` on, so numbers never repeat in a run.

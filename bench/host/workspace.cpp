@@ -47,7 +47,9 @@ std::map<std::string, unsigned> Workspace::answer_sets() const {
   for (std::size_t end = text.find(kEndOfRecord); end != std::string::npos; end = text.find(kEndOfRecord, from)) {
     const std::string_view record(text.data() + from, end - from);
     const std::size_t at = record.find(kMarker);
-    ++sets[at == std::string_view::npos ? "" : std::string(record.substr(at, record.find(kMarkerEnd, at) + std::strlen(kMarkerEnd) - at))];
+    ++sets[at == std::string_view::npos
+               ? ""
+               : std::string(record.substr(at, record.find(kMarkerEnd, at) + std::strlen(kMarkerEnd) - at))];
     from = end + 1;
   }
   return sets;

@@ -66,7 +66,8 @@ std::string integrity_of(const fs::path& db) {
     if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
       result.clear();
       while (sqlite3_step(statement) == SQLITE_ROW)
-        result += (result.empty() ? "" : "; ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        result += (result.empty() ? "" : "; ") +
+                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     }
     sqlite3_finalize(statement);
   }

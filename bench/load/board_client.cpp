@@ -13,11 +13,11 @@
 //
 //   ventarw_shared_board --ventarw PATH --examples DIR [--runs N] [--callers N]
 //                        [--users N] [--keep]
-#include "emulator/store/sqlite_store.h"
 #include "bench/load/answer_sets.h"
 #include "bench/load/load_setup.h"
 #include "bench/load/serve_process.h"
 #include "bench/load/web_caller.h"
+#include "emulator/store/sqlite_store.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -171,7 +171,8 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
-  for (unsigned p = 0; p < scenario.run_processes; ++p) threads.emplace_back([&, p] { run_process(s, root, p, tally); });
+  for (unsigned p = 0; p < scenario.run_processes; ++p)
+    threads.emplace_back([&, p] { run_process(s, root, p, tally); });
   for (unsigned i = 0; i < servers.size(); ++i)
     threads.emplace_back([&, i] { serve_callers(s, servers[i].port, i, tally); });
   for (std::thread& t : threads) t.join();
@@ -215,8 +216,9 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
       const unsigned runs = runs_of_user[id];
       credits_lost += static_cast<long>(runs) - (record ? static_cast<long>(record->BALANCE / 10) : 0);
       if (!record || record->BALANCE != 10 * runs || (runs > 0 && record->CITY != "Loadtown"))
-        problems.push_back("user " + std::to_string(id) + ": balance " + (record ? std::to_string(record->BALANCE) : "-") +
-                           " after " + std::to_string(runs) + " runs of AV,BALANCE,10");
+        problems.push_back("user " + std::to_string(id) + ": balance " +
+                           (record ? std::to_string(record->BALANCE) : "-") + " after " + std::to_string(runs) +
+                           " runs of AV,BALANCE,10");
     }
   }
   const std::string integrity = integrity_of(root / "load.db");
@@ -227,8 +229,9 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
             << "accepted: " << tally.accepted.size() << " of " << sent << " (" << scenario.run_processes << " x "
             << s.runs << " runs, " << scenario.servers << " x " << s.callers << " callers) over " << s.users
             << " users, wall time: " << wall << " s\n"
-            << "answer sets: " << sets.size() << " (" << broken << " cut short or mixed with another), credits lost: "
-            << credits_lost << " of " << tally.accepted.size() << ", integrity_check: " << integrity << "\n";
+            << "answer sets: " << sets.size() << " (" << broken
+            << " cut short or mixed with another), credits lost: " << credits_lost << " of " << tally.accepted.size()
+            << ", integrity_check: " << integrity << "\n";
   if (numbered(variant))
     std::cout << "numbered files: " << numbered_sets.files << " (" << numbered_sets.files - numbered_sets.numbers.size()
               << " numbers drawn twice), recnum.dat: " << numbered_sets.counter << "\n";
@@ -255,8 +258,9 @@ int main(int argc, char** argv) {
                                 {"--users", &s.users},
                                 {"--keep", &s.keep}});
   if (!read || s.ventarw.empty() || s.examples.empty() || s.users == 0 || s.runs * 4 + s.callers * 2 > 999) {
-    std::cerr << "usage: ventarw_shared_board --ventarw PATH --examples DIR [--runs N] [--callers N] [--users N] [--keep]\n"
-                 "       (at most 999 answer sets a scenario, or the numbered files wrap)\n";
+    std::cerr
+        << "usage: ventarw_shared_board --ventarw PATH --examples DIR [--runs N] [--callers N] [--users N] [--keep]\n"
+           "       (at most 999 answer sets a scenario, or the numbered files wrap)\n";
     return 2;
   }
   return run_variants("ventarw_shared_board", [&](const Variant& variant) {

@@ -164,7 +164,8 @@ double normal_caller(int port) {
 double trickled_body(int port) {
   const int fd = connect_to(port, false);
   if (fd < 0) return -1;
-  const std::string head = "POST /signin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n";
+  const std::string head =
+      "POST /signin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n";
   const auto start = Clock::now();
   send(fd, head.data(), head.size(), MSG_NOSIGNAL);
   std::string answer;
@@ -176,7 +177,8 @@ double trickled_body(int port) {
   }
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
   close(fd);
-  const bool refused = answer.rfind("HTTP/1.1 408", 0) == 0 && answer.find("Content-Security-Policy:") != std::string::npos;
+  const bool refused =
+      answer.rfind("HTTP/1.1 408", 0) == 0 && answer.find("Content-Security-Policy:") != std::string::npos;
   std::cout << "trickled body: " << (answer.empty() ? "no answer" : answer.substr(0, answer.find('\r'))) << " after "
             << took << " s\n";
   return refused ? took : -1;
@@ -201,7 +203,8 @@ std::string header_flood(int port, std::size_t bytes) {
   while (answer.find("\r\n") == std::string::npos && Clock::now() < until && poll(&p, 1, 500) >= 0)
     if (read_ready(fd, answer)) break;
   close(fd);
-  return answer.empty() ? "no answer after " + std::to_string(sent >> 20) + " MiB" : answer.substr(0, answer.find('\r'));
+  return answer.empty() ? "no answer after " + std::to_string(sent >> 20) + " MiB"
+                        : answer.substr(0, answer.find('\r'));
 }
 
 bool run(const Settings& s) {
@@ -287,8 +290,13 @@ bool run(const Settings& s) {
 int main(int argc, char** argv) {
   Settings s;
   if (!read_flags(argc, argv,
-                  {{"--ventarw", &s.ventarw}, {"--examples", &s.examples}, {"--slow", &s.slow}, {"--seconds", &s.seconds},
-                   {"--interval-s", &s.interval_s}, {"--flood", &s.flood}, {"--flood-mb", &s.flood_mb}}) ||
+                  {{"--ventarw", &s.ventarw},
+                   {"--examples", &s.examples},
+                   {"--slow", &s.slow},
+                   {"--seconds", &s.seconds},
+                   {"--interval-s", &s.interval_s},
+                   {"--flood", &s.flood},
+                   {"--flood-mb", &s.flood_mb}}) ||
       s.ventarw.empty() || s.examples.empty() || s.slow == 0 || s.interval_s == 0) {
     std::cerr << "usage: ventarw_web_hostile --ventarw PATH --examples DIR [--slow N] [--seconds N] [--interval-s N]"
                  " [--flood N] [--flood-mb N]\n";

@@ -75,8 +75,10 @@ std::vector<std::string> problems_of(const Variant& variant, const fs::path& dri
       const std::string name = entry.path().filename().string();
       if (name == "recnum.dat" || name == ".keep") continue;
       const std::string text = read_file(entry.path());
-      if (text.find("end of record") != text.rfind("end of record")) problems.push_back(name + " holds two answer sets");
-      if (!numbers.insert(name.substr(name.find('.') + 1)).second) problems.push_back("number of " + name + " used twice");
+      if (text.find("end of record") != text.rfind("end of record"))
+        problems.push_back(name + " holds two answer sets");
+      if (!numbers.insert(name.substr(name.find('.') + 1)).second)
+        problems.push_back("number of " + name + " used twice");
       count_markers(text);
     }
     const std::string counter = read_file(drive / "RESULTS/recnum.dat");
@@ -84,7 +86,8 @@ std::vector<std::string> problems_of(const Variant& variant, const fs::path& dri
   }
   for (const unsigned n : done) {
     const int times = seen["load caller " + std::to_string(n)];
-    if (times != 1) problems.push_back("caller " + std::to_string(n) + "'s answers written " + std::to_string(times) + " times");
+    if (times != 1)
+      problems.push_back("caller " + std::to_string(n) + "'s answers written " + std::to_string(times) + " times");
   }
   if (seen.size() != done.size()) problems.push_back("answer sets of callers who did not finish");
   return problems;
@@ -126,7 +129,8 @@ bool run_variant(const Settings& s, const Variant& variant) {
 
   std::vector<std::string> problems = problems_of(variant, root / "c", done);
   if (failed > 0) problems.push_back(std::to_string(failed) + " callers failed");
-  if (done.size() < s.callers) problems.push_back(std::to_string(s.callers - done.size() - failed) + " callers not started in time");
+  if (done.size() < s.callers)
+    problems.push_back(std::to_string(s.callers - done.size() - failed) + " callers not started in time");
   if (exit_code != 0) problems.push_back("ventarw serve ended with " + std::to_string(exit_code));
 
   std::cout << "== " << variant.name << "\n"
@@ -153,7 +157,8 @@ int main(int argc, char** argv) {
                                 {"--concurrency", &s.concurrency},
                                 {"--seconds", &s.seconds}});
   if (!read || s.ventarw.empty() || s.examples.empty() || s.concurrency == 0) {
-    std::cerr << "usage: ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]\n";
+    std::cerr
+        << "usage: ventarw_web_load --ventarw PATH --examples DIR [--callers N] [--concurrency N] [--seconds N]\n";
     return 2;
   }
   return run_variants("ventarw_web_load", [&](const Variant& variant) { return run_variant(s, variant); });

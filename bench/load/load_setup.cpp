@@ -59,8 +59,13 @@ void prepare(const fs::path& examples, unsigned callers, const Variant& variant,
 }
 
 std::vector<std::string> serve_args(const fs::path& root) {
-  return {"--db",  (root / "load.db").string(), "--drive", "C=" + (root / "c").string(),
-          "--now", "2026-12-22T14:05:00",        "C:\\REGISTER.DLG,C:\\REGISTER.RES"};
+  return {"--db",
+          (root / "load.db").string(),
+          "--drive",
+          "C=" + (root / "c").string(),
+          "--now",
+          "2026-12-22T14:05:00",
+          "C:\\REGISTER.DLG,C:\\REGISTER.RES"};
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -71,7 +76,8 @@ double percentile(std::vector<double> values, double p) {
 
 bool read_flags(int argc, char** argv, std::initializer_list<Flag> flags) {
   for (int i = 1; i < argc; ++i) {
-    const Flag* flag = std::find_if(flags.begin(), flags.end(), [&](const Flag& f) { return argv[i] == std::string(f.name); });
+    const Flag* flag =
+        std::find_if(flags.begin(), flags.end(), [&](const Flag& f) { return argv[i] == std::string(f.name); });
     if (flag == flags.end()) return false;
     if (bool* const* on = std::get_if<bool*>(&flag->target)) {
       **on = true;

@@ -22,8 +22,7 @@ ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector
                          const std::filesystem::path& log, int port) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen",
-                                         "127.0.0.1:" + std::to_string(port)};
+  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen", "127.0.0.1:" + std::to_string(port)};
   line_args.insert(line_args.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : line_args) argv.push_back(a.data());
@@ -48,7 +47,8 @@ ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector
   std::smatch m;
   if (!std::regex_search(line, m, std::regex("127\\.0\\.0\\.1:(\\d+)/"))) {
     std::ifstream in(log, std::ios::binary);
-    throw std::runtime_error("ventarw serve did not start: " + line + std::string(std::istreambuf_iterator<char>(in), {}));
+    throw std::runtime_error("ventarw serve did not start: " + line +
+                             std::string(std::istreambuf_iterator<char>(in), {}));
   }
   server.port = std::stoi(m[1].str());
   return server;

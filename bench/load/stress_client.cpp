@@ -17,11 +17,11 @@
 //
 // --keep leaves the folder of each run (answers, database, server logs) and
 // names it.
-#include "emulator/store/sqlite_store.h"
 #include "bench/load/answer_sets.h"
 #include "bench/load/load_setup.h"
 #include "bench/load/serve_process.h"
 #include "bench/load/web_caller.h"
+#include "emulator/store/sqlite_store.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,8 +29,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -253,7 +253,8 @@ bool run_variant(const Settings& s, const Variant& variant) {
     highest = found.highest;
     // After 999 the numbers start again at 0 by design: a longer run would
     // find numbers drawn twice that were meant to be.
-    if (tally.oks > 999) problems.push_back(std::to_string(tally.oks) + " OKs sent: the numbers wrapped; run fewer callers");
+    if (tally.oks > 999)
+      problems.push_back(std::to_string(tally.oks) + " OKs sent: the numbers wrapped; run fewer callers");
   }
 
   std::map<long, unsigned> whole_of_attempt;
@@ -271,7 +272,8 @@ bool run_variant(const Settings& s, const Variant& variant) {
       problems.push_back("a whole answer set without its marker in " + set.where);
       continue;
     }
-    if (++whole_of_attempt[set.number] > 1) problems.push_back("attempt " + std::to_string(set.number) + " written twice");
+    if (++whole_of_attempt[set.number] > 1)
+      problems.push_back("attempt " + std::to_string(set.number) + " written twice");
     const auto found = tally.attempts.find(static_cast<unsigned>(set.number));
     if (found == tally.attempts.end()) {
       problems.push_back("an answer set of attempt " + std::to_string(set.number) + ", never made");
@@ -290,7 +292,8 @@ bool run_variant(const Settings& s, const Variant& variant) {
   for (const auto& [number, made] : tally.attempts) {
     if (made.outcome != Outcome::Accepted) continue;
     ++accepted;
-    if (whole_of_attempt[number] != 1) problems.push_back("accepted attempt " + std::to_string(number) + " not written whole");
+    if (whole_of_attempt[number] != 1)
+      problems.push_back("accepted attempt " + std::to_string(number) + " not written whole");
   }
 
   // The records: SV stores the city, AV adds 10 to the balance once per run
@@ -317,15 +320,16 @@ bool run_variant(const Settings& s, const Variant& variant) {
 
   std::cout << "== " << variant.name << "\n"
             << "callers accepted: " << tally.accepted_callers.size() << " of " << s.callers << " (" << s.concurrency
-            << " at a time), attempts: " << tally.attempts.size() << " (" << tally.oks << " sent their OK), wall time: " << wall
-            << " s\n"
+            << " at a time), attempts: " << tally.attempts.size() << " (" << tally.oks
+            << " sent their OK), wall time: " << wall << " s\n"
             << "stops: " << kills << " kills, " << stops.by_signal[SIGTERM] << " requests to stop (" << stops.aimed
-            << " of them aimed at an OK); back in: median "
-            << percentile(stops.restart_ms, 0.5) << " ms, max " << percentile(stops.restart_ms, 1.0) << " ms\n"
+            << " of them aimed at an OK); back in: median " << percentile(stops.restart_ms, 0.5) << " ms, max "
+            << percentile(stops.restart_ms, 1.0) << " ms\n"
             << "answer sets: " << sets.size() - partial << " whole (" << accepted << " accepted, " << unanswered_written
             << " whose OK got no answer), " << partial << " cut short by a kill\n";
   if (numbered(variant))
-    std::cout << "numbered files: " << numbers.size() << ", numbers drawn once each, recnum.dat past " << highest << "\n";
+    std::cout << "numbered files: " << numbers.size() << ", numbers drawn once each, recnum.dat past " << highest
+              << "\n";
   std::cout << "integrity_check: " << integrity << "\n";
   for (const std::string& p : problems) std::cout << "PROBLEM: " << p << "\n";
   if (problems.empty()) std::cout << "nothing accepted was lost or written twice, no number drawn twice\n";

@@ -83,8 +83,8 @@ Fields registration_answers(const std::string& page, unsigned n) {
 bool sign_in(Caller& c, std::uint32_t user, const std::string& password) {
   auto form = c.get("/signin");
   if (!form || form->status != 200) return false;
-  auto signed_in =
-      c.post("/signin", {{"token", hidden(form->body, "token")}, {"user", std::to_string(user)}, {"password", password}});
+  auto signed_in = c.post(
+      "/signin", {{"token", hidden(form->body, "token")}, {"user", std::to_string(user)}, {"password", password}});
   return signed_in && signed_in->status == 303;
 }
 

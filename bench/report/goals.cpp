@@ -90,8 +90,8 @@ Goal slot_goal(const Results& r) {
   if (!host) return unmeasured(measure, goal);
   const std::optional<double> lists = r.host.figure("slots_lists_per_slot_kib");
   return Goal{measure,
-              short_number(*host) + " KiB" + (lists ? " (the lists: " + short_number(*lists) + " KiB more)" : ""),
-              goal, *host <= kSlotKibMost};
+              short_number(*host) + " KiB" + (lists ? " (the lists: " + short_number(*lists) + " KiB more)" : ""), goal,
+              *host <= kSlotKibMost};
 }
 
 Goal slots_goal(const Results& r) {
@@ -109,8 +109,8 @@ Goal open_close_goal(const Results& r) {
                                       r.host.figure("open_close_ms_10000")};
   if (std::any_of(std::begin(at), std::end(at), [](const std::optional<double>& v) { return !v; }))
     return unmeasured(measure, goal);
-  return Goal{measure, short_number(*at[0]) + " / " + short_number(*at[1]) + " / " + short_number(*at[2]) + " ms",
-              goal, std::max(*at[1], *at[2]) <= kOpenCloseGrowth * *at[0]};
+  return Goal{measure, short_number(*at[0]) + " / " + short_number(*at[1]) + " / " + short_number(*at[2]) + " ms", goal,
+              std::max(*at[1], *at[2]) <= kOpenCloseGrowth * *at[0]};
 }
 
 // The host's goals in the page's order.
@@ -129,6 +129,9 @@ void goals_table(std::ostream& out, const Results& r) {
   out << "| measure | this run | goal | met |\n|---|---|---|---|\n";
   for (const Goal& g : goals(r))
     out << "| " << g.measure << " | " << g.figure << " | " << g.goal << " | "
-        << (!g.met ? kNotMeasured : *g.met ? "yes" : "**no**") << " |\n";
+        << (!g.met   ? kNotMeasured
+            : *g.met ? "yes"
+                     : "**no**")
+        << " |\n";
   out << "\n";
 }

@@ -100,8 +100,8 @@ void slot_section(std::ostream& out, const HostResults& h) {
          "| module | slots open | open ms | close ms | open + close ms |\n|---|---:|---:|---:|---:|\n";
   for (const auto& [run, v] : h.open_close) {
     if (v.size() < 3) continue;
-    out << "| " << (run == "quiet" ? "quiet (no lists)" : "brenvik (registration)") << " | " << number(v[0], 0)
-        << " | " << figure(v[1]) << " | " << figure(v[2]) << " | " << figure(v[1] + v[2]) << " |\n";
+    out << "| " << (run == "quiet" ? "quiet (no lists)" : "brenvik (registration)") << " | " << number(v[0], 0) << " | "
+        << figure(v[1]) << " | " << figure(v[2]) << " | " << figure(v[1] + v[2]) << " |\n";
   }
   out << "\n";
 }
@@ -126,8 +126,8 @@ void host_memory_rows(std::ostream& out, const Results& r) {
   if (at && own && lists) {
     out << "| the host's own per slot at " << number(*at, 0) << " slots, the lists of callers taken off | – | "
         << number(*own * 1024, 0) << " | |\n";
-    out << "| the modules' lists of callers per slot at " << number(*at, 0) << " slots | – | " << number(*lists * 1024, 0)
-        << " | |\n";
+    out << "| the modules' lists of callers per slot at " << number(*at, 0) << " slots | – | "
+        << number(*lists * 1024, 0) << " | |\n";
   }
 }
 
@@ -148,8 +148,8 @@ void host_section(std::ostream& out, const Results& r) {
          "questionnaire is the load client's request flow: the first visit opens the session and its slot,\n"
          "GET "
       << page("dialog") << ", POST the filled-in form with OK (`PLUGDIALOG`, the answers written), sign out.\n"
-      << "Beside it, at each concurrency, the same server sends its static page closest in size, "
-      << page("static") << ", four times per visit (as many requests as a questionnaire). Each stage stops after "
+      << "Beside it, at each concurrency, the same server sends its static page closest in size, " << page("static")
+      << ", four times per visit (as many requests as a questionnaire). Each stage stops after "
       << (h.bounds.size() > 0 ? number(h.bounds[0], 0) : "?") << " questionnaires or "
       << (h.bounds.size() > 1 ? number(h.bounds[1], 0) : "?") << " static visits or "
       << (h.bounds.size() > 2 ? number(h.bounds[2], 0) : "?")
@@ -162,7 +162,8 @@ void host_section(std::ostream& out, const Results& r) {
          "(about 40 ms). The server listens with the system's longest queue, so that callers connecting\n"
          "together wait to be accepted instead of being dropped and retried by the kernel after 1 s and 3 s.\n\n";
   out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
-         "req/s | static visit p50 / p99 ms | a questionnaire's time in static visits | failed (questionnaire / static) | "
+         "req/s | static visit p50 / p99 ms | a questionnaire's time in static visits | failed (questionnaire / "
+         "static) | "
          "answer sets written / found |\n"
          "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const unsigned c : kConcurrency) stage_row(out, r, "fresh", c);

@@ -129,8 +129,8 @@ void part_table(std::ostream& out, const Results& r, const PartRow& p) {
 void kind_cells(std::ostream& out, const Results& r, const PartRow& p, const std::string& workload) {
   const std::string e = case_name(p.part, "engine", workload), f = case_name(p.part, p.floor, workload);
   const Timing* te = r.timing(e);
-  out << " " << per_line(te) << " | " << ratio_cell(wall_ratio(te, r.timing(f))) << " | "
-      << instruction_ratio(r, e, f) << " |";
+  out << " " << per_line(te) << " | " << ratio_cell(wall_ratio(te, r.timing(f))) << " | " << instruction_ratio(r, e, f)
+      << " |";
   if (std::string(p.part) == "dialog")
     out << " " << ratio_cell(wall_ratio(te, r.timing(case_name(p.part, "cfloor", workload)))) << " |";
   out << " " << ratio_cell(wall_ratio(te, r.timing(case_name(p.part, p.reader_floor, workload)))) << " |";
@@ -186,15 +186,14 @@ void list_table(std::ostream& out, const Results& r) {
 
 void heap_table(std::ostream& out, const Results& r) {
   out << "| call | script | peak heap, bytes | allocations |\n|---|---|---:|---:|\n";
-  constexpr const char* kShown[] = {"mix/100", "mix/10000", "mix/100000", "nolists/100000", "kind/LB/1000",
-                                    "kind/LM/1000"};
+  constexpr const char* kShown[] = {"mix/100",        "mix/10000",    "mix/100000",
+                                    "nolists/100000", "kind/LB/1000", "kind/LM/1000"};
   for (const char* part : {"process", "dialog"})
     for (const char* shown : kShown)
       for (const HeapPeak& h : r.heap)
         if (h.part == part && h.workload == shown)
           out << "| " << (h.part == "process" ? "one Process" : "one Dialog") << " | " << h.workload << " | "
-              << grouped(static_cast<double>(h.peak)) << " | " << grouped(static_cast<double>(h.allocations))
-              << " |\n";
+              << grouped(static_cast<double>(h.peak)) << " | " << grouped(static_cast<double>(h.allocations)) << " |\n";
   host_memory_rows(out, r);
   out << "\n";
 }

@@ -22,9 +22,8 @@ int main(int argc, char** argv) {
     it->second = argv[i + 1];
   }
   try {
-    const Results r =
-        load_results(files["--benchmarks"], files["--callgrind"], files["--memory"], files["--machine"],
-                     files["--host"]);
+    const Results r = load_results(files["--benchmarks"], files["--callgrind"], files["--memory"], files["--machine"],
+                                   files["--host"]);
     write_page(std::cout, r);
   } catch (const std::exception& e) {
     std::cerr << "bench_report: " << e.what() << "\n";

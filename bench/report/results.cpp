@@ -30,7 +30,9 @@ std::string without_suffix(std::string name) {
   return name;
 }
 
-double counter(const nlohmann::json& entry, const char* key) { return entry.contains(key) ? entry[key].get<double>() : 0; }
+double counter(const nlohmann::json& entry, const char* key) {
+  return entry.contains(key) ? entry[key].get<double>() : 0;
+}
 
 void load_benchmarks(Results& r, const std::string& file) {
   std::ifstream in(file);
@@ -154,8 +156,8 @@ std::string Results::machine_value(const std::string& key) const {
   return "";
 }
 
-Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv,
-                     const std::string& memory_tsv, const std::string& machine_txt, const std::string& host_tsv) {
+Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
+                     const std::string& machine_txt, const std::string& host_tsv) {
   Results r;
   load_benchmarks(r, benchmark_json);
   load_instructions(r, callgrind_tsv);

@@ -82,7 +82,7 @@ struct Results {
 };
 
 // Files that are missing leave their part empty; malformed ones throw.
-Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv,
-                     const std::string& memory_tsv, const std::string& machine_txt, const std::string& host_tsv);
+Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
+                     const std::string& machine_txt, const std::string& host_tsv);
 
 double median(std::vector<double> values);

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "emulator/check/context.h"
-#include "questionnaire/item_id.h"
 #include "emulator/check/encoding_check.h"
 #include "platform/winapi.h"
+#include "questionnaire/item_id.h"
 #include "questionnaire/script_vocabulary.h"
 
 namespace ventarw::check {

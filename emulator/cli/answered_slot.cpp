@@ -2,7 +2,6 @@
 #include "emulator/cli/answered_slot.h"
 
 #include "emulator/cli/cli_error.h"
-#include "emulator/cli/cli_error.h"
 #include "emulator/core/host.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/core/slot_runner.h"
@@ -55,8 +54,8 @@ void show_reports(const std::vector<Report>& reports) {
 }  // namespace
 
 void show_message_box(const ShownMessage& message, const CodePage& page) {
-  std::cerr << "ventarw: message box \"" << escaped(page.decode(message.caption)) << "\": "
-            << escaped(page.decode(message.text)) << '\n';
+  std::cerr << "ventarw: message box \"" << escaped(page.decode(message.caption))
+            << "\": " << escaped(page.decode(message.text)) << '\n';
 }
 
 int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run) {

@@ -44,7 +44,8 @@ AnswerValue answer_value(std::int32_t item, const Json& value) {
     std::vector<std::string> entries;
     for (const Json& entry : value) {
       if (!entry.is_string())
-        throw CliError("item " + std::to_string(item) + ": the entries of a list are strings, not " + json_type_name(entry));
+        throw CliError("item " + std::to_string(item) + ": the entries of a list are strings, not " +
+                       json_type_name(entry));
       entries.push_back(entry.get<std::string>());
     }
     return entries;

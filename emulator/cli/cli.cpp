@@ -5,8 +5,8 @@
 // to read, and exit status 2.
 #include "emulator/cli/cli.h"
 
-#include "emulator/cli/check_command.h"
 #include "emulator/check/nearest.h"
+#include "emulator/cli/check_command.h"
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/common_options.h"
@@ -210,7 +210,6 @@ std::string parse_message(const CLI::ParseError& e, const std::vector<std::strin
   }
   return message;
 }
-
 
 // An option the innermost command does not know, with the nearest one it
 // does; empty when every option is known. The parser would report such a

@@ -31,7 +31,9 @@ std::string database_name(const std::string& text) { return text.empty() ? "want
 }  // namespace
 
 void add_db_option(CLI::App& app, Options& o) {
-  app.add_option("--db", o.db, "SQLite database file, or postgresql://... for a database server; commands that write make it when missing (:memory: allowed)")
+  app.add_option("--db", o.db,
+                 "SQLite database file, or postgresql://... for a database server; commands that write make it when "
+                 "missing (:memory: allowed)")
       ->default_str(kDefaultDatabase)
       ->check(CLI::Validator(database_name, "", "database"));
 }

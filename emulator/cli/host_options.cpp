@@ -16,8 +16,7 @@ namespace {
 // business, as for every other file the command line names.
 void map_drive(const std::string& mapping) {
   const std::filesystem::path folder = mapping.substr(2);
-  if (!std::filesystem::is_directory(folder))
-    throw CliError("--drive: " + folder.string() + " is not a folder");
+  if (!std::filesystem::is_directory(folder)) throw CliError("--drive: " + folder.string() + " is not a folder");
   // Absolute, since the map outlives any change of the current folder.
   dos_map_drive(mapping[0], std::filesystem::absolute(folder).lexically_normal().string());
 }
@@ -33,7 +32,8 @@ std::uint32_t caller(const Options& o, const Store& store) {
 CliError no_users(const Options& o) {
   if (o.db == ":memory:")
     return CliError(o.db + " holds no users: a database in memory starts empty; name a database file with --db");
-  return CliError(shown_database(o.db) + " holds no users: import some with `ventarw users import FILE" + db_argument(o) + "`");
+  return CliError(shown_database(o.db) + " holds no users: import some with `ventarw users import FILE" +
+                  db_argument(o) + "`");
 }
 
 void require_database(const Options& o, const char* making) {
@@ -50,8 +50,7 @@ void require_database(const Options& o, const char* making) {
 std::string db_argument(const Options& o) {
   if (o.db == kDefaultDatabase) return "";
   const std::string db = shown_database(o.db);
-  constexpr std::string_view kPlain =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,/:@%";
+  constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,/:@%";
   if (db.find_first_not_of(kPlain) == std::string::npos) return " --db " + db;
   std::string quoted = "'";
   for (const char c : db) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

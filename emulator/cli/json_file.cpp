@@ -147,7 +147,8 @@ std::vector<Json> objects_of(const Json& document, const std::string& path, cons
   std::vector<Json> objects;
   for (std::size_t i = 0; i < document.size(); ++i) {
     if (!document[i].is_object())
-      throw CliError(path + ": entry " + std::to_string(i + 1) + " is " + json_type_name(document[i]) + ", not an object");
+      throw CliError(path + ": entry " + std::to_string(i + 1) + " is " + json_type_name(document[i]) +
+                     ", not an object");
     objects.push_back(document[i]);
   }
   return objects;

@@ -23,7 +23,7 @@ struct Options : RunFlags {
   std::string db = kDefaultDatabase;
 
   // run
-  std::vector<std::string> drives;       // X=DIR
+  std::vector<std::string> drives;  // X=DIR
 
   // check
   std::string dialog_script;
@@ -39,11 +39,11 @@ struct Options : RunFlags {
   unsigned idle_minutes = 30;
   std::size_t max_sessions = 1000;
   std::vector<std::string> trusted_proxies;
-  std::string ssh;                       // ADDR:PORT of the SSH line; empty: none
-  std::string telnet;                    // ADDR:PORT of the telnet line; empty: none
+  std::string ssh;     // ADDR:PORT of the SSH line; empty: none
+  std::string telnet;  // ADDR:PORT of the telnet line; empty: none
   bool telnet_insecure = false;
   bool no_web = false;
-  unsigned sign_in_seconds = 60;         // a terminal caller's time to sign in
+  unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
   // users, settings
   std::string file;

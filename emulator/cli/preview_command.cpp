@@ -54,8 +54,7 @@ Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   Clock clock;
   if (!o.now.empty()) clock.fix(parse_now(o.now));
   ModuleSet modules;
-  const Module& module =
-      modules.load(o.plugin.empty() ? default_module().string() : o.plugin);
+  const Module& module = modules.load(o.plugin.empty() ? default_module().string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
   HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read

@@ -16,11 +16,11 @@ class Option;
 namespace ventarw::cli {
 
 struct RunFlags {
-  std::string plugin;                    // empty: the module installed beside the program
-  std::optional<std::uint32_t> user;     // empty: the lowest user id
-  std::string answers;                   // empty: every dialog closes with OK as built
-  std::string trace;                     // empty: no trace; "-": standard error
-  std::string now;                       // empty: the real clock
+  std::string plugin;                 // empty: the module installed beside the program
+  std::optional<std::uint32_t> user;  // empty: the lowest user id
+  std::string answers;                // empty: every dialog closes with OK as built
+  std::string trace;                  // empty: no trace; "-": standard error
+  std::string now;                    // empty: the real clock
   std::vector<std::string> module_dirs;
   std::string argline;
 };

@@ -28,8 +28,8 @@ void check_whole_number(CLI::Option& option, std::uint64_t min, std::uint64_t ma
       [=](const std::string& text) -> std::string {
         // Digits alone: the parser's own conversion takes "-1" for a very large
         // number and " 7" for 7.
-        const bool digits = !text.empty() && text.size() <= 20 &&
-                            text.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
         std::uint64_t value = 0;
         bool fits = digits;
         for (const char c : digits ? text : std::string()) {

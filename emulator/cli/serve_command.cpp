@@ -26,7 +26,7 @@ namespace {
 // an idle time is added to the clock, which a larger one would overflow.
 constexpr std::uint64_t kMostSessions = 100000;
 constexpr std::uint64_t kLongestIdle = 7 * 24 * 60;  // a week
-constexpr std::uint64_t kLongestSignIn = 600;         // seconds a terminal caller may take to sign in
+constexpr std::uint64_t kLongestSignIn = 600;        // seconds a terminal caller may take to sign in
 
 std::string listen_address(const std::string& text) {
   if (web::parse_listen_address(text)) return "";
@@ -72,11 +72,16 @@ terminal::LineOptions line_options(const Options& o) {
     throw UsageError("--open serves the web alone; a terminal line always asks for a sign-in");
   if (o.telnet_insecure && !lines.telnet) throw UsageError("--telnet-insecure goes with --telnet");
   if (lines.telnet && !o.telnet_insecure && !web::is_loopback(lines.telnet->host))
-    throw UsageError("telnet sends passwords in the clear, so it listens only on a loopback address unless "
-                     "--telnet-insecure is given, not on " + lines.telnet->host);
-  if (o.no_web && !lines.ssh && !lines.telnet) throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
+    throw UsageError(
+        "telnet sends passwords in the clear, so it listens only on a loopback address unless "
+        "--telnet-insecure is given, not on " +
+        lines.telnet->host);
+  if (o.no_web && !lines.ssh && !lines.telnet)
+    throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
   const std::filesystem::path db = o.db;
-  lines.key_folder = o.db == ":memory:" || is_server_database(o.db) || db.parent_path().empty() ? std::filesystem::path(".") : db.parent_path();
+  lines.key_folder = o.db == ":memory:" || is_server_database(o.db) || db.parent_path().empty()
+                         ? std::filesystem::path(".")
+                         : db.parent_path();
   lines.sign_in_deadline = std::chrono::seconds(o.sign_in_seconds);
   return lines;
 }
@@ -96,14 +101,15 @@ void define_serve(CLI::App& app, Options& o) {
   check_whole_number(*app.add_option("--max-sessions", o.max_sessions, "callers served at once; more are turned away")
                           ->default_str(std::to_string(o.max_sessions)),
                      1, kMostSessions, "a number of callers");
-  check_whole_number(*app.add_option("--idle", o.idle_minutes,
-                                     "minutes after which an idle caller's dialog closes with Cancel")
-                          ->default_str(std::to_string(o.idle_minutes)),
-                     1, kLongestIdle, "a number of minutes");
+  check_whole_number(
+      *app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
+           ->default_str(std::to_string(o.idle_minutes)),
+      1, kLongestIdle, "a number of minutes");
   app.add_option("--trusted-proxy", o.trusted_proxies,
                  "ADDR of a proxy in front whose X-Forwarded-For names the caller (repeatable)")
       ->allow_extra_args(false);
-  app.add_option("--ssh", o.ssh, "ADDR:PORT (or PORT on 127.0.0.1) for callers over SSH, signed in with their passwords")
+  app.add_option("--ssh", o.ssh,
+                 "ADDR:PORT (or PORT on 127.0.0.1) for callers over SSH, signed in with their passwords")
       ->check(CLI::Validator(listen_address, "", "address"));
   app.add_option("--telnet", o.telnet,
                  "ADDR:PORT (or PORT on 127.0.0.1) for callers over telnet (loopback only, unless --telnet-insecure)")
@@ -126,8 +132,7 @@ int serve_questionnaire(const Options& o) {
   DatabaseStore& store = *opened;
   HostLock lock(board_folders(o));
   options.lock = &lock;
-  if (options.open && !options.user && !store.lowest_user_id())
-    throw no_users(o);
+  if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << shown_database(o.db)
               << " has a password, so nobody can sign in: set one with `ventarw users passwd --id N" << db_argument(o)

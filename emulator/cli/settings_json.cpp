@@ -194,11 +194,19 @@ Json settings_to_json(const Settings& settings) {
   Json object = Json::object();
   for (const SettingField& field : kSettingFields) {
     switch (field.kind) {
-      case SettingKind::Text: object[field.key] = page ? page->decode(settings.*field.text) : settings.*field.text; break;
+      case SettingKind::Text:
+        object[field.key] = page ? page->decode(settings.*field.text) : settings.*field.text;
+        break;
       case SettingKind::Path:
-      case SettingKind::CodePage: object[field.key] = settings.*field.text; break;
-      case SettingKind::U16: object[field.key] = settings.*field.u16; break;
-      case SettingKind::U8: object[field.key] = settings.*field.u8; break;
+      case SettingKind::CodePage:
+        object[field.key] = settings.*field.text;
+        break;
+      case SettingKind::U16:
+        object[field.key] = settings.*field.u16;
+        break;
+      case SettingKind::U8:
+        object[field.key] = settings.*field.u8;
+        break;
     }
   }
   return object;

@@ -24,9 +24,7 @@ UserRecord existing_user(const DatabaseStore& store, const Options& o) {
 
 // Records are decoded from the code page; a byte that is none of its text
 // becomes U+FFFD instead of stopping the dump.
-void print_json(const Json& value) {
-  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-}
+void print_json(const Json& value) { std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n'; }
 
 constexpr const char* kMakingUsers = "users import FILE";
 

@@ -30,12 +30,18 @@ std::string record_text(const UserField& field, const std::string& utf8, const C
 void read_field(const UserField& field, const Json& value, UserRecord& record, const CodePage& page) {
   switch (field.kind) {
     case UserFieldKind::Key:
-    case UserFieldKind::U32: record.*field.u32 = whole_number(value, std::numeric_limits<std::uint32_t>::max()); break;
+    case UserFieldKind::U32:
+      record.*field.u32 = whole_number(value, std::numeric_limits<std::uint32_t>::max());
+      break;
     case UserFieldKind::U16:
       record.*field.u16 = static_cast<std::uint16_t>(whole_number(value, std::numeric_limits<std::uint16_t>::max()));
       break;
-    case UserFieldKind::Text: record.*field.text = record_text(field, text_value(value), page); break;
-    case UserFieldKind::Date: record.*field.u32 = date_value(value); break;
+    case UserFieldKind::Text:
+      record.*field.text = record_text(field, text_value(value), page);
+      break;
+    case UserFieldKind::Date:
+      record.*field.u32 = date_value(value);
+      break;
   }
 }
 
@@ -70,7 +76,9 @@ std::vector<UserRecord> users_from_json(const Json& document, const std::string&
       }
     }
     const auto [at, added] = seen.emplace(record.ID, i + 1);
-    if (!added) throw CliError(where + ": ID " + std::to_string(record.ID) + " is given in record " + std::to_string(at->second) + " too");
+    if (!added)
+      throw CliError(where + ": ID " + std::to_string(record.ID) + " is given in record " + std::to_string(at->second) +
+                     " too");
     records.push_back(std::move(record));
   }
   return records;
@@ -81,10 +89,18 @@ Json user_to_json(const UserRecord& record, const CodePage& page) {
   for (const UserField& field : kUserFields) {
     switch (field.kind) {
       case UserFieldKind::Key:
-      case UserFieldKind::U32: object[field.name] = record.*field.u32; break;
-      case UserFieldKind::U16: object[field.name] = record.*field.u16; break;
-      case UserFieldKind::Text: object[field.name] = page.decode(record.*field.text); break;
-      case UserFieldKind::Date: object[field.name] = format_iso_date(record.*field.u32); break;
+      case UserFieldKind::U32:
+        object[field.name] = record.*field.u32;
+        break;
+      case UserFieldKind::U16:
+        object[field.name] = record.*field.u16;
+        break;
+      case UserFieldKind::Text:
+        object[field.name] = page.decode(record.*field.text);
+        break;
+      case UserFieldKind::Date:
+        object[field.name] = format_iso_date(record.*field.u32);
+        break;
     }
   }
   return object;

@@ -37,7 +37,8 @@ BroadRecord encode_broad_record(const Caller& caller) {
   record[8] = caller.slot;
   for (const NameField& field : kNameFields) {
     const std::string_view text = caller.*field.name;
-    std::copy_n(text.begin(), std::min(text.size(), field.size - 1), record.begin() + static_cast<std::ptrdiff_t>(field.offset));
+    std::copy_n(text.begin(), std::min(text.size(), field.size - 1),
+                record.begin() + static_cast<std::ptrdiff_t>(field.offset));
   }
   return record;
 }

@@ -41,10 +41,14 @@ Sequence utf8_at(std::string_view text, std::size_t i) {
   if (lead < 0x80) return {1, lead};
   std::size_t length = 0;
   char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, least = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, least = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, least = 0x10000;
-  else return {};
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, least = 0x10000;
+  else
+    return {};
   if (i + length > text.size()) return {};
   char32_t code = lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -131,7 +135,8 @@ CodePage CodePage::named(std::string_view setting) {
 std::string CodePage::known_names() {
   std::string names;
   const std::size_t count = std::size(kCodePages);
-  for (std::size_t i = 0; i < count; ++i) names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(kCodePages[i].name);
+  for (std::size_t i = 0; i < count; ++i)
+    names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(kCodePages[i].name);
   return names;
 }
 

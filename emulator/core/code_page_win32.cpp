@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-
 namespace ventarw::code_page_convert {
 
 namespace {
@@ -52,7 +51,8 @@ bool encode(const CodePageRow& row, std::string_view utf8, std::string& bytes, s
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t length = sequence_length(static_cast<unsigned char>(utf8[i]));
     wchar_t wide[2];
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + i, static_cast<int>(length), wide, 2);
+    const int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + i, static_cast<int>(length), wide, 2);
     char out[4];
     BOOL defaulted = FALSE;
     const int written = units <= 0 ? 0

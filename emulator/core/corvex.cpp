@@ -59,7 +59,8 @@ CorvexResult refuse(std::int16_t code, std::string reason) { return CorvexResult
 // decimal digits and nothing else.
 std::string amount_refusal(std::string_view amount) {
   const std::string shown = "amount \"" + std::string(amount) + "\"";
-  if (amount.size() > 1 && amount[0] == '-' && parse_digits(amount.substr(1))) return shown + " is negative: the engine only adds";
+  if (amount.size() > 1 && amount[0] == '-' && parse_digits(amount.substr(1)))
+    return shown + " is negative: the engine only adds";
   return shown + " is not a number";
 }
 

@@ -21,9 +21,7 @@ unsigned hour12(const DateTime& v) { return v.hour % 12 == 0 ? 12 : v.hour % 12u
 
 std::string month_name(const DateTime& v) { return v.month >= 1 && v.month <= 12 ? kMonthNames[v.month - 1] : ""; }
 
-std::string day_name(const DateTime& v) {
-  return is_valid(v) ? kDayNames[day_of_week(v.year, v.month, v.day)] : "";
-}
+std::string day_name(const DateTime& v) { return is_valid(v) ? kDayNames[day_of_week(v.year, v.month, v.day)] : ""; }
 
 using Writer = void (*)(std::string&, const DateTime&);
 
@@ -62,7 +60,8 @@ constexpr PictureToken kPictureTokens[] = {
 const PictureToken* find_picture_token(char letter, unsigned run) {
   const PictureToken* best = nullptr;
   for (const PictureToken& token : kPictureTokens)
-    if (token.letter == letter && token.length <= run && (best == nullptr || token.length > best->length)) best = &token;
+    if (token.letter == letter && token.length <= run && (best == nullptr || token.length > best->length))
+      best = &token;
   return best;
 }
 

@@ -172,7 +172,6 @@ std::vector<DialogItem>& Dialog::items() {
 
 const std::vector<DialogItem>& Dialog::items() const { return settled().items; }
 
-
 void Dialog::set_string(std::uint16_t id, std::string_view text) {
   DialogItem* item = find(id);
   if (item == nullptr || item->kind == ItemKind::ListBox || item->kind == ItemKind::ComboBox) return;

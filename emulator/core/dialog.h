@@ -15,9 +15,9 @@
 namespace ventarw {
 
 // Window style bits the dialog acts on.
-inline constexpr std::uint32_t kStyleGroup = 0x00020000;        // WS_GROUP: starts a group of items
-inline constexpr std::uint32_t kStyleListSort = 0x00000002;     // LBS_SORT
-inline constexpr std::uint32_t kStyleListMultiple = 0x00000008; // LBS_MULTIPLESEL
+inline constexpr std::uint32_t kStyleGroup = 0x00020000;         // WS_GROUP: starts a group of items
+inline constexpr std::uint32_t kStyleListSort = 0x00000002;      // LBS_SORT
+inline constexpr std::uint32_t kStyleListMultiple = 0x00000008;  // LBS_MULTIPLESEL
 // Characters an edit control takes before any VNLIMITTEXT, and for a limit of 0.
 inline constexpr std::uint16_t kDefaultEditLimit = 30000;
 // VNGETSELECTED's answer when nothing is selected.
@@ -39,11 +39,11 @@ struct DialogItem {
   Rect rect;
   std::uint32_t style = 0;
   std::uint16_t limit = kDefaultEditLimit;  // edit controls
-  std::uint16_t top = 0;                // first visible entry of a list
-  bool checked = false;                 // check boxes and radio buttons
-  std::string text;                     // caption; an edit control's contents (line breaks as CR LF)
-  std::vector<std::string> entries;     // list and combo items, in display order
-  std::vector<bool> selected;           // one flag per entry
+  std::uint16_t top = 0;                    // first visible entry of a list
+  bool checked = false;                     // check boxes and radio buttons
+  std::string text;                         // caption; an edit control's contents (line breaks as CR LF)
+  std::vector<std::string> entries;         // list and combo items, in display order
+  std::vector<bool> selected;               // one flag per entry
 
   bool is_multiple() const { return kind == ItemKind::ListBox && (style & kStyleListMultiple) != 0; }
   bool is_sorted() const { return kind == ItemKind::ListBox && (style & kStyleListSort) != 0; }

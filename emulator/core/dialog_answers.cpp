@@ -70,8 +70,7 @@ void require_control(const DialogItem& item, std::int32_t number, bool wanted, c
 
 std::size_t entry_position(const DialogItem& item, std::int32_t number, std::string_view entry) {
   auto it = std::find(item.entries.begin(), item.entries.end(), entry);
-  if (it == item.entries.end())
-    throw AnswerError(item_label(number) + " holds no entry " + excerpt(entry));
+  if (it == item.entries.end()) throw AnswerError(item_label(number) + " holds no entry " + excerpt(entry));
   return static_cast<std::size_t>(it - item.entries.begin());
 }
 
@@ -148,7 +147,8 @@ void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value, c
 std::uint16_t parse_end_code(std::string_view text) {
   if (lstrcmpiA(std::string(text).c_str(), "OK") == 0) return kEndOk;
   if (lstrcmpiA(std::string(text).c_str(), "Cancel") == 0) return kEndCancel;
-  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     throw AnswerError("a dialog closes with OK, Cancel or a number, not " + excerpt(text));
   const unsigned long code = std::stoul(std::string(text));
   if (code > 65535) throw AnswerError("end code " + std::string(text) + " is larger than 65535");

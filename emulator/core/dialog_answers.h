@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace ventarw {
@@ -34,8 +34,7 @@ std::uint16_t control_id(std::int32_t item);
 // ("\n", "\r\n" or a lone "\r") becomes CR LF, and typing stops at the
 // box's limit, a CR LF counting two characters, neither it nor a character
 // of the code page ever split.
-void answer_text(Dialog& dialog, std::int32_t item, std::string_view text,
-                 const CodePage& page = CodePage::fallback());
+void answer_text(Dialog& dialog, std::int32_t item, std::string_view text, const CodePage& page = CodePage::fallback());
 // Sets a check box or radio button; checking a radio button unchecks the
 // other radio buttons of its group.
 void answer_check(Dialog& dialog, std::int32_t item, bool checked);

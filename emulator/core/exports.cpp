@@ -17,8 +17,10 @@ namespace {
 template <class R, class ResultKind, class Call, class... Values>
 R dispatch(Host* host, bool ready, const char* name, Call&& call, const Values&... values) {
   if (host == nullptr) {
-    if constexpr (!std::is_void_v<R>) return R{};
-    else return;
+    if constexpr (!std::is_void_v<R>)
+      return R{};
+    else
+      return;
   }
   host->begin_call();
   if (!ready && host->tracing()) host->note(std::string("unknown slot handle in ") + name);
@@ -52,20 +54,20 @@ R dispatch(Host* host, bool ready, const char* name, Call&& call, const Values&.
 
 #define VENTARW_TRACE_VALUE(kind, name) ventarw::trace::tag<ventarw::trace::Kind##kind>(name)
 
-#define VENTARW_EXPORT_SLOT(result, name, ...)                                                                   \
-  VN_T_##result VN_CALL name(VN_PARAMS(SLOT, __VA_ARGS__)) {                                                     \
-    ventarw::Host* host = ventarw::Host::active();                                                               \
-    ventarw::Slot* target = host ? host->find_slot(slot) : nullptr;                                              \
-    return ventarw::dispatch<VN_T_##result, ventarw::trace::Kind##result>(                                      \
-        host, target != nullptr, #name, [&] { return host->name(*target VN_TAIL(VN_ARG, __VA_ARGS__)); }       \
-        VN_TAIL(VENTARW_TRACE_VALUE, __VA_ARGS__));                                                              \
+#define VENTARW_EXPORT_SLOT(result, name, ...)                                                                  \
+  VN_T_##result VN_CALL name(VN_PARAMS(SLOT, __VA_ARGS__)) {                                                    \
+    ventarw::Host* host = ventarw::Host::active();                                                              \
+    ventarw::Slot* target = host ? host->find_slot(slot) : nullptr;                                             \
+    return ventarw::dispatch<VN_T_##result, ventarw::trace::Kind##result>(host, target != nullptr, #name, [&] { \
+      return host->name(*target VN_TAIL(VN_ARG, __VA_ARGS__));                                                  \
+    } VN_TAIL(VENTARW_TRACE_VALUE, __VA_ARGS__));                                                               \
   }
-#define VENTARW_EXPORT_FREE(result, name, ...)                                                                   \
-  VN_T_##result VN_CALL name(VN_PARAMS(FREE, __VA_ARGS__)) {                                                     \
-    ventarw::Host* host = ventarw::Host::active();                                                               \
-    return ventarw::dispatch<VN_T_##result, ventarw::trace::Kind##result>(                                      \
-        host, true, #name, [&] { return host->name(VN_ARGS(FREE, __VA_ARGS__)); }                              \
-        VN_TAIL(VENTARW_TRACE_VALUE, __VA_ARGS__));                                                              \
+#define VENTARW_EXPORT_FREE(result, name, ...)                                                     \
+  VN_T_##result VN_CALL name(VN_PARAMS(FREE, __VA_ARGS__)) {                                       \
+    ventarw::Host* host = ventarw::Host::active();                                                 \
+    return ventarw::dispatch<VN_T_##result, ventarw::trace::Kind##result>(host, true, #name, [&] { \
+      return host->name(VN_ARGS(FREE, __VA_ARGS__));                                               \
+    } VN_TAIL(VENTARW_TRACE_VALUE, __VA_ARGS__));                                                  \
   }
 #define VENTARW_EXPORT(form, result, name, member, ...) VN_CAT(VENTARW_EXPORT_, form)(result, name, __VA_ARGS__)
 

@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -149,7 +149,8 @@ class Host final : private Store::UserWatcher {
   // The host API, one method per row, the slot resolved from its handle.
 #define VENTARW_HOST_METHOD_SLOT(result, name, ...) VN_T_##result name(Slot& slot VN_TAIL(VN_PARAM, __VA_ARGS__));
 #define VENTARW_HOST_METHOD_FREE(result, name, ...) VN_T_##result name(VN_LIST(VN_PARAM, __VA_ARGS__));
-#define VENTARW_HOST_METHOD(form, result, name, member, ...) VN_CAT(VENTARW_HOST_METHOD_, form)(result, name, __VA_ARGS__)
+#define VENTARW_HOST_METHOD(form, result, name, member, ...) \
+  VN_CAT(VENTARW_HOST_METHOD_, form)(result, name, __VA_ARGS__)
   VENTARW_HOST_API(VENTARW_HOST_METHOD)
 #undef VENTARW_HOST_METHOD
 #undef VENTARW_HOST_METHOD_FREE
@@ -176,18 +177,18 @@ class Host final : private Store::UserWatcher {
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;
   std::unordered_map<LPSLOT, std::unique_ptr<Slot>> by_handle_;  // the open slots by their handle
-  Slot* oldest_ = nullptr;                            // the open slots, linked in opening order
+  Slot* oldest_ = nullptr;                                       // the open slots, linked in opening order
   Slot* newest_ = nullptr;
   // The names of each caller present, with the number of their slots present.
   struct KeptNames {
     BroadNames names{};
     unsigned present = 0;
-    bool fresh = false;                               // read since the record last changed
+    bool fresh = false;  // read since the record last changed
   };
   std::unordered_map<std::uint32_t, KeptNames> names_;
   std::uint64_t outside_seen_ = 0;
-  std::set<std::uint16_t> free_numbers_;              // numbers below next_number_ no slot holds
-  std::uint16_t next_number_ = 1;                     // above every number in use
+  std::set<std::uint16_t> free_numbers_;  // numbers below next_number_ no slot holds
+  std::uint16_t next_number_ = 1;         // above every number in use
   Slot* current_ = nullptr;
   std::int32_t next_multi_id_ = 1;
   int call_depth_ = 0;

@@ -65,7 +65,8 @@ std::uint32_t encode_host_date(const DateTime& value) {
 
 DateTime decode_host_date(std::uint32_t value) {
   DateTime decoded;
-  for (const DateBits& bits : kDateBits) decoded.*bits.field = static_cast<std::uint16_t>(value >> bits.shift & bits.mask);
+  for (const DateBits& bits : kDateBits)
+    decoded.*bits.field = static_cast<std::uint16_t>(value >> bits.shift & bits.mask);
   return decoded;
 }
 

@@ -50,7 +50,9 @@ void Host::VNITEMBORRADIO(Slot& slot, std::uint16_t id, std::uint16_t x, std::ui
   slot.dialog.add_item(ItemKind::Radio, id, Rect{x, y, width, height}, style, text_or_empty(text));
 }
 
-void Host::VNSETSTRING(Slot& slot, std::uint16_t id, const char* text) { slot.dialog.set_string(id, text_or_empty(text)); }
+void Host::VNSETSTRING(Slot& slot, std::uint16_t id, const char* text) {
+  slot.dialog.set_string(id, text_or_empty(text));
+}
 
 void Host::VNSETCHECK(Slot& slot, std::uint16_t id) { slot.dialog.set_check(id); }
 

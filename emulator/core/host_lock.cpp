@@ -44,18 +44,16 @@ HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make
       ::close(fd);
       throw HostLockError("host lock: cannot read the folder " + folder + ": " + std::strerror(error));
     }
-    const bool known = std::any_of(targets_->list.begin(), targets_->list.end(), [&](const Target& t) {
-      return t.device == info.st_dev && t.inode == info.st_ino;
-    });
+    const bool known = std::any_of(targets_->list.begin(), targets_->list.end(),
+                                   [&](const Target& t) { return t.device == info.st_dev && t.inode == info.st_ino; });
     if (known) {
       ::close(fd);  // flock on a second descriptor of one folder would wait for the first
       continue;
     }
     targets_->list.push_back(Target{fd, info.st_dev, info.st_ino});
   }
-  std::sort(targets_->list.begin(), targets_->list.end(), [](const Target& a, const Target& b) {
-    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-  });
+  std::sort(targets_->list.begin(), targets_->list.end(),
+            [](const Target& a, const Target& b) { return std::tie(a.device, a.inode) < std::tie(b.device, b.inode); });
 }
 
 HostLock::~HostLock() {

@@ -57,12 +57,14 @@ HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make
     if (std::any_of(targets_->list.begin(), targets_->list.end(), [&](const Target& t) { return t.key == key; }))
       continue;
     const std::string path = name + (name.back() == '\\' ? "" : "\\") + "VENTARW.LCK";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw HostLockError("host lock: cannot open " + path);
     targets_->list.push_back(Target{file, key});
   }
-  std::sort(targets_->list.begin(), targets_->list.end(), [](const Target& a, const Target& b) { return a.key < b.key; });
+  std::sort(targets_->list.begin(), targets_->list.end(),
+            [](const Target& a, const Target& b) { return a.key < b.key; });
 }
 
 HostLock::~HostLock() {

@@ -35,7 +35,8 @@ void Host::VNDATEDECODE(std::uint32_t date, std::uint16_t* year, std::uint16_t* 
 
 // The value 0 (no date) formats as the empty text.
 char* Host::format_date(std::string Settings::*picture, std::uint32_t date, char* text, std::uint16_t size) {
-  const std::string formatted = date == 0 ? std::string() : format_date_picture(store_.load_settings().*picture, decode_host_date(date));
+  const std::string formatted =
+      date == 0 ? std::string() : format_date_picture(store_.load_settings().*picture, decode_host_date(date));
   return copy_text_out(text, size, formatted);
 }
 

@@ -42,8 +42,10 @@ char* Host::set_user_text(Slot& slot, const char* assignment, const char* text) 
 // The user number is the slot's, whether or not the store holds the user.
 #define VENTARW_GETTER_KEY(api) \
   std::uint32_t Host::VNGETUSER##api(Slot& slot) { return slot.user_id; }
-#define VENTARW_GETTER_TEXT(api) \
-  char* Host::VNGETUSER##api(Slot& slot, char* text, std::uint16_t size) { return user_text(slot, &UserRecord::api, text, size); }
+#define VENTARW_GETTER_TEXT(api)                                           \
+  char* Host::VNGETUSER##api(Slot& slot, char* text, std::uint16_t size) { \
+    return user_text(slot, &UserRecord::api, text, size);                  \
+  }
 #define VENTARW_GETTER_U32(api) \
   std::uint32_t Host::VNGETUSER##api(Slot& slot) { return user_number(slot, &UserRecord::api); }
 #define VENTARW_GETTER_U16(api) \

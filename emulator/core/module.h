@@ -23,9 +23,9 @@ struct EntryTable {
 };
 
 struct Module {
-  std::string path;                // the file, or a name for linked-in code
+  std::string path;  // the file, or a name for linked-in code
   EntryTable entries;
-  std::shared_ptr<void> library;   // keeps a loaded file mapped; null for linked code
+  std::shared_ptr<void> library;  // keeps a loaded file mapped; null for linked code
 
   // Another exported symbol of a loaded file (null for linked code or none).
   void* symbol(const char* name) const;

@@ -21,8 +21,8 @@ Module load_module(const std::string& path) {
   Module module;
   module.path = path;
   module.library = std::shared_ptr<void>(handle, [](void* h) { dlclose(h); });
-#define VENTARW_FIND_ENTRY(ordinal, name, result, ...)                                                \
-  module.entries.name = reinterpret_cast<brenvik::entry::name##_fn>(dlsym(handle, #name));             \
+#define VENTARW_FIND_ENTRY(ordinal, name, result, ...)                                     \
+  module.entries.name = reinterpret_cast<brenvik::entry::name##_fn>(dlsym(handle, #name)); \
   if (module.entries.name == nullptr) throw ModuleError("module " + path + " lacks the export " #name);
   BRENVIK_ENTRY_POINTS(VENTARW_FIND_ENTRY)
 #undef VENTARW_FIND_ENTRY

@@ -15,7 +15,8 @@ constexpr std::string_view kModuleSuffix = ".so";
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -34,7 +35,8 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
   std::error_code error;
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(error)) found.push_back(entry.path());
+    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(error))
+      found.push_back(entry.path());
   }
   if (found.empty()) return std::nullopt;
   return *std::min_element(found.begin(), found.end());

@@ -17,7 +17,8 @@ void set_setting_text(Settings& settings, const SettingField& field, std::string
 
 void fit_settings(Settings& settings) {
   for (const SettingField& field : kSettingFields)
-    if (field.text != nullptr && (settings.*field.text).size() > field.width) (settings.*field.text).resize(field.width);
+    if (field.text != nullptr && (settings.*field.text).size() > field.width)
+      (settings.*field.text).resize(field.width);
 }
 
 CodePage board_code_page(const Settings& settings) {

@@ -58,11 +58,16 @@ struct SettingField {
   std::uint8_t Settings::*u8;
 };
 
-#define VENTARW_SETTING_ROW_TEXT(member, key, width) SettingField{key, SettingKind::Text, width, &Settings::member, nullptr, nullptr},
-#define VENTARW_SETTING_ROW_U16(member, key, width) SettingField{key, SettingKind::U16, width, nullptr, &Settings::member, nullptr},
-#define VENTARW_SETTING_ROW_U8(member, key, width) SettingField{key, SettingKind::U8, width, nullptr, nullptr, &Settings::member},
-#define VENTARW_SETTING_ROW_PATH(member, key, width) SettingField{key, SettingKind::Path, width, &Settings::member, nullptr, nullptr},
-#define VENTARW_SETTING_ROW_CODEPAGE(member, key, width) SettingField{key, SettingKind::CodePage, width, &Settings::member, nullptr, nullptr},
+#define VENTARW_SETTING_ROW_TEXT(member, key, width) \
+  SettingField{key, SettingKind::Text, width, &Settings::member, nullptr, nullptr},
+#define VENTARW_SETTING_ROW_U16(member, key, width) \
+  SettingField{key, SettingKind::U16, width, nullptr, &Settings::member, nullptr},
+#define VENTARW_SETTING_ROW_U8(member, key, width) \
+  SettingField{key, SettingKind::U8, width, nullptr, nullptr, &Settings::member},
+#define VENTARW_SETTING_ROW_PATH(member, key, width) \
+  SettingField{key, SettingKind::Path, width, &Settings::member, nullptr, nullptr},
+#define VENTARW_SETTING_ROW_CODEPAGE(member, key, width) \
+  SettingField{key, SettingKind::CodePage, width, &Settings::member, nullptr, nullptr},
 #define VENTARW_SETTING_ROW(member, key, kind, width, initial) VENTARW_SETTING_ROW_##kind(member, key, width)
 inline constexpr SettingField kSettingFields[] = {VENTARW_SETTINGS_FIELDS(VENTARW_SETTING_ROW)};
 #undef VENTARW_SETTING_ROW

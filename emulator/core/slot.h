@@ -33,20 +33,20 @@ struct ChainRequest {
 struct Slot : VnSlotTag {
   LPSLOT handle() { return this; }
 
-  std::uint16_t number = 0;         // VNSLOT, from 1
-  std::uint32_t user_id = 0;        // the caller
-  std::int32_t multi_id = 0;        // the caller's connection, the key of broadcasts
-  std::string argline;              // VNARGS
-  std::string caption;              // VNCAPTION
-  void* object = nullptr;           // VNSETPOINTER / VNGETPOINTER
-  const Module* module = nullptr;   // the module running, while its object lives
+  std::uint16_t number = 0;        // VNSLOT, from 1
+  std::uint32_t user_id = 0;       // the caller
+  std::int32_t multi_id = 0;       // the caller's connection, the key of broadcasts
+  std::string argline;             // VNARGS
+  std::string caption;             // VNCAPTION
+  void* object = nullptr;          // VNSETPOINTER / VNGETPOINTER
+  const Module* module = nullptr;  // the module running, while its object lives
   Dialog dialog;
   std::vector<ShownMessage> messages;
-  std::list<ChainRequest> chain;     // a list: empty, it takes no memory
-  unsigned chained = 0;             // modules started by VNSLOTPLUGIN so far
-  bool present = false;             // the other slots have been told of this caller
-  SlotWatch watch;                  // what the running module is seen to do
-  Slot* prev_open = nullptr;        // the host's open slots in opening order
+  std::list<ChainRequest> chain;  // a list: empty, it takes no memory
+  unsigned chained = 0;           // modules started by VNSLOTPLUGIN so far
+  bool present = false;           // the other slots have been told of this caller
+  SlotWatch watch;                // what the running module is seen to do
+  Slot* prev_open = nullptr;      // the host's open slots in opening order
   Slot* next_open = nullptr;
 };
 

@@ -40,10 +40,10 @@ enum class Verdict : std::uint8_t {
 
 struct Report {
   ReportKind kind{};
-  std::string name;     // the DOS name, the argument line or the command the report is about
-  std::string path;     // the host path of a DOS name ("" for none, or when it is the name itself)
-  std::string detail;   // the system's reason, the text cut off, the entry point's result, ...
-  std::size_t kept = 0; // ArgLineCut, ChainedArgLineCut: the characters the module reads
+  std::string name;      // the DOS name, the argument line or the command the report is about
+  std::string path;      // the host path of a DOS name ("" for none, or when it is the name itself)
+  std::string detail;    // the system's reason, the text cut off, the entry point's result, ...
+  std::size_t kept = 0;  // ArgLineCut, ChainedArgLineCut: the characters the module reads
 };
 
 Verdict verdict_of(ReportKind kind);

@@ -36,13 +36,13 @@ using DialogFiller = std::function<std::uint16_t(Slot& slot, Dialog& dialog, uns
 // What one module did in the slot.
 struct ModuleRun {
   std::string module;
-  std::uint16_t type = 0;         // PLUGTYPE
-  std::string title;              // its title buffer
-  bool processed = false;         // PLUGPROCESS was called (not when a chain was queued first)
-  std::uint16_t process = 0;      // PLUGPROCESS
-  bool dialog_shown = false;      // the module called VNEXECDIALOG
-  std::uint16_t end_code = 0;     // how the dialog was closed
-  std::uint16_t dialog = 0;       // PLUGDIALOG
+  std::uint16_t type = 0;      // PLUGTYPE
+  std::string title;           // its title buffer
+  bool processed = false;      // PLUGPROCESS was called (not when a chain was queued first)
+  std::uint16_t process = 0;   // PLUGPROCESS
+  bool dialog_shown = false;   // the module called VNEXECDIALOG
+  std::uint16_t end_code = 0;  // how the dialog was closed
+  std::uint16_t dialog = 0;    // PLUGDIALOG
   // What the host saw that the sysop must hear of (slot_report.h), in the
   // order seen: files that did not open, an argument line cut short, no
   // dialog shown, OK and nothing written, the chained module not found.

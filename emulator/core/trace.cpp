@@ -48,17 +48,35 @@ void Line::separate() {
   first_ = false;
 }
 
-void Line::arg(const Tagged<KindU8, std::uint8_t>& v) { separate(); text_ += std::to_string(unsigned{v.value}); }
-void Line::arg(const Tagged<KindU16, std::uint16_t>& v) { separate(); text_ += std::to_string(v.value); }
-void Line::arg(const Tagged<KindS16, std::int16_t>& v) { separate(); text_ += std::to_string(v.value); }
-void Line::arg(const Tagged<KindU32, std::uint32_t>& v) { separate(); text_ += std::to_string(v.value); }
+void Line::arg(const Tagged<KindU8, std::uint8_t>& v) {
+  separate();
+  text_ += std::to_string(unsigned{v.value});
+}
+void Line::arg(const Tagged<KindU16, std::uint16_t>& v) {
+  separate();
+  text_ += std::to_string(v.value);
+}
+void Line::arg(const Tagged<KindS16, std::int16_t>& v) {
+  separate();
+  text_ += std::to_string(v.value);
+}
+void Line::arg(const Tagged<KindU32, std::uint32_t>& v) {
+  separate();
+  text_ += std::to_string(v.value);
+}
 void Line::arg(const Tagged<KindCAP, std::uint16_t>& v) {
   separate();
   text_ += std::to_string(v.value);
   out_capacity_ = v.value;
 }
-void Line::arg(const Tagged<KindTEXT, const char*>& v) { separate(); append_quoted(text_, v.value); }
-void Line::arg(const Tagged<KindPTR, void*>& v) { separate(); append_pointer(text_, v.value); }
+void Line::arg(const Tagged<KindTEXT, const char*>& v) {
+  separate();
+  append_quoted(text_, v.value);
+}
+void Line::arg(const Tagged<KindPTR, void*>& v) {
+  separate();
+  append_pointer(text_, v.value);
+}
 
 void Line::arg(const Tagged<KindSTYLE, std::uint32_t>& v) {
   separate();

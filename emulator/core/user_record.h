@@ -27,7 +27,7 @@ struct UserField {
   const char* name;        // the user variable name
   const char* assignment;  // the assignment name, "" when the field has no setter
   UserFieldKind kind;
-  std::uint16_t width;     // characters of a Text field
+  std::uint16_t width;  // characters of a Text field
   std::string UserRecord::*text;
   std::uint32_t UserRecord::*u32;
   std::uint16_t UserRecord::*u16;
@@ -45,8 +45,9 @@ struct UserField {
 #define VENTARW_USER_POINTERS_DATE(api) nullptr, &UserRecord::api, nullptr
 #define VENTARW_USER_ASSIGNMENT_ASSIGN(api) #api
 #define VENTARW_USER_ASSIGNMENT_FIXED(api) ""
-#define VENTARW_USER_ROW(api, name, kind, width, assign) \
-  UserField{name, VENTARW_USER_ASSIGNMENT_##assign(api), VENTARW_USER_KIND_##kind, width, VENTARW_USER_POINTERS_##kind(api)},
+#define VENTARW_USER_ROW(api, name, kind, width, assign)                                  \
+  UserField{name, VENTARW_USER_ASSIGNMENT_##assign(api), VENTARW_USER_KIND_##kind, width, \
+            VENTARW_USER_POINTERS_##kind(api)},
 inline constexpr UserField kUserFields[] = {VENTARW_USER_FIELDS(VENTARW_USER_ROW)};
 #undef VENTARW_USER_ROW
 

@@ -97,10 +97,14 @@ std::int64_t Result::integer(int row, int column) const {
   for (int i = 0; i < length && i < 8; ++i) bits = (bits << 8) | data[i];
   // Sign-extended from the column's width.
   switch (PQftype(result_, column)) {
-    case kInt2: return static_cast<std::int16_t>(bits);
-    case kInt4: return static_cast<std::int32_t>(bits);
-    case kBool: return bits != 0;
-    default: return static_cast<std::int64_t>(bits);
+    case kInt2:
+      return static_cast<std::int16_t>(bits);
+    case kInt4:
+      return static_cast<std::int32_t>(bits);
+    case kBool:
+      return bits != 0;
+    default:
+      return static_cast<std::int64_t>(bits);
   }
 }
 

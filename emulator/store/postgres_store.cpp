@@ -91,14 +91,14 @@ void PostgresStore::migrate(StoreOpen open) {
       for (const std::string& sql : store::migration_statements(version, store::Dialect::Postgres))
         db_.exec(sql, "cannot update the schema");
     if (found < store::kSchemaVersion)
-      db_.run("set_version", "UPDATE board_state SET schema_version = $1",
-              pg::Params().int4(store::kSchemaVersion), "cannot update the schema");
+      db_.run("set_version", "UPDATE board_state SET schema_version = $1", pg::Params().int4(store::kSchemaVersion),
+              "cannot update the schema");
     // A field added to the list later gets its column here, with its default.
-    const pg::Result columns = db_.run(
-        "user_columns",
-        "SELECT column_name::text FROM information_schema.columns WHERE table_schema = current_schema() AND "
-        "table_name = 'users'",
-        "cannot read the schema");
+    const pg::Result columns =
+        db_.run("user_columns",
+                "SELECT column_name::text FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                "table_name = 'users'",
+                "cannot read the schema");
     std::vector<std::string> present;
     for (int row = 0; row < columns.rows(); ++row) present.push_back(columns.bytes(row, 0));
     for (const UserField& field : kUserFields)
@@ -244,9 +244,10 @@ void PostgresStore::save_password_hash(std::uint32_t id, const std::string& hash
   StoreChange change(*this);
   if (!find_user(id)) throw StoreError("database " + db_.shown() + ": no user " + std::to_string(id));
   before_write();
-  db_.run("upsert_password",
-          "INSERT INTO passwords (user_id, hash) VALUES ($1, $2) ON CONFLICT (user_id) DO UPDATE SET hash = excluded.hash",
-          pg::Params().int8(id).text(hash), "cannot store a password hash");
+  db_.run(
+      "upsert_password",
+      "INSERT INTO passwords (user_id, hash) VALUES ($1, $2) ON CONFLICT (user_id) DO UPDATE SET hash = excluded.hash",
+      pg::Params().int8(id).text(hash), "cannot store a password hash");
   change.commit();
 }
 

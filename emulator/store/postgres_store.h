@@ -79,9 +79,9 @@ class PostgresStore : public DatabaseStore {
   mutable std::unordered_map<std::uint32_t, Kept> users_read_;
   mutable std::vector<std::uint32_t> unsaved_;
   mutable std::optional<Settings> settings_read_;
-  std::optional<std::int64_t> kept_at_;          // the counter when what is kept was true
-  std::int64_t change_began_at_ = 0;             // the counter when this change took the lock
-  mutable std::optional<std::int64_t> seen_;     // the counter outside_changes last saw
+  std::optional<std::int64_t> kept_at_;       // the counter when what is kept was true
+  std::int64_t change_began_at_ = 0;          // the counter when this change took the lock
+  mutable std::optional<std::int64_t> seen_;  // the counter outside_changes last saw
   mutable std::uint64_t outside_ = 0;
 };
 

@@ -21,11 +21,11 @@ struct ColumnType {
   const char* postgres;
 };
 constexpr ColumnType kColumnTypes[] = {
-    {UserFieldKind::Key,  "INTEGER PRIMARY KEY",          "BIGINT PRIMARY KEY"},
-    {UserFieldKind::Text, "TEXT NOT NULL DEFAULT ''",     "BYTEA NOT NULL DEFAULT ''"},
-    {UserFieldKind::U32,  "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
-    {UserFieldKind::U16,  "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
-    {UserFieldKind::Date, "INTEGER NOT NULL DEFAULT 0",   "BIGINT NOT NULL DEFAULT 0"},
+    {UserFieldKind::Key, "INTEGER PRIMARY KEY", "BIGINT PRIMARY KEY"},
+    {UserFieldKind::Text, "TEXT NOT NULL DEFAULT ''", "BYTEA NOT NULL DEFAULT ''"},
+    {UserFieldKind::U32, "INTEGER NOT NULL DEFAULT 0", "BIGINT NOT NULL DEFAULT 0"},
+    {UserFieldKind::U16, "INTEGER NOT NULL DEFAULT 0", "BIGINT NOT NULL DEFAULT 0"},
+    {UserFieldKind::Date, "INTEGER NOT NULL DEFAULT 0", "BIGINT NOT NULL DEFAULT 0"},
 };
 
 const char* column_type(UserFieldKind kind, Dialect dialect) {

@@ -104,7 +104,6 @@ std::string Statement::column_text(int index) const {
   return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
 }
 
-
 Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE", "cannot start a transaction"); }
 
 Transaction::~Transaction() {

@@ -42,8 +42,12 @@ struct SqliteStore::Statements {
         user_ids(db, "SELECT \"ID\" FROM users ORDER BY \"ID\""),
         upsert_user(db, store::upsert_user_sql(store::Dialect::Sqlite)),
         select_settings(db, "SELECT key, value FROM settings"),
-        upsert_setting(db, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
-        upsert_password(db, "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash = excluded.hash"),
+        upsert_setting(
+            db,
+            "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+        upsert_password(db,
+                        "INSERT INTO passwords (user_id, hash) VALUES (?1, ?2) ON CONFLICT(user_id) DO UPDATE SET hash "
+                        "= excluded.hash"),
         select_password(db, "SELECT hash FROM passwords WHERE user_id = ?1"),
         begin(db, "BEGIN IMMEDIATE"),
         begin_read(db, "BEGIN DEFERRED"),

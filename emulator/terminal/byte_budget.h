@@ -14,8 +14,10 @@ class ByteBudget {
   using Clock = std::chrono::steady_clock;
 
   ByteBudget(std::size_t per_second, std::size_t burst, Clock::time_point now = Clock::now())
-      : per_second_(std::max<std::size_t>(per_second, 1)), burst_(std::max(burst, per_second_)),
-        left_(static_cast<double>(burst_)), at_(now) {}
+      : per_second_(std::max<std::size_t>(per_second, 1)),
+        burst_(std::max(burst, per_second_)),
+        left_(static_cast<double>(burst_)),
+        at_(now) {}
 
   // Bytes that may be read now.
   std::size_t allowance(Clock::time_point now = Clock::now()) {
@@ -27,7 +29,8 @@ class ByteBudget {
   std::chrono::milliseconds wait(Clock::time_point now = Clock::now()) {
     refill(now);
     if (left_ >= 1.0) return std::chrono::milliseconds{0};
-    return std::chrono::milliseconds{static_cast<long long>((1.0 - left_) * 1000.0 / static_cast<double>(per_second_)) + 1};
+    return std::chrono::milliseconds{static_cast<long long>((1.0 - left_) * 1000.0 / static_cast<double>(per_second_)) +
+                                     1};
   }
 
  private:

@@ -90,7 +90,8 @@ void scroll_bar(Draw& d, const Box& b, std::size_t total, std::size_t top) {
   if (total <= rows || b.width < 2) return;
   const std::size_t thumb = (top * (rows - 1) + (total - rows) / 2) / (total - rows);
   for (std::size_t r = 0; r < rows; ++r)
-    d.out.canvas.put(b.right() - 1, b.row + static_cast<int>(r), r == thumb ? d.glyphs.thumb : d.glyphs.track, Look::Field);
+    d.out.canvas.put(b.right() - 1, b.row + static_cast<int>(r), r == thumb ? d.glyphs.thumb : d.glyphs.track,
+                     Look::Field);
 }
 
 void draw_static(Draw& d, std::size_t i) {
@@ -99,7 +100,8 @@ void draw_static(Draw& d, std::size_t i) {
   const int share = free_share(d.item(i).style);
   for (std::size_t r = 0; r < rows.size() && static_cast<int>(r) < b.height; ++r) {
     const int free = b.width - static_cast<int>(rows[r].size());
-    d.out.canvas.text(b.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), rows[r], Look::Dialog, b.width);
+    d.out.canvas.text(b.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), rows[r], Look::Dialog,
+                      b.width);
   }
 }
 
@@ -124,17 +126,21 @@ void draw_edit(Draw& d, std::size_t i) {
   const std::vector<EditText::Row> rows = edit->rows(width);
   const auto [caret_row, caret_column] = edit->caret_place(width);
   std::size_t first_row = 0, first_column = 0;
-  if (edit->multi_line()) first_row = edit->scroll_to_caret(static_cast<std::size_t>(b.height), caret_row);
-  else first_column = edit->scroll_to_caret(width, caret_column);
+  if (edit->multi_line())
+    first_row = edit->scroll_to_caret(static_cast<std::size_t>(b.height), caret_row);
+  else
+    first_column = edit->scroll_to_caret(width, caret_column);
   const std::u32string& text = edit->text();
   for (std::size_t r = first_row; r < rows.size() && r - first_row < static_cast<std::size_t>(b.height); ++r) {
     const EditText::Row& row = rows[r];
     if (first_column >= row.length) continue;
-    const std::u32string_view shown = std::u32string_view(text).substr(row.start + first_column, row.length - first_column);
+    const std::u32string_view shown =
+        std::u32string_view(text).substr(row.start + first_column, row.length - first_column);
     d.out.canvas.text(b.column, b.row + static_cast<int>(r - first_row), shown, look, b.width);
   }
-  d.mark(i, b, Position{static_cast<unsigned>(b.column + static_cast<int>(caret_column - first_column)),
-                        static_cast<unsigned>(b.row + static_cast<int>(caret_row - first_row))});
+  d.mark(i, b,
+         Position{static_cast<unsigned>(b.column + static_cast<int>(caret_column - first_column)),
+                  static_cast<unsigned>(b.row + static_cast<int>(caret_row - first_row))});
 }
 
 // A check box or radio button: its mark, then its label over its lines.
@@ -144,7 +150,8 @@ void draw_button_with_mark(Draw& d, std::size_t i, char32_t open, char32_t on, c
   const Look look = d.focused(i) ? Look::FieldFocus : Look::Dialog;
   const std::u32string mark{open, item.checked ? on : U' ', close, U' '};
   d.out.canvas.text(b.column, b.row, mark, look, b.width);
-  const std::vector<std::u32string> rows = wrap_text(d.texts.texts[i], static_cast<std::size_t>(std::max(1, b.width - 4)));
+  const std::vector<std::u32string> rows =
+      wrap_text(d.texts.texts[i], static_cast<std::size_t>(std::max(1, b.width - 4)));
   for (std::size_t r = 0; r < rows.size() && static_cast<int>(r) < b.height; ++r)
     d.out.canvas.text(b.column + 4, b.row + static_cast<int>(r), rows[r], look, std::max(0, b.width - 4));
   d.mark(i, b, Position{static_cast<unsigned>(b.column + 1), static_cast<unsigned>(b.row)});
@@ -178,8 +185,9 @@ void draw_list(Draw& d, std::size_t i) {
   draw_entries(d, b, d.texts.entries[i], item.selected, item.top, focused ? std::optional(cursor) : std::nullopt,
                item.is_multiple(), look);
   const int row = static_cast<int>(cursor) - static_cast<int>(item.top);
-  d.mark(i, b, Position{static_cast<unsigned>(b.column + (item.is_multiple() ? 1 : 0)),
-                        static_cast<unsigned>(b.row + std::clamp(row, 0, b.height - 1))});
+  d.mark(i, b,
+         Position{static_cast<unsigned>(b.column + (item.is_multiple() ? 1 : 0)),
+                  static_cast<unsigned>(b.row + std::clamp(row, 0, b.height - 1))});
 }
 
 void draw_combo(Draw& d, std::size_t i) {
@@ -189,8 +197,8 @@ void draw_combo(Draw& d, std::size_t i) {
   d.out.canvas.fill(b.column, b.row, b.width, 1, look);
   const auto chosen = std::find(item.selected.begin(), item.selected.end(), true);
   if (chosen != item.selected.end())
-    d.out.canvas.text(b.column, b.row, d.texts.entries[i][static_cast<std::size_t>(chosen - item.selected.begin())], look,
-                      b.width - 1);
+    d.out.canvas.text(b.column, b.row, d.texts.entries[i][static_cast<std::size_t>(chosen - item.selected.begin())],
+                      look, b.width - 1);
   d.out.canvas.put(b.right() - 1, b.row, d.glyphs.drop_down, look);
   d.mark(i, b, Position{static_cast<unsigned>(b.column), static_cast<unsigned>(b.row)});
 }
@@ -210,7 +218,8 @@ void draw_open_combo(Draw& d, std::size_t i) {
   const std::size_t top = cursor >= rows ? cursor - rows + 1 : 0;
   d.out.canvas.fill(b.column, b.row, b.width, b.height, Look::Field);
   draw_entries(d, b, lines, chosen, top, cursor, false, Look::Field);
-  d.out.caret = Position{static_cast<unsigned>(b.column), static_cast<unsigned>(b.row + static_cast<int>(cursor - top))};
+  d.out.caret =
+      Position{static_cast<unsigned>(b.column), static_cast<unsigned>(b.row + static_cast<int>(cursor - top))};
   Box closed = d.box(i);
   d.out.focus = Box{closed.column, closed.row, closed.width, b.bottom() - closed.row};
 }
@@ -267,7 +276,8 @@ DialogTexts shown_texts(const Dialog& dialog, const std::string& title, const Co
   }
   // Buttons and marks show their labels on one line.
   for (std::size_t i = 0; i < dialog.items().size(); ++i)
-    if (dialog.items()[i].kind == ItemKind::Button) std::replace(texts.texts[i].begin(), texts.texts[i].end(), U'\n', U' ');
+    if (dialog.items()[i].kind == ItemKind::Button)
+      std::replace(texts.texts[i].begin(), texts.texts[i].end(), U'\n', U' ');
   return texts;
 }
 

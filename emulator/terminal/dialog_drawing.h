@@ -26,9 +26,9 @@ struct DialogTexts {
 DialogTexts shown_texts(const Dialog& dialog, const std::string& title, const CodePage& page);
 
 struct Drawing {
-  Grid canvas{1, 1};               // the dialog with its border: the inside starts at (1, 1)
-  std::optional<Position> caret;   // where the caller types, on the canvas
-  Box focus;                       // the focused item's cells on the canvas, to keep in view
+  Grid canvas{1, 1};              // the dialog with its border: the inside starts at (1, 1)
+  std::optional<Position> caret;  // where the caller types, on the canvas
+  Box focus;                      // the focused item's cells on the canvas, to keep in view
 };
 
 Drawing draw_dialog(const DialogState& state, const DialogLayout& layout, const DialogTexts& texts, Charset charset);

@@ -25,9 +25,12 @@ bool is(const Act& a, KeyCode code) { return a.key.code == code; }
 
 // The arrows between items: up and left go back, down and right on.
 bool move_between(Act& a) {
-  if (is(a, KeyCode::Up) || is(a, KeyCode::Left)) a.state.focus_previous();
-  else if (is(a, KeyCode::Down) || is(a, KeyCode::Right)) a.state.focus_next();
-  else return false;
+  if (is(a, KeyCode::Up) || is(a, KeyCode::Left))
+    a.state.focus_previous();
+  else if (is(a, KeyCode::Down) || is(a, KeyCode::Right))
+    a.state.focus_next();
+  else
+    return false;
   return true;
 }
 
@@ -45,19 +48,26 @@ void act_edit(Act& a) {
       if (!edit.multi_line()) break;
       edit.insert(U'\n');
       return;
-    case KeyCode::Backspace: return edit.backspace();
-    case KeyCode::Delete: return edit.erase();
-    case KeyCode::Left: return edit.left();
-    case KeyCode::Right: return edit.right();
-    case KeyCode::Home: return edit.home(width);
-    case KeyCode::End: return edit.end(width);
+    case KeyCode::Backspace:
+      return edit.backspace();
+    case KeyCode::Delete:
+      return edit.erase();
+    case KeyCode::Left:
+      return edit.left();
+    case KeyCode::Right:
+      return edit.right();
+    case KeyCode::Home:
+      return edit.home(width);
+    case KeyCode::End:
+      return edit.end(width);
     case KeyCode::Up:
       if (!edit.up(width)) a.state.focus_previous();
       return;
     case KeyCode::Down:
       if (!edit.down(width)) a.state.focus_next();
       return;
-    default: break;
+    default:
+      break;
   }
   a.reaction.handled = false;
 }
@@ -79,18 +89,31 @@ bool move_cursor(Act& a, std::size_t count, std::size_t page) {
   const std::size_t last = count == 0 ? 0 : count - 1;
   switch (a.key.code) {
     case KeyCode::Up:
-      if (at == 0 || count == 0) a.state.focus_previous();
-      else a.state.set_cursor(item, at - 1);
+      if (at == 0 || count == 0)
+        a.state.focus_previous();
+      else
+        a.state.set_cursor(item, at - 1);
       return true;
     case KeyCode::Down:
-      if (at >= last) a.state.focus_next();
-      else a.state.set_cursor(item, at + 1);
+      if (at >= last)
+        a.state.focus_next();
+      else
+        a.state.set_cursor(item, at + 1);
       return true;
-    case KeyCode::Home: a.state.set_cursor(item, 0); return true;
-    case KeyCode::End: a.state.set_cursor(item, last); return true;
-    case KeyCode::PageUp: a.state.set_cursor(item, at > page ? at - page : 0); return true;
-    case KeyCode::PageDown: a.state.set_cursor(item, std::min(last, at + page)); return true;
-    default: return false;
+    case KeyCode::Home:
+      a.state.set_cursor(item, 0);
+      return true;
+    case KeyCode::End:
+      a.state.set_cursor(item, last);
+      return true;
+    case KeyCode::PageUp:
+      a.state.set_cursor(item, at > page ? at - page : 0);
+      return true;
+    case KeyCode::PageDown:
+      a.state.set_cursor(item, std::min(last, at + page));
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -144,7 +167,8 @@ void act_combo(Act& a) {
   }
   const auto chosen = std::find(combo.selected.begin(), combo.selected.end(), true);
   a.state.open_combo = item;
-  a.state.combo_cursor = chosen == combo.selected.end() ? 0 : static_cast<std::size_t>(chosen - combo.selected.begin()) + 1;
+  a.state.combo_cursor =
+      chosen == combo.selected.end() ? 0 : static_cast<std::size_t>(chosen - combo.selected.begin()) + 1;
   a.reaction.handled = true;
 }
 
@@ -157,24 +181,39 @@ void act_open_combo(Act& a) {
   std::size_t& cursor = a.state.combo_cursor;
   a.reaction.handled = true;
   switch (a.key.code) {
-    case KeyCode::Up: cursor = cursor > 0 ? cursor - 1 : 0; return;
-    case KeyCode::Down: cursor = std::min(lines - 1, cursor + 1); return;
-    case KeyCode::Home: cursor = 0; return;
-    case KeyCode::End: cursor = lines - 1; return;
-    case KeyCode::PageUp: cursor = cursor > rows ? cursor - rows : 0; return;
-    case KeyCode::PageDown: cursor = std::min(lines - 1, cursor + rows); return;
+    case KeyCode::Up:
+      cursor = cursor > 0 ? cursor - 1 : 0;
+      return;
+    case KeyCode::Down:
+      cursor = std::min(lines - 1, cursor + 1);
+      return;
+    case KeyCode::Home:
+      cursor = 0;
+      return;
+    case KeyCode::End:
+      cursor = lines - 1;
+      return;
+    case KeyCode::PageUp:
+      cursor = cursor > rows ? cursor - rows : 0;
+      return;
+    case KeyCode::PageDown:
+      cursor = std::min(lines - 1, cursor + rows);
+      return;
     case KeyCode::Enter:
       a.state.choose_combo(item, cursor == 0 ? std::nullopt : std::optional<std::size_t>(cursor - 1));
       a.state.open_combo.reset();
       return;
     case KeyCode::Escape:
-    case KeyCode::Interrupt: a.state.open_combo.reset(); return;
+    case KeyCode::Interrupt:
+      a.state.open_combo.reset();
+      return;
     case KeyCode::Tab:
     case KeyCode::BackTab:
       a.state.open_combo.reset();
       a.state.tab(a.key.code == KeyCode::Tab);
       return;
-    default: break;
+    default:
+      break;
   }
   if (is_space(a)) {
     a.state.choose_combo(item, cursor == 0 ? std::nullopt : std::optional<std::size_t>(cursor - 1));

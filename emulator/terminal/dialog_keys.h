@@ -32,8 +32,8 @@ class Repertoire {
 
 struct Reaction {
   bool handled = false;
-  std::string refusal;                // a typed character the code page lacks
-  std::optional<std::uint16_t> press; // a button pressed: its identifier
+  std::string refusal;                 // a typed character the code page lacks
+  std::optional<std::uint16_t> press;  // a button pressed: its identifier
 };
 
 Reaction act(DialogState& state, const DialogLayout& layout, const Repertoire& repertoire, const Key& key);

@@ -102,9 +102,8 @@ DialogLayout lay_out(const Dialog& dialog) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (layout.boxes[i].width > 0 && items[i].kind != ItemKind::Shade) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return layout.boxes[a].row < layout.boxes[b].row;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return layout.boxes[a].row < layout.boxes[b].row; });
   if (order.size() <= kOverlapCheckItems) {
     for (std::size_t k = 0; k < order.size(); ++k) {
       Box& box = layout.boxes[order[k]];

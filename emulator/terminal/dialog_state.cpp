@@ -112,7 +112,9 @@ void DialogState::tab(bool forward) {
   set_focus(forward ? (focus_ + 1) % stops_.size() : (focus_ + stops_.size() - 1) % stops_.size());
 }
 
-EditText* DialogState::edit(std::size_t item) { return item < edits_.size() && edits_[item] ? &*edits_[item] : nullptr; }
+EditText* DialogState::edit(std::size_t item) {
+  return item < edits_.size() && edits_[item] ? &*edits_[item] : nullptr;
+}
 const EditText* DialogState::edit(std::size_t item) const {
   return item < edits_.size() && edits_[item] ? &*edits_[item] : nullptr;
 }
@@ -156,8 +158,10 @@ web::FormFields DialogState::form_fields(std::uint16_t end_code) const {
         // A browser posts the lines of a text area broken by CR LF.
         std::string text;
         for (const char32_t c : edit(stop.item)->text()) {
-          if (c == U'\n') text += "\r\n";
-          else append_utf8(text, c);
+          if (c == U'\n')
+            text += "\r\n";
+          else
+            append_utf8(text, c);
         }
         fields.emplace(field, std::move(text));
         break;
@@ -174,7 +178,8 @@ web::FormFields DialogState::form_fields(std::uint16_t end_code) const {
         for (std::size_t k = 0; k < item.selected.size(); ++k)
           if (item.selected[k]) fields.emplace(field, std::to_string(k));
         break;
-      case StopKind::Button: break;
+      case StopKind::Button:
+        break;
     }
   }
   fields.emplace(web::kCloseField, std::to_string(end_code));

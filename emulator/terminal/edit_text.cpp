@@ -8,7 +8,12 @@
 namespace ventarw::terminal {
 
 EditText::EditText(std::u32string text, std::size_t limit, bool multi_line, bool counts_bytes)
-    : text_(std::move(text)), original_(text_), caret_(0), limit_(limit), multi_line_(multi_line), counts_bytes_(counts_bytes) {
+    : text_(std::move(text)),
+      original_(text_),
+      caret_(0),
+      limit_(limit),
+      multi_line_(multi_line),
+      counts_bytes_(counts_bytes) {
   for (const char32_t c : text_) units_ += units_of(c);
   caret_ = text_.size();
 }

@@ -17,12 +17,8 @@ struct ControlKey {
   KeyCode key;
 };
 constexpr ControlKey kControlKeys[] = {
-    {0x03, KeyCode::Interrupt},
-    {0x08, KeyCode::Backspace},
-    {0x09, KeyCode::Tab},
-    {0x0A, KeyCode::Enter},
-    {0x0D, KeyCode::Enter},
-    {0x7F, KeyCode::Backspace},
+    {0x03, KeyCode::Interrupt}, {0x08, KeyCode::Backspace}, {0x09, KeyCode::Tab},
+    {0x0A, KeyCode::Enter},     {0x0D, KeyCode::Enter},     {0x7F, KeyCode::Backspace},
 };
 
 // Sequences ending in a letter: ESC [ ... final, and ESC O final; the
@@ -33,13 +29,8 @@ struct FinalKey {
   KeyCode key;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', KeyCode::Up},
-    {'B', KeyCode::Down},
-    {'C', KeyCode::Right},
-    {'D', KeyCode::Left},
-    {'H', KeyCode::Home},
-    {'F', KeyCode::End},
-    {'Z', KeyCode::BackTab},
+    {'A', KeyCode::Up},   {'B', KeyCode::Down}, {'C', KeyCode::Right},   {'D', KeyCode::Left},
+    {'H', KeyCode::Home}, {'F', KeyCode::End},  {'Z', KeyCode::BackTab},
 };
 
 // ESC [ n ~. Columns: n, key (Insert, 2, is no key of the dialog's).
@@ -48,13 +39,8 @@ struct NumberKey {
   KeyCode key;
 };
 constexpr NumberKey kNumberKeys[] = {
-    {1, KeyCode::Home},
-    {3, KeyCode::Delete},
-    {4, KeyCode::End},
-    {5, KeyCode::PageUp},
-    {6, KeyCode::PageDown},
-    {7, KeyCode::Home},
-    {8, KeyCode::End},
+    {1, KeyCode::Home},     {3, KeyCode::Delete}, {4, KeyCode::End}, {5, KeyCode::PageUp},
+    {6, KeyCode::PageDown}, {7, KeyCode::Home},   {8, KeyCode::End},
 };
 
 const ControlKey* control_key(unsigned char byte) {
@@ -90,7 +76,9 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys, bool last)
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     switch (state_) {
-      case State::Ground: ground(byte, keys); break;
+      case State::Ground:
+        ground(byte, keys);
+        break;
       case State::Escape:
         if (byte == '[' || byte == 'O') {
           state_ = byte == '[' ? State::Csi : State::Ss3;
@@ -102,7 +90,9 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys, bool last)
           ground(byte, keys);
         }
         break;
-      case State::Csi: csi(byte, keys); break;
+      case State::Csi:
+        csi(byte, keys);
+        break;
       case State::Ss3:
         state_ = State::Ground;
         if (!is_final(byte)) {
@@ -111,7 +101,9 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys, bool last)
           keys.push_back({row->key, 0});
         }
         break;
-      case State::Utf8: utf8(byte, keys); break;
+      case State::Utf8:
+        utf8(byte, keys);
+        break;
     }
   }
   if (last && state_ == State::Escape) {
@@ -137,10 +129,14 @@ void KeyDecoder::ground(unsigned char byte, std::vector<Key>& keys) {
   if (charset_ == Charset::Cp437) return character(keys, cp437_character(byte));
   // The lead byte of a UTF-8 character: how many bytes follow, and the least
   // value a character of that length holds (shorter forms are refused).
-  if (byte >= 0xC2 && byte <= 0xDF) needed_ = 1, least_ = 0x80;
-  else if (byte >= 0xE0 && byte <= 0xEF) needed_ = 2, least_ = 0x800;
-  else if (byte >= 0xF0 && byte <= 0xF4) needed_ = 3, least_ = 0x10000;
-  else return;
+  if (byte >= 0xC2 && byte <= 0xDF)
+    needed_ = 1, least_ = 0x80;
+  else if (byte >= 0xE0 && byte <= 0xEF)
+    needed_ = 2, least_ = 0x800;
+  else if (byte >= 0xF0 && byte <= 0xF4)
+    needed_ = 3, least_ = 0x10000;
+  else
+    return;
   code_ = byte & (0x3F >> needed_);
   state_ = State::Utf8;
 }
@@ -184,7 +180,8 @@ void KeyDecoder::csi_done(unsigned char final_byte, std::vector<Key>& keys) {
   }
   unsigned number = 0;
   std::size_t i = 0;
-  for (; i < length_ && params_[i] >= '0' && params_[i] <= '9' && number < 1000; ++i) number = number * 10 + (params_[i] - '0');
+  for (; i < length_ && params_[i] >= '0' && params_[i] <= '9' && number < 1000; ++i)
+    number = number * 10 + (params_[i] - '0');
   if (i == 0 || (i < length_ && params_[i] != ';')) return;
   if (const NumberKey* row = number_key(number)) keys.push_back({row->key, 0});
 }

@@ -16,7 +16,7 @@ namespace ventarw::terminal {
 enum class KeyCode : std::uint8_t {
   Character,  // Key::character holds it
   Tab,
-  BackTab,    // Shift-Tab
+  BackTab,  // Shift-Tab
   Enter,
   Escape,
   Backspace,
@@ -65,7 +65,7 @@ class KeyDecoder {
 
   Charset charset_;
   State state_ = State::Ground;
-  bool after_cr_ = false;        // a CR was the Enter key: its LF or NUL is not another
+  bool after_cr_ = false;  // a CR was the Enter key: its LF or NUL is not another
   // A CSI sequence's parameter bytes so far (only the first kept) and its
   // length; a sequence past kLongestSequence is read to its end and dropped.
   unsigned char params_[kLongestSequence] = {};

@@ -18,12 +18,8 @@ struct TypeButtons {
   const char32_t* labels[3];
 };
 constexpr TypeButtons kTypeButtons[] = {
-    {0, {U"OK", nullptr, nullptr}},
-    {1, {U"OK", U"Cancel", nullptr}},
-    {2, {U"Abort", U"Retry", U"Ignore"}},
-    {3, {U"Yes", U"No", U"Cancel"}},
-    {4, {U"Yes", U"No", nullptr}},
-    {5, {U"Retry", U"Cancel", nullptr}},
+    {0, {U"OK", nullptr, nullptr}},  {1, {U"OK", U"Cancel", nullptr}}, {2, {U"Abort", U"Retry", U"Ignore"}},
+    {3, {U"Yes", U"No", U"Cancel"}}, {4, {U"Yes", U"No", nullptr}},    {5, {U"Retry", U"Cancel", nullptr}},
 };
 
 constexpr int kWidestText = 60;
@@ -58,7 +54,8 @@ Position draw_modal(Grid& screen, unsigned rows, const ModalBox& box) {
   screen.fill(left, top, width, height, Look::Box);
   screen.frame(left, top, width, height, Look::Box);
   screen.fill(left, top, width, 1, Look::Title);
-  screen.text(left + std::max(0, (width - static_cast<int>(box.caption.size())) / 2), top, box.caption, Look::Title, width);
+  screen.text(left + std::max(0, (width - static_cast<int>(box.caption.size())) / 2), top, box.caption, Look::Title,
+              width);
   for (std::size_t r = 0; r < lines.size(); ++r)
     screen.text(left + 2, top + 2 + static_cast<int>(r), lines[r], Look::Box, inner);
   Position caret{static_cast<unsigned>(left + 2), static_cast<unsigned>(top + height - 2)};

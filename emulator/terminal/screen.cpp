@@ -67,7 +67,8 @@ void Grid::put(int column, int row, char32_t character, Look look) {
 }
 
 void Grid::text(int column, int row, std::u32string_view characters, Look look, int width) {
-  const std::size_t count = width < 0 ? characters.size() : std::min<std::size_t>(characters.size(), static_cast<std::size_t>(width));
+  const std::size_t count =
+      width < 0 ? characters.size() : std::min<std::size_t>(characters.size(), static_cast<std::size_t>(width));
   for (std::size_t i = 0; i < count; ++i) {
     const long at = long{column} + static_cast<long>(i);
     if (at >= static_cast<long>(columns_)) break;

@@ -16,19 +16,19 @@
 namespace ventarw::terminal {
 
 enum class Look : std::uint8_t {
-  Screen,       // around the dialog
-  Dialog,       // the dialog's face and its texts
-  Frame,        // the dialog's border and panels
-  Title,        // the caption bar
-  Field,        // an edit box, a list, a closed drop-down list
-  FieldFocus,   // the one the caller is in
-  Entry,        // a list entry that is chosen
-  EntryFocus,   // the entry the caller is on
+  Screen,      // around the dialog
+  Dialog,      // the dialog's face and its texts
+  Frame,       // the dialog's border and panels
+  Title,       // the caption bar
+  Field,       // an edit box, a list, a closed drop-down list
+  FieldFocus,  // the one the caller is in
+  Entry,       // a list entry that is chosen
+  EntryFocus,  // the entry the caller is on
   Button,
   ButtonFocus,
-  Status,       // the bottom line: keys, or what was refused
-  Alert,        // a refusal on the status line
-  Box,          // a message box over the dialog
+  Status,  // the bottom line: keys, or what was refused
+  Alert,   // a refusal on the status line
+  Box,     // a message box over the dialog
 };
 
 struct Cell {

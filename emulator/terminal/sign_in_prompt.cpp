@@ -22,7 +22,8 @@ Field read_field(LineIo& line, bool shown, std::size_t longest, std::string& tex
   text.clear();
   bool escape = false, sequence = false, too_long = false;
   while (!stopping) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Field::Late;
     const std::optional<std::string> typed = line.read(std::min(left, kPoll));
     if (!typed) return Field::Gone;
@@ -85,7 +86,7 @@ std::optional<std::uint32_t> prompt_sign_in(LineIo& line, const SignInJudge& jud
     const web::SignInResult result = judge(user, password);
     if (result.kind == web::SignInResult::Kind::Accepted) return result.user;
     const std::string why = result.kind == web::SignInResult::Kind::Refused ? web::refusal_text(result)
-                                                                             : "The user id or password is wrong.";
+                                                                            : "The user id or password is wrong.";
     if (!line.write(why + "\r\n")) return std::nullopt;
   }
   line.write("\r\nGoodbye.\r\n");

@@ -33,8 +33,9 @@ std::string read_key(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) throw HostKeyError("cannot read the SSH host key " + file.string());
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    throw HostKeyError("the SSH host key " + file.string() +
-                       " can be read or changed by others; make it the owner's alone (chmod 600) or remove it for a new one");
+    throw HostKeyError(
+        "the SSH host key " + file.string() +
+        " can be read or changed by others; make it the owner's alone (chmod 600) or remove it for a new one");
   if (st.st_uid != ::getuid()) throw HostKeyError("the SSH host key " + file.string() + " belongs to another user");
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;

@@ -38,7 +38,9 @@ constexpr std::size_t kReadChunk = 4096;
 }  // namespace
 
 TelnetLine::TelnetLine(int fd, TelnetLimits limits)
-    : fd_(fd), limits_(limits), budget_(limits.bytes_per_second, limits.byte_burst),
+    : fd_(fd),
+      limits_(limits),
+      budget_(limits.bytes_per_second, limits.byte_burst),
       negotiations_(kNegotiationsPerSecond, kNegotiationBurst) {
   telnet_ = telnet_init(kOptions, &TelnetLine::on_event, 0, this);
 }
@@ -49,7 +51,9 @@ TelnetLine::~TelnetLine() {
   ::close(fd_);
 }
 
-void TelnetLine::on_event(telnet_t*, telnet_event_t* event, void* self) { static_cast<TelnetLine*>(self)->event(*event); }
+void TelnetLine::on_event(telnet_t*, telnet_event_t* event, void* self) {
+  static_cast<TelnetLine*>(self)->event(*event);
+}
 
 void TelnetLine::event(telnet_event_t& ev) {
   switch (ev.type) {

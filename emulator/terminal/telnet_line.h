@@ -64,8 +64,8 @@ class TelnetLine : public LineIo {
   bool dropped_ = false;
   bool after_cr_ = false;
   bool after_iac_ = false;  // the last byte read was IAC
-  std::string in_;   // what the caller typed, not yet read
-  std::string out_;  // what the protocol has for the client, not yet sent
+  std::string in_;          // what the caller typed, not yet read
+  std::string out_;         // what the protocol has for the client, not yet sent
 };
 
 }  // namespace ventarw::terminal

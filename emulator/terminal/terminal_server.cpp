@@ -74,8 +74,10 @@ std::string limiter_key(const std::string& address) {
 TerminalServer::TerminalServer(web::WebApp& app, std::chrono::seconds idle, LineOptions options)
     : app_(app), idle_(idle), options_(std::move(options)) {
   if (options_.telnet && !options_.telnet_insecure && !web::is_loopback(options_.telnet->host))
-    throw web::ServeError("telnet sends passwords in the clear, so it listens only on a loopback address unless "
-                          "--telnet-insecure is given, not on " + options_.telnet->host);
+    throw web::ServeError(
+        "telnet sends passwords in the clear, so it listens only on a loopback address unless "
+        "--telnet-insecure is given, not on " +
+        options_.telnet->host);
   if (options_.ssh) {
     try {
       const std::string key = host_key(options_.key_folder);
@@ -221,9 +223,10 @@ void TerminalServer::serve_telnet(int fd, const std::string& address, std::chron
   const SignInJudge judge = [&](const std::string& user, const std::string& password) {
     web::SignInResult result = app_.line_sign_in(key, user, password);
     if (result.kind != web::SignInResult::Kind::Accepted)
-      app_.log_line("sign-in refused for " +
-                    (result.user ? "user " + std::to_string(*result.user) : std::string("a user id that is no number")) +
-                    " from " + key + " on telnet");
+      app_.log_line(
+          "sign-in refused for " +
+          (result.user ? "user " + std::to_string(*result.user) : std::string("a user id that is no number")) +
+          " from " + key + " on telnet");
     return result;
   };
   const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
@@ -234,7 +237,8 @@ void TerminalServer::serve_telnet(int fd, const std::string& address, std::chron
 void TerminalServer::serve_ssh(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline) {
   SshLine line(fd, *keys_, SshLimits{options_.bytes_per_second, options_.byte_burst});
   const std::string key = limiter_key(address);
-  const SshLine::SignIn sign_in = [&](const std::string& user, const std::string& password) -> std::optional<std::uint32_t> {
+  const SshLine::SignIn sign_in = [&](const std::string& user,
+                                      const std::string& password) -> std::optional<std::uint32_t> {
     const web::SignInResult result = app_.line_sign_in(key, user, password);
     if (result.kind == web::SignInResult::Kind::Accepted) return result.user;
     const std::string who = result.user ? "user " + std::to_string(*result.user) : "a user id that is no number";

@@ -30,12 +30,12 @@ class SshHostKeys;
 struct LineOptions {
   std::optional<web::ListenAddress> ssh;
   std::optional<web::ListenAddress> telnet;
-  bool telnet_insecure = false;             // telnet on an address other than loopback
-  std::filesystem::path key_folder = ".";   // where the SSH host key is kept
+  bool telnet_insecure = false;            // telnet on an address other than loopback
+  std::filesystem::path key_folder = ".";  // where the SSH host key is kept
   std::chrono::seconds sign_in_deadline{60};
-  std::size_t max_connections = 256;        // terminal lines in all
-  std::size_t max_per_address = 8;          // from one address
-  std::size_t bytes_per_second = 4096;      // what one connection may send
+  std::size_t max_connections = 256;    // terminal lines in all
+  std::size_t max_per_address = 8;      // from one address
+  std::size_t bytes_per_second = 4096;  // what one connection may send
   std::size_t byte_burst = 16384;
 };
 

@@ -25,9 +25,12 @@ std::string for_terminal(const std::string& utf8, Charset charset) {
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t n = 1;
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0xf0) n = 4;
-    else if (lead >= 0xe0) n = 3;
-    else if (lead >= 0xc0) n = 2;
+    if (lead >= 0xf0)
+      n = 4;
+    else if (lead >= 0xe0)
+      n = 3;
+    else if (lead >= 0xc0)
+      n = 2;
     try {
       out += cp437.encode(std::string_view(utf8).substr(i, n));
     } catch (const CodePageError&) {
@@ -41,8 +44,10 @@ std::string for_terminal(const std::string& utf8, Charset charset) {
 std::string lines_of(const std::string& text) {
   std::string out;
   for (const char c : text) {
-    if (c == '\n') out += "\r\n";
-    else if (c != '\r') out += c;
+    if (c == '\n')
+      out += "\r\n";
+    else if (c != '\r')
+      out += c;
   }
   return out;
 }
@@ -56,8 +61,12 @@ std::string ending(const web::Session& s) {
 }
 
 std::string idle_warning(const TerminalTraits& traits, std::chrono::seconds left) {
-  return "\x1b" "7\x1b[" + std::to_string(traits.rows) + ";1H\x1b[7m No key for a while: this line closes in " +
-         std::to_string(left.count()) + " seconds unless you press one. \x1b[0m\x1b[K\x1b" "8\a";
+  return "\x1b"
+         "7\x1b[" +
+         std::to_string(traits.rows) + ";1H\x1b[7m No key for a while: this line closes in " +
+         std::to_string(left.count()) +
+         " seconds unless you press one. \x1b[0m\x1b[K\x1b"
+         "8\a";
 }
 
 class CallerLoop {
@@ -172,8 +181,8 @@ void CallerLoop::finish() {
     std::lock_guard lock(s.mutex);
     const CodePage& page = app_.code_page();
     for (const ShownMessage& message : s.messages)
-      text += for_terminal(lines_of(page.decode(message.caption) + ": " + page.decode(message.text)),
-                           traits_.charset) + "\r\n\r\n";
+      text += for_terminal(lines_of(page.decode(message.caption) + ": " + page.decode(message.text)), traits_.charset) +
+              "\r\n\r\n";
     s.messages.clear();
     text += ending(s) + "\r\n\r\nPress any key to leave.";
   }

@@ -90,7 +90,7 @@ struct TerminalView::State {
   std::u32string status;             // what was refused, until the next key
   bool follow_focus = true;          // the page keys scrolled away from the focus
   int scroll_row = 0, scroll_column = 0;
-  int view_rows = 0;                 // rows of the dialog shown at the last compose
+  int view_rows = 0;  // rows of the dialog shown at the last compose
 
   bool closed = false;
   Answers answers;
@@ -174,12 +174,18 @@ void TerminalView::State::key(const Key& key) {
   if (reaction.press) return press(*reaction.press);
   if (reaction.handled) return;
   switch (key.code) {
-    case KeyCode::Tab: return dialog_state.tab(true);
-    case KeyCode::BackTab: return dialog_state.tab(false);
+    case KeyCode::Tab:
+      return dialog_state.tab(true);
+    case KeyCode::BackTab:
+      return dialog_state.tab(false);
     case KeyCode::Escape:
-    case KeyCode::Interrupt: question = cancel_question(); return;
-    case KeyCode::PageUp: return scroll_page(false);
-    case KeyCode::PageDown: return scroll_page(true);
+    case KeyCode::Interrupt:
+      question = cancel_question();
+      return;
+    case KeyCode::PageUp:
+      return scroll_page(false);
+    case KeyCode::PageDown:
+      return scroll_page(true);
     case KeyCode::Enter: {
       // Enter is the OK button's, whichever the script made first; a dialog
       // without one closes on no key but its own buttons.
@@ -187,7 +193,8 @@ void TerminalView::State::key(const Key& key) {
       if (ok != nullptr && ok->kind == ItemKind::Button) press(kEndOk);
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -244,10 +251,12 @@ Grid TerminalView::State::compose() {
                               : height > view_rows          ? Situation::Scrolled
                                                             : Situation::Dialog;
   screen.fill(0, rows - 1, columns, 1, status.empty() ? Look::Status : Look::Alert);
-  screen.text(0, rows - 1, status.empty() ? std::u32string(help_for(situation)) : U" " + status, 
+  screen.text(0, rows - 1, status.empty() ? std::u32string(help_for(situation)) : U" " + status,
               status.empty() ? Look::Status : Look::Alert, columns - 1);
-  if (!messages.empty()) cursor = draw_modal(screen, static_cast<unsigned>(view_rows), messages.front());
-  else if (question) cursor = draw_modal(screen, static_cast<unsigned>(view_rows), *question);
+  if (!messages.empty())
+    cursor = draw_modal(screen, static_cast<unsigned>(view_rows), messages.front());
+  else if (question)
+    cursor = draw_modal(screen, static_cast<unsigned>(view_rows), *question);
   return screen;
 }
 

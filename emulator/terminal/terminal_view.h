@@ -32,8 +32,8 @@ struct TerminalTraits {
 
 // What a key did.
 enum class ViewResult {
-  None,     // nothing for the slot: send render()'s bytes
-  Closed,   // the caller closed the dialog: answers() and end_code() hold it
+  None,    // nothing for the slot: send render()'s bytes
+  Closed,  // the caller closed the dialog: answers() and end_code() hold it
 };
 
 class TerminalView {

@@ -8,7 +8,7 @@
 namespace ventarw::web {
 
 struct Asset {
-  std::string_view name;          // served as /static/NAME
+  std::string_view name;  // served as /static/NAME
   std::string_view content_type;
   std::string_view bytes;
 };

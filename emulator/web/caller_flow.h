@@ -17,7 +17,6 @@
 
 namespace ventarw::web {
 
-
 // A text typed into an edit box that the code page cannot hold. It gives no
 // answer: the page shows it again at its box with the message, and nothing
 // of it reaches the module.
@@ -34,18 +33,18 @@ void apply_answers(Dialog& dialog, const Answers& answers, const CodePage& page)
 
 // One caller's slot as the host thread keeps it between requests.
 struct Line {
-  Slot* slot = nullptr;     // null before the caller arrives and after the slot closed
-  ModuleRun run;            // the module running in it
+  Slot* slot = nullptr;  // null before the caller arrives and after the slot closed
+  ModuleRun run;         // the module running in it
 };
 
 // What the caller is to see next.
 struct Outcome {
-  std::optional<Dialog> dialog;       // a copy of the dialog waiting for the caller
-  std::string title;                  // the title the module gave (PLUGTYPE)
-  std::vector<ShownMessage> messages; // message boxes shown meanwhile
-  bool finished = false;              // the slot has closed
-  std::string error;                  // why the host stopped the slot, if it did
-  std::vector<Report> reports;        // what the host saw go wrong meanwhile (slot_report.h)
+  std::optional<Dialog> dialog;        // a copy of the dialog waiting for the caller
+  std::string title;                   // the title the module gave (PLUGTYPE)
+  std::vector<ShownMessage> messages;  // message boxes shown meanwhile
+  bool finished = false;               // the slot has closed
+  std::string error;                   // why the host stopped the slot, if it did
+  std::vector<Report> reports;         // what the host saw go wrong meanwhile (slot_report.h)
 };
 
 class CallerFlow {

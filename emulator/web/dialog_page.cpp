@@ -51,8 +51,8 @@ std::string attribute(const char* name, const std::string& value) {
 }
 
 std::string place(const Rect& r, const std::string& more = "") {
-  return attribute("style", "--x:" + std::to_string(r.x) + ";--y:" + std::to_string(r.y) + ";--w:" +
-                                std::to_string(r.width) + ";--h:" + std::to_string(r.height) + more);
+  return attribute("style", "--x:" + std::to_string(r.x) + ";--y:" + std::to_string(r.y) +
+                                ";--w:" + std::to_string(r.width) + ";--h:" + std::to_string(r.height) + more);
 }
 
 std::string element_id(std::size_t index) { return "c" + std::to_string(index); }
@@ -234,8 +234,8 @@ void render_legend(Render& r, std::size_t control, const std::string& otherwise)
 void render_static(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   if (item.text.empty() || r.roles[index] != Role::Plain) return;
-  r.html += "<div" + attribute("class", static_classes(item)) + place(item.rect) + ">" + r.shown(item.text) +
-            "</div>\n";
+  r.html +=
+      "<div" + attribute("class", static_classes(item)) + place(item.rect) + ">" + r.shown(item.text) + "</div>\n";
 }
 
 void render_shade(Render& r, std::size_t index) {
@@ -298,16 +298,16 @@ void render_check(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
   r.html += "<label class=\"item check\"" + place(item.rect) + "><input type=\"checkbox\"" +
             attribute("id", element_id(index)) + attribute("name", control_field(index)) + " value=\"1\"" +
-            (item.checked ? " checked" : "") + item_attributes(r, index) + "><span>" +
-            r.shown(item.text) + "</span></label>\n";
+            (item.checked ? " checked" : "") + item_attributes(r, index) + "><span>" + r.shown(item.text) +
+            "</span></label>\n";
 }
 
 void render_radio_button(Render& r, std::size_t index, std::size_t first) {
   const DialogItem& item = r.dialog.items()[index];
   r.html += "<label class=\"item radio\"" + place(item.rect) + "><input type=\"radio\"" +
             attribute("id", element_id(index)) + attribute("name", group_field(first)) +
-            attribute("value", std::to_string(index)) + (item.checked ? " checked" : "") +
-            item_attributes(r, index) + "><span>" + r.shown(item.text) + "</span></label>\n";
+            attribute("value", std::to_string(index)) + (item.checked ? " checked" : "") + item_attributes(r, index) +
+            "><span>" + r.shown(item.text) + "</span></label>\n";
 }
 
 // A radio group is one fieldset holding all of its buttons, drawn where the
@@ -330,7 +330,9 @@ std::size_t list_rows(const DialogItem& item) {
   return std::max<std::size_t>(2, (std::max<std::uint16_t>(item.rect.height, 1) - 1) / kEntryHeight);
 }
 
-std::string list_place(const DialogItem& item) { return place(item.rect, ";--rows:" + std::to_string(list_rows(item))); }
+std::string list_place(const DialogItem& item) {
+  return place(item.rect, ";--rows:" + std::to_string(list_rows(item)));
+}
 
 void render_options(Render& r, const DialogItem& item) {
   for (std::size_t k = 0; k < item.entries.size(); ++k)
@@ -348,7 +350,8 @@ void render_multiple(Render& r, std::size_t index) {
   const std::string disabled = answerable(r.dialog, index) ? "" : " disabled";
   r.html += "<fieldset class=\"group multiple\"" + attribute("aria-describedby", id + "-hint") + ">";
   render_legend(r, index, item_name(r, index));
-  r.html += "<span class=\"hint\"" + attribute("id", id + "-hint") + ">Choose any number: click or press Space to"
+  r.html += "<span class=\"hint\"" + attribute("id", id + "-hint") +
+            ">Choose any number: click or press Space to"
             " tick an entry or clear it.</span>\n";
   r.html += "<div class=\"item entries\"" + attribute("id", id) +
             attribute("data-item", std::to_string(static_cast<int>(item.id) - 1000)) + list_place(item) + ">";
@@ -378,8 +381,8 @@ void render_combo(Render& r, std::size_t index) {
   const bool none = std::none_of(item.selected.begin(), item.selected.end(), [](bool b) { return b; });
   render_label(r, index);
   r.html += "<select class=\"item combo\"" + attribute("id", element_id(index)) +
-            attribute("name", control_field(index)) + unnamed(r, index) + item_attributes(r, index) +
-            place(item.rect) + "><option value=\"\"" + (none ? " selected" : "") + "></option>";
+            attribute("name", control_field(index)) + unnamed(r, index) + item_attributes(r, index) + place(item.rect) +
+            "><option value=\"\"" + (none ? " selected" : "") + "></option>";
   render_options(r, item);
   r.html += "</select>\n";
 }
@@ -455,10 +458,11 @@ std::string dialog_form_html(const Dialog& dialog, const CodePage& page, const s
   find_focus(r);
   const Rect& rect = dialog.rect();
   r.html += "<link rel=\"stylesheet\" href=\"/static/layout.css\"" + attribute("media", layout_media(dialog)) + ">\n";
-  r.html += "<form class=\"dialog\" id=\"dialog\" method=\"post\" action=\"/dialog\" enctype=\"multipart/form-data\""
-            " accept-charset=\"utf-8\" autocomplete=\"off\" aria-labelledby=\"caption\"" +
-            attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) +
-            code_page_attributes(page) + ">\n";
+  r.html +=
+      "<form class=\"dialog\" id=\"dialog\" method=\"post\" action=\"/dialog\" enctype=\"multipart/form-data\""
+      " accept-charset=\"utf-8\" autocomplete=\"off\" aria-labelledby=\"caption\"" +
+      attribute("style", "--dw:" + std::to_string(rect.width) + ";--dh:" + std::to_string(rect.height)) +
+      code_page_attributes(page) + ">\n";
   r.html += "<h1 class=\"caption\" id=\"caption\">" + r.shown(dialog.caption()) + "</h1>\n";
   r.html += "<input type=\"hidden\" name=\"token\"" + attribute("value", form_token) + ">";
   r.html += "<input type=\"hidden\" name=\"dialog\"" + attribute("value", dialog_token) + ">\n";

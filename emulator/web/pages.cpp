@@ -44,10 +44,12 @@ std::string sign_in_page(const std::string& token, const std::string& user, cons
       hidden_token(token) +
       "\n<p><label for=\"user\">User id</label>"
       "<input id=\"user\" name=\"user\" inputmode=\"numeric\" autocomplete=\"username\" maxlength=\"10\" required" +
-      described + (refused ? "" : " autofocus") + " value=\"" + html_escape(user) + "\"></p>\n"
+      described + (refused ? "" : " autofocus") + " value=\"" + html_escape(user) +
+      "\"></p>\n"
       "<p><label for=\"password\">Password</label>"
       "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\""
-      " maxlength=\"1023\" required" + described + "></p>\n";
+      " maxlength=\"1023\" required" +
+      described + "></p>\n";
   if (refused)
     body += "<p class=\"error\" id=\"signin-error\" tabindex=\"-1\" autofocus role=\"alert\">" + html_escape(error) +
             "</p>\n";
@@ -83,7 +85,8 @@ enum class Ending { Received, Cancelled, CancelledAfterPages, NoDialog, Failed, 
 Ending ending_of(const DoneView& view) {
   // The reason is in the server log: it names the board's own files and
   // folders, which are not the caller's to see.
-  if (!view.error.empty() || view.incomplete) return view.dialogs_closed == 0 ? Ending::Failed : Ending::FailedAfterAnswers;
+  if (!view.error.empty() || view.incomplete)
+    return view.dialogs_closed == 0 ? Ending::Failed : Ending::FailedAfterAnswers;
   if (view.dialogs_closed == 0) return Ending::NoDialog;
   if (view.cancelled) return view.answers_sent == 0 ? Ending::Cancelled : Ending::CancelledAfterPages;
   return Ending::Received;
@@ -101,13 +104,19 @@ constexpr EndingText kEndings[] = {
     {Ending::Received,            "Answers received", "Your answers were received. The questionnaire is over. Thank you.", false},
     {Ending::Cancelled,           "Cancelled",        "You cancelled the questionnaire: nothing of your answers was kept.", false},
     // clang-format on
-    {Ending::CancelledAfterPages, "Cancelled",        "You cancelled the last page: nothing of its answers was kept. The answers"
-                                                      " of the pages before it were received.", false},
-    {Ending::NoDialog,            "Done",             "The questionnaire ended without showing a dialog.", false},
-    {Ending::Failed,              "Not completed",    "This questionnaire could not be completed. The sysop has been told."
-                                                      " Nothing was written.", true},
-    {Ending::FailedAfterAnswers,  "Not completed",    "This questionnaire could not be completed. The sysop has been told."
-                                                      " Your answers could not be written.", true},
+    {Ending::CancelledAfterPages, "Cancelled",
+     "You cancelled the last page: nothing of its answers was kept. The answers"
+     " of the pages before it were received.",
+     false},
+    {Ending::NoDialog, "Done", "The questionnaire ended without showing a dialog.", false},
+    {Ending::Failed, "Not completed",
+     "This questionnaire could not be completed. The sysop has been told."
+     " Nothing was written.",
+     true},
+    {Ending::FailedAfterAnswers, "Not completed",
+     "This questionnaire could not be completed. The sysop has been told."
+     " Your answers could not be written.",
+     true},
 };
 
 const EndingText& ending_text(Ending ending) {

@@ -26,7 +26,7 @@ struct DoneView {
   unsigned answers_sent = 0;  // dialogs closed with OK
   bool cancelled = false;     // the last dialog closed with Cancel: nothing of it was kept
   std::string error;          // why the host stopped the slot; told to the sysop, not shown, since it names host paths
-  bool incomplete = false;  // the questionnaire did not do its work (slot_report.h)
+  bool incomplete = false;    // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
 };
 std::string done_page(const DoneView& view, const std::string& form_token);

@@ -36,7 +36,8 @@ std::string describe(const Dialog& dialog, std::size_t index, const CodePage& pa
   const DialogItem& item = dialog.items()[index];
   std::string text = item_kind_name(item.kind);
   if (item.id >= 1000 && item.id < 0xFC18) text += " " + std::to_string(item.id - 1000);
-  if (!item.text.empty() && item.kind != ItemKind::Edit) text += " \"" + first_characters(page.decode(item.text), 30) + "\"";
+  if (!item.text.empty() && item.kind != ItemKind::Edit)
+    text += " \"" + first_characters(page.decode(item.text), 30) + "\"";
   const Rect& r = item.rect;
   return text + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
          std::to_string(r.height);
@@ -68,8 +69,8 @@ std::vector<LayoutProblem> layout_problems(const Dialog& dialog, const CodePage&
     if (!shows(items[i])) continue;
     const Rect r = shown_rect(items[i]);
     if (unsigned{r.x} + r.width > area.width || unsigned{r.y} + r.height > area.height)
-      problems.push_back({i, describe(dialog, i, page) + " reaches past the dialog's " + std::to_string(area.width) + "x" +
-                                 std::to_string(area.height)});
+      problems.push_back({i, describe(dialog, i, page) + " reaches past the dialog's " + std::to_string(area.width) +
+                                 "x" + std::to_string(area.height)});
     for (std::size_t j = i + 1; j < items.size(); ++j)
       if (shows(items[j]) && overlap(r, shown_rect(items[j])))
         problems.push_back({i, describe(dialog, i, page) + " overlaps " + describe(dialog, j, page) + on_line(j)});
@@ -89,9 +90,9 @@ std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>&
   for (const LayoutProblem& p : problems) {
     if (!marked.insert(p.item).second) continue;
     const Rect& r = dialog.items()[p.item].rect;
-    outlines += "<div class=\"item problem\" title=\"" + html_escape(p.message) + "\" style=\"--x:" +
-                std::to_string(r.x) + ";--y:" + std::to_string(r.y) + ";--w:" + std::to_string(r.width) +
-                ";--h:" + std::to_string(r.height) + "\"></div>\n";
+    outlines += "<div class=\"item problem\" title=\"" + html_escape(p.message) +
+                "\" style=\"--x:" + std::to_string(r.x) + ";--y:" + std::to_string(r.y) +
+                ";--w:" + std::to_string(r.width) + ";--h:" + std::to_string(r.height) + "\"></div>\n";
   }
   // The outlines go last into the dialog's client area, above every item.
   const std::string client_end = "</div>\n</form>";
@@ -100,8 +101,9 @@ std::string preview_page(const Dialog& dialog, const std::vector<LayoutProblem>&
   const Asset* css = find_asset("dialog.css");
   const Asset* layout = find_asset("layout.css");
   return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         html_escape(page.decode(dialog.caption())) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") + "\n" +
-         std::string(layout ? layout->bytes : "") + "\n.client { overflow: visible; }\n:focus-visible { outline: none; }\n"
+         html_escape(page.decode(dialog.caption())) + "</title>\n<style>\n" + std::string(css ? css->bytes : "") +
+         "\n" + std::string(layout ? layout->bytes : "") +
+         "\n.client { overflow: visible; }\n:focus-visible { outline: none; }\n"
          ".problem { outline: 2px solid #d00000; background: rgba(208, 0, 0, .12); pointer-events: none; }\n"
          "</style>\n</head>\n<body>\n<main>\n" +
          form + "</main>\n</body>\n</html>\n";

@@ -43,7 +43,7 @@ struct Scheme {
   int port;
 };
 constexpr Scheme kSchemes[] = {
-    {"http://",  80},
+    {"http://", 80},
     {"https://", 443},
 };
 
@@ -55,7 +55,8 @@ const Scheme* scheme_of(std::string_view origin) {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -115,7 +116,8 @@ std::optional<std::string> RequestGuard::refusal(const RequestFacts& request) co
   if (request.origin.empty()) return std::nullopt;
   const Scheme* scheme = scheme_of(request.origin);
   const std::optional<Authority> origin =
-      scheme ? parse_authority(std::string_view(request.origin).substr(scheme->name.size()), scheme->port) : std::nullopt;
+      scheme ? parse_authority(std::string_view(request.origin).substr(scheme->name.size()), scheme->port)
+             : std::nullopt;
   // Behind a proxy the sysop named, the name the caller asked for is the one it forwarded.
   const std::string_view asked = !request.forwarded_host.empty() && proxies_.trusts(request.peer.address)
                                      ? last_entry(request.forwarded_host)

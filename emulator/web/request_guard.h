@@ -16,10 +16,10 @@ namespace ventarw::web {
 // layer hands over.
 struct RequestFacts {
   std::string method;
-  int local_port = 0;        // the port the connection came in on
-  std::string host;          // Host header
-  std::string origin;        // Origin header; empty when not sent
-  std::string fetch_site;    // Sec-Fetch-Site header; empty when not sent
+  int local_port = 0;          // the port the connection came in on
+  std::string host;            // Host header
+  std::string origin;          // Origin header; empty when not sent
+  std::string fetch_site;      // Sec-Fetch-Site header; empty when not sent
   std::string forwarded_host;  // X-Forwarded-Host; taken only from a trusted proxy
   Peer peer;
 };

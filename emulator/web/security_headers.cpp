@@ -13,8 +13,9 @@ struct Header {
   const char* value;
 };
 constexpr Header kHeaders[] = {
-    {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-                                "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
+    {"Content-Security-Policy",
+     "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+     "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
     // clang-format off
     {"X-Content-Type-Options",  "nosniff"},
     {"X-Frame-Options",         "DENY"},

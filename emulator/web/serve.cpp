@@ -72,7 +72,8 @@ int run_serve(const ServeOptions& options, Store& store, PasswordLookup password
   std::cout << "ventarw: serving " << options.argline << " on " << url_of(bound)
             << (options.open ? " without sign-in" : "") << " (Ctrl-C to stop)" << std::endl;
   // A stop before the server runs is kept by it, so one is enough.
-  run_until_signalled(stop_signals, [&] { server.run(); }, [&] { server.stop(); });
+  run_until_signalled(
+      stop_signals, [&] { server.run(); }, [&] { server.stop(); });
   std::cout << "ventarw: stopped; " << server.session_count() << " open sessions end now" << std::endl;
   return 0;
 }

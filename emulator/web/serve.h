@@ -24,20 +24,20 @@ namespace ventarw::web {
 
 struct ServeOptions {
   ListenAddress listen{"127.0.0.1", 8080};
-  bool open = false;                          // no sign-in; loopback addresses only
-  std::optional<std::uint32_t> user;          // --open: the caller of every slot (default: lowest id)
-  std::string plugin;                         // the module file each slot starts
+  bool open = false;                  // no sign-in; loopback addresses only
+  std::optional<std::uint32_t> user;  // --open: the caller of every slot (default: lowest id)
+  std::string plugin;                 // the module file each slot starts
   std::vector<std::filesystem::path> module_dirs;
-  std::optional<DateTime> now;                // a fixed host clock
+  std::optional<DateTime> now;  // a fixed host clock
   std::string argline;
-  std::chrono::seconds idle_timeout{30 * 60}; // a session idle this long ends as if signed out
+  std::chrono::seconds idle_timeout{30 * 60};  // a session idle this long ends as if signed out
   std::size_t max_sessions = 1000;
   // Proxies whose X-Forwarded-For / Forwarded names the caller's address
   // (--trusted-proxy); from any other peer those headers are ignored.
   std::vector<std::string> trusted_proxies;
-  std::ostream* log = nullptr;                // one line per sign-in, session end, message box; null: none
-  HostLock* lock = nullptr;                   // shared with the other hosts over the same drives or database
-  http::HttpLimits http;                      // what one client may hold of the HTTP server
+  std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
+  HostLock* lock = nullptr;     // shared with the other hosts over the same drives or database
+  http::HttpLimits http;        // what one client may hold of the HTTP server
 };
 
 // The password hash kept for a user, if any (the store's own call).

@@ -25,33 +25,33 @@ namespace ventarw::web {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct Session {
-  std::string id;                  // the cookie
-  std::string form_token;          // carried by every form post of the session
+  std::string id;          // the cookie
+  std::string form_token;  // carried by every form post of the session
   std::uint32_t user_id = 0;
 
   // One request of a session at a time reads or changes what follows.
   std::mutex mutex;
   SteadyTime last_seen{};
   bool ended = false;
-  Line line;                       // changed only on the host thread, under the mutex
+  Line line;  // changed only on the host thread, under the mutex
 
-  std::optional<Dialog> dialog;    // waiting for the caller, as built
-  std::string dialog_token;        // names that dialog in its form; spent when it closes
-  Answers draft;                   // the caller's answers so far, saved as they type
-  RefusedTexts refused;            // texts of the draft the code page cannot hold
-  std::list<std::string> spent;    // tokens of the dialogs closed lately (lists: empty, they take no memory)
+  std::optional<Dialog> dialog;  // waiting for the caller, as built
+  std::string dialog_token;      // names that dialog in its form; spent when it closes
+  Answers draft;                 // the caller's answers so far, saved as they type
+  RefusedTexts refused;          // texts of the draft the code page cannot hold
+  std::list<std::string> spent;  // tokens of the dialogs closed lately (lists: empty, they take no memory)
   std::string title;
   std::list<ShownMessage> messages;
   unsigned dialogs_closed = 0;
-  unsigned answers_sent = 0;       // dialogs closed with OK
-  std::uint16_t last_end_code = 0; // how the last dialog closed
-  std::string error;               // why the host stopped the slot
-  bool incomplete = false;         // the questionnaire showed no dialog, wrote nothing, or chained nowhere
+  unsigned answers_sent = 0;        // dialogs closed with OK
+  std::uint16_t last_end_code = 0;  // how the last dialog closed
+  std::string error;                // why the host stopped the slot
+  bool incomplete = false;          // the questionnaire showed no dialog, wrote nothing, or chained nowhere
 
   // A caller on a terminal line: the view of their dialog, kept when the line
   // drops so that calling again within the idle time finds it as left.
   bool terminal = false;
-  bool on_line = false;            // a terminal line holds the session now
+  bool on_line = false;  // a terminal line holds the session now
   std::shared_ptr<terminal::KeptView> view;
 };
 

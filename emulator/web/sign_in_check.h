@@ -25,7 +25,7 @@ struct SignInResult {
   Kind kind = Kind::Wrong;
   std::optional<std::uint32_t> user;  // the id typed, when it is a number
   SignInLimiter::Refused refused = SignInLimiter::Refused::None;
-  std::chrono::seconds wait{0};       // when refused
+  std::chrono::seconds wait{0};  // when refused
 };
 
 // What the page says to a refused sign-in, with how long to wait.

@@ -216,7 +216,8 @@ void SignInLimiter::count_user_failure(std::uint32_t user, const std::string& ad
   by_age_.emplace(now, user);
   if (record.failures <= limits_.free_failures) return;
   const unsigned doublings = std::min(record.failures - limits_.free_failures - 1, 16u);
-  record.locked_until = now + std::min<std::chrono::seconds>(limits_.first_lock * (1u << doublings), limits_.longest_lock);
+  record.locked_until =
+      now + std::min<std::chrono::seconds>(limits_.first_lock * (1u << doublings), limits_.longest_lock);
 }
 
 void SignInLimiter::finish(Attempt& attempt, Outcome outcome) {
@@ -260,7 +261,8 @@ void SignInLimiter::forget_address_if_clear(const std::string& address) {
   auto it = addresses_.find(address);
   if (it == addresses_.end()) return;
   refill(it->second, clock_());
-  if (it->second.spent == 0 && it->second.owned.empty() && pending_of(addresses_pending_, address) == 0) erase_address(it);
+  if (it->second.spent == 0 && it->second.owned.empty() && pending_of(addresses_pending_, address) == 0)
+    erase_address(it);
 }
 
 std::size_t SignInLimiter::users_kept() const {

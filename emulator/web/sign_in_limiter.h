@@ -81,7 +81,8 @@ class SignInLimiter {
   };
 
   SignInLimiter() : SignInLimiter(Limits{}) {}
-  explicit SignInLimiter(Limits limits, Clock clock = [] { return std::chrono::steady_clock::now(); });
+  explicit SignInLimiter(
+      Limits limits, Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   // Reserves a failure for the address and the user id (none: what was typed
   // is no user id), waiting while attempts ahead would decide a lock.
@@ -100,9 +101,9 @@ class SignInLimiter {
     std::string owner;  // the address of its first failure
   };
   struct AddressRecord {
-    unsigned spent = 0;                // failures not yet forgiven
-    Time refilled{};                   // when the last one was forgiven
-    std::set<std::uint32_t> owned;     // the user records it made
+    unsigned spent = 0;             // failures not yet forgiven
+    Time refilled{};                // when the last one was forgiven
+    std::set<std::uint32_t> owned;  // the user records it made
   };
   // What one key says about an attempt.
   struct Verdict {

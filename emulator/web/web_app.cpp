@@ -323,13 +323,13 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
   Session& s = *session;
   const CodePage& page = context_.code_page;
   if (!s.messages.empty()) {
-    html(res, 200, message_page(page.decode(s.messages.front().caption), page.decode(s.messages.front().text),
-                                s.form_token));
+    html(res, 200,
+         message_page(page.decode(s.messages.front().caption), page.decode(s.messages.front().text), s.form_token));
     return;
   }
   if (!s.dialog) {
-    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk, s.error,
-                        s.incomplete, context_.options.open};
+    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk,
+                        s.error,          s.incomplete,   context_.options.open};
     html(res, 200, done_page(view, s.form_token));
     return;
   }
@@ -339,10 +339,12 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
   } catch (const AnswerError&) {
     view = *s.dialog;  // a draft that no longer fits is dropped, never half applied
   }
-  const std::string title =
-      !view.caption().empty() ? page.decode(view.caption()) : !s.title.empty() ? page.decode(s.title) : "Questionnaire";
-  html(res, 200, dialog_page(title, dialog_form_html(view, page, s.form_token, s.dialog_token, s.refused), s.form_token,
-                             context_.options.open, context_.options.idle_timeout));
+  const std::string title = !view.caption().empty() ? page.decode(view.caption())
+                            : !s.title.empty()      ? page.decode(s.title)
+                                                    : "Questionnaire";
+  html(res, 200,
+       dialog_page(title, dialog_form_html(view, page, s.form_token, s.dialog_token, s.refused), s.form_token,
+                   context_.options.open, context_.options.idle_timeout));
 }
 
 void WebApp::submit(const http::Request& req, http::Response& res, Session* session) {
@@ -352,8 +354,9 @@ void WebApp::submit(const http::Request& req, http::Response& res, Session* sess
   if (token.empty()) return refuse(res, 400, "Refused", "The form names no dialog.");
   if (is_spent(s, token)) return see_other(res, "/dialog");  // sent again: the first one counted
   if (!s.dialog || !same_token(token, s.dialog_token)) {
-    html(res, 409, notice_page("Out of date", "This dialog is no longer open; nothing was sent.", "/dialog",
-                               "Show the current page"));
+    html(res, 409,
+         notice_page("Out of date", "This dialog is no longer open; nothing was sent.", "/dialog",
+                     "Show the current page"));
     return;
   }
   Answers answers;

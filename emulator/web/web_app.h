@@ -28,7 +28,7 @@ struct AppContext {
   Store& store;              // host thread only
   PasswordLookup passwords;  // host thread only
   std::uint32_t open_user = 0;
-  CodePage code_page;        // the board's, read when the server starts
+  CodePage code_page;  // the board's, read when the server starts
 };
 
 class WebApp {

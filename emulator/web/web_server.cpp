@@ -158,8 +158,8 @@ WebApp& WebServer::app() { return *parts_->app; }
 void WebServer::end_idle_sessions(std::chrono::steady_clock::time_point cutoff) { parts_->app->end_idle(cutoff); }
 
 void WebServer::sweep() {
-  const auto period = std::min<std::chrono::seconds>(kLongestSweep, std::max<std::chrono::seconds>(
-                                                                       options_.idle_timeout / 4, std::chrono::seconds{1}));
+  const auto period = std::min<std::chrono::seconds>(
+      kLongestSweep, std::max<std::chrono::seconds>(options_.idle_timeout / 4, std::chrono::seconds{1}));
   std::unique_lock lock(sweep_mutex_);
   while (!sweep_wake_.wait_for(lock, period, [this] { return stopping_; })) {
     lock.unlock();

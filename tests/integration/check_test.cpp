@@ -10,8 +10,13 @@ namespace {
 class Check : public VentarwRun {
  protected:
   Outcome check(const std::string& dialog, const std::string& result, std::vector<std::string> more = {}) const {
-    std::vector<std::string> args{"check", "--drive", "C=" + drive_c, "--module-dir",
-                                  std::filesystem::path(VENTARW_PROGRAM).parent_path().string(), dialog, result};
+    std::vector<std::string> args{"check",
+                                  "--drive",
+                                  "C=" + drive_c,
+                                  "--module-dir",
+                                  std::filesystem::path(VENTARW_PROGRAM).parent_path().string(),
+                                  dialog,
+                                  result};
     args.insert(args.end(), more.begin(), more.end());
     return ventarw(args);
   }
@@ -40,11 +45,12 @@ TEST_F(Check, PlantedTrapsAreReportedOnTheirLines) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\nEB,2\r\nSV,USERBALANCE,LT,5\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 1);
-  for (const char* line : {"C/D.DLG:2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
-                           "C/D.DLG:3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
-                           "C/D.DLG: error: the dialog has no OK button",
-                           "C/D.RES:2: error: EB reads item 2, which the dialog script does not make [missing-item]",
-                           "(SV takes BALANCE where UI takes USERBALANCE) [unknown-variable]"})
+  for (const char* line :
+       {"C/D.DLG:2: error: button kind \"ok\" creates nothing: write OK or CANCEL in capitals [button-kind]",
+        "C/D.DLG:3: error: user variable \"first\" is not known: names are case-sensitive; write \"FIRST\"",
+        "C/D.DLG: error: the dialog has no OK button",
+        "C/D.RES:2: error: EB reads item 2, which the dialog script does not make [missing-item]",
+        "(SV takes BALANCE where UI takes USERBALANCE) [unknown-variable]"})
     EXPECT_NE(checked.out.find(line), std::string::npos) << line << "\nin:\n" << checked.out;
 
   const Outcome json = check("C:\\D.DLG", "C:\\D.RES", {"--json"});
@@ -71,7 +77,8 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
   EXPECT_NE(one.out.find("C/D.DLG:2: warning: unknown command code"), std::string::npos) << one.out;
 
   // Findings on the argument line itself have no file.
-  const Outcome cut = ventarw({"check", "--drive", "C=" + drive_c, "--json", "C:\\D.DLG,C:\\D.RES," + std::string(80, 'x')});
+  const Outcome cut =
+      ventarw({"check", "--drive", "C=" + drive_c, "--json", "C:\\D.DLG,C:\\D.RES," + std::string(80, 'x')});
   const nlohmann::json findings = nlohmann::json::parse(cut.out, nullptr, false);
   ASSERT_TRUE(findings.is_array() && !findings.empty()) << cut.out << cut.err;
   EXPECT_EQ(findings[0]["code"], "argline-long");
@@ -85,7 +92,8 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
   const Wrong wrong[] = {
       {{"C:\\D.DLG"}, "or the argument line run takes ('C:\\D.DLG,RESULT')"},
       {{"C:\\D.DLG,C:\\D.RES", "C:\\D.RES"}, "or the two scripts as two names ('DIALOG' 'RESULT')"},
-      {{"C:\\D.DLG", "C:\\D.RES", "C:\\E.RES"}, "or one argument line ('DIALOG,RESULT'), not 3 names (see ventarw check --help)"},
+      {{"C:\\D.DLG", "C:\\D.RES", "C:\\E.RES"},
+       "or one argument line ('DIALOG,RESULT'), not 3 names (see ventarw check --help)"},
   };
   for (const Wrong& w : wrong) {
     std::vector<std::string> args{"check", "--drive", "C=" + drive_c};
@@ -104,7 +112,9 @@ TEST_F(Check, FollowsTheChainIntoTheNextPage) {
   work.write("C/PAGE2.RES", read_bytes(drive_c + "/PAGE2.RES") + "EB,9\r\n");
   const Outcome checked = check("C:\\PAGE1.DLG", "C:\\PAGE1.RES");
   EXPECT_EQ(checked.exit_code, 1);
-  EXPECT_EQ(checked.out, "C/PAGE2.RES:13: error: EB reads item 9, which the dialog script does not make [missing-item] (C:\\PAGE2.RES)\n");
+  EXPECT_EQ(
+      checked.out,
+      "C/PAGE2.RES:13: error: EB reads item 9, which the dialog script does not make [missing-item] (C:\\PAGE2.RES)\n");
 
   work.write("C/PAGE1.RES", "PAGE1,TU,C:\\RESULTS\r\nCN,BRENVIK.DLL,C:\\PAGE2.DLG,C:\\PAGE2.RES\r\n");
   const Outcome unquoted = check("C:\\PAGE1.DLG", "C:\\PAGE1.RES");
@@ -118,7 +128,9 @@ TEST_F(Check, WarningsAloneExitZero) {
   work.write("C/D.RES", "R,T,C:\\OUT.TXT\r\n");
   const Outcome checked = check("C:\\D.DLG", "C:\\D.RES");
   EXPECT_EQ(checked.exit_code, 0);
-  EXPECT_EQ(checked.out, "C/D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code] (C:\\D.DLG)\n");
+  EXPECT_EQ(checked.out,
+            "C/D.DLG:2: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) "
+            "[unknown-code] (C:\\D.DLG)\n");
 }
 
 // Findings quote script text: on a terminal its control characters show

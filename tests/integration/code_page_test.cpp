@@ -53,7 +53,8 @@ TEST_F(CodePageRun, ACharacterTheCodePageLacksStopsTheRunBeforeAnythingIsWritten
   set_code_page("CP437");  // 437 has "é" but no "ø"
   const Outcome ran = run();
   EXPECT_EQ(ran.exit_code, 1);
-  EXPECT_EQ(ran.err, "ventarw: error: " + drive_c + "/answers.json: dialog 1: item 1: \"\xC3\xB8\" (U+00F8) is not in code page 437\n");
+  EXPECT_EQ(ran.err, "ventarw: error: " + drive_c +
+                         "/answers.json: dialog 1: item 1: \"\xC3\xB8\" (U+00F8) is not in code page 437\n");
   EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT"));
 }
 
@@ -89,9 +90,10 @@ TEST_F(CodePageRun, CheckTakesTheCodePageFromTheDatabase) {
   EXPECT_EQ(checked.out, "") << "the fixture is clean under 1252";
   set_code_page("UTF-8");
   checked = check(db);
-  EXPECT_NE(checked.out.find("C/CAFE.DLG:1: warning: byte 0xE9 at column 23 is not text of UTF-8 (the CODEPAGE setting): "
-                             "a caller sees U+FFFD [code-page] (C:\\CAFE.DLG)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      checked.out.find("C/CAFE.DLG:1: warning: byte 0xE9 at column 23 is not text of UTF-8 (the CODEPAGE setting): "
+                       "a caller sees U+FFFD [code-page] (C:\\CAFE.DLG)\n"),
+      std::string::npos)
       << checked.out;
   EXPECT_NE(checked.out.find("C/PLACES.LST:1: warning: byte 0xF8"), std::string::npos) << checked.out;
   // A database that is not there is not made: its board has the default code page.
@@ -114,13 +116,15 @@ TEST_F(CodePageRun, RecordTextsAreKeptInTheCodePage) {
   work.write("omega.json", "{\"ID\": 59, \"FIRST\": \"\xCE\xA9\"}");
   const Outcome refused = with_db({"users", "import"}, {work.native("omega.json")});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find(": record 1 (ID 59): FIRST: \"\xCE\xA9\" (U+03A9) is not in code page 1252"), std::string::npos)
+  EXPECT_NE(refused.err.find(": record 1 (ID 59): FIRST: \"\xCE\xA9\" (U+03A9) is not in code page 1252"),
+            std::string::npos)
       << refused.err;
 }
 
 TEST_F(CodePageRun, SettingTextsServedToTheModuleAreInTheCodePageTheFileChooses) {
   // CODEPAGE is taken first wherever the file has it: SYSTEMNAME is 865's 9B.
-  work.write("settings.json", "{\"SYSTEMNAME\": \"Troms\xC3\xB8 BBS\", \"BROWSER\": \"/opt/\xC3\xB8/chromium\", \"CODEPAGE\": \"865\"}");
+  work.write("settings.json",
+             "{\"SYSTEMNAME\": \"Troms\xC3\xB8 BBS\", \"BROWSER\": \"/opt/\xC3\xB8/chromium\", \"CODEPAGE\": \"865\"}");
   ASSERT_EQ(with_db({"settings", "import"}, {work.native("settings.json")}).exit_code, 0);
   work.write("C/NAME.RES", "CAFE,T,C:\\ANSWERS.TXT\r\nSI,SYSTEMNAME\r\nEL,1\r\n");
   const Outcome ran = run_slot({}, "C:\\CAFE.DLG,C:\\NAME.RES");

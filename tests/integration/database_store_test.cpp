@@ -31,11 +31,21 @@ UserRecord full_record(std::uint32_t id) {
   for (const UserField& field : kUserFields) {
     ++n;
     switch (field.kind) {
-      case UserFieldKind::Key: record.*field.u32 = id; break;
-      case UserFieldKind::Text: record.*field.text = std::string(field.width, static_cast<char>('A' + n % 26)); break;
-      case UserFieldKind::U32: record.*field.u32 = 4294967295u - n; break;
-      case UserFieldKind::U16: record.*field.u16 = static_cast<std::uint16_t>(65535u - n); break;
-      case UserFieldKind::Date: record.*field.u32 = encode_host_date(DateTime{static_cast<std::uint16_t>(1950 + n), 12, 31, 0, 0, 0}); break;
+      case UserFieldKind::Key:
+        record.*field.u32 = id;
+        break;
+      case UserFieldKind::Text:
+        record.*field.text = std::string(field.width, static_cast<char>('A' + n % 26));
+        break;
+      case UserFieldKind::U32:
+        record.*field.u32 = 4294967295u - n;
+        break;
+      case UserFieldKind::U16:
+        record.*field.u16 = static_cast<std::uint16_t>(65535u - n);
+        break;
+      case UserFieldKind::Date:
+        record.*field.u32 = encode_host_date(DateTime{static_cast<std::uint16_t>(1950 + n), 12, 31, 0, 0, 0});
+        break;
     }
   }
   return record;
@@ -70,8 +80,8 @@ struct EngineSql {
   const char* sqlite;
   const char* postgres;
 };
-constexpr EngineSql kVersionQuery = {
-    "the schema version", "PRAGMA user_version", "SELECT schema_version FROM board_state"};
+constexpr EngineSql kVersionQuery = {"the schema version", "PRAGMA user_version",
+                                     "SELECT schema_version FROM board_state"};
 constexpr EngineSql kNewerSchema = {
     "a database of schema 99", "PRAGMA user_version = 99;",
     "CREATE TABLE board_state (only_row BOOLEAN PRIMARY KEY DEFAULT TRUE, schema_version INTEGER NOT NULL, "
@@ -103,9 +113,7 @@ class StoreOnEngine : public ::testing::TestWithParam<Engine> {
   std::unique_ptr<DatabaseStore> open(StoreOpen how = StoreOpen::Create) const {
     return open_database_store(path, how);
   }
-  std::string query(const char* sql) const {
-    return schema_ ? schema_->query_text(sql) : query_text(path, sql);
-  }
+  std::string query(const char* sql) const { return schema_ ? schema_->query_text(sql) : query_text(path, sql); }
   std::string query(const EngineSql& sql) const { return query(schema_ ? sql.postgres : sql.sqlite); }
   void run(const EngineSql& sql) const {
     SCOPED_TRACE(sql.purpose);
@@ -387,7 +395,8 @@ TEST_P(StoreOnEngine, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
 TEST_P(StoreOnEngine, WithinAChangeARecordReadsBackAsTheFileGivesIt) {
   UserRecord long_texts = full_record(57);
   for (const UserField& field : kUserFields)
-    if (field.text) long_texts.*field.text = "\xe9" + std::string(field.width + 5, 'x');  // a byte of a code page, not UTF-8
+    if (field.text)
+      long_texts.*field.text = "\xe9" + std::string(field.width + 5, 'x');  // a byte of a code page, not UTF-8
   const std::unique_ptr<DatabaseStore> store_owner = open();
   DatabaseStore& store = *store_owner;
   UserRecord in_change;
@@ -449,8 +458,8 @@ TEST_P(StoreOnEngine, AChangeSeesWhatWasWrittenBeforeIt) {
   first.save_user(full_record(57));
   const struct {
     const char* id;
-    bool commit_first;   // the change that read commits, or is abandoned
-    bool other_store;    // who writes in between
+    bool commit_first;  // the change that read commits, or is abandoned
+    bool other_store;   // who writes in between
   } kCases[] = {
       {"another store, after a commit", true, true},
       {"another store, after an abandoned change", false, true},
@@ -538,22 +547,26 @@ TEST_P(StoreOnEngine, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
     store.save_user(record);
   };
   const Case cases[] = {
-      {"saved, then rolled back", [&](DatabaseStore& own, Host& host) {
+      {"saved, then rolled back",
+       [&](DatabaseStore& own, Host& host) {
          own.begin_change();
          rename(own, "Anna");
          // Inside the change the host's copy is the new name, as a read in it gives.
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(&host.broad_record(*host.slots().begin())[9])), "Anna");
          own.abandon_change();
-       }, "Ann"},
-      {"committed by another connection", [&](DatabaseStore&, Host&) {
+       },
+       "Ann"},
+      {"committed by another connection",
+       [&](DatabaseStore&, Host&) {
          const std::unique_ptr<DatabaseStore> other_owner = open();
-  DatabaseStore& other = *other_owner;
+         DatabaseStore& other = *other_owner;
          rename(other, "Annie");
-       }, "Annie"},
+       },
+       "Annie"},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<DatabaseStore> own_owner = open();
-  DatabaseStore& own = *own_owner;
+    DatabaseStore& own = *own_owner;
     UserRecord ann;
     ann.ID = 20;
     ann.FIRST = "Ann";
@@ -569,7 +582,6 @@ TEST_P(StoreOnEngine, TheHostsCopyOfACallersNamesFollowsTheDatabase) {
     host.close_slot(slot);
   }
 }
-
 
 // The PostgreSQL store alone: what a server adds to a file.
 class PostgresStoreServer : public ::testing::Test {
@@ -637,7 +649,11 @@ TEST_F(PostgresStoreServer, OnlyOtherConnectionsCommitsAreOutsideChanges) {
   PostgresStore other(schema.address());
   const std::uint64_t start = own.outside_changes();
   own.save_user(full_record(57));
-  { StoreChange reading(own); own.find_user(57); reading.commit(); }
+  {
+    StoreChange reading(own);
+    own.find_user(57);
+    reading.commit();
+  }
   EXPECT_EQ(own.outside_changes(), start);
   other.save_user(full_record(58));
   const std::uint64_t after = own.outside_changes();

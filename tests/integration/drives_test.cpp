@@ -58,9 +58,8 @@ class InheritedDrives : public VentarwRun, public ::testing::WithParamInterface<
     work.write("E/LIST.TXT", "one\r\n");
     work.write("E/D.DLG", "DS,1,10,10,100,60,T\r\nBS,10,30,OK,OK\r\n");
   }
-  Inherited inherited{{"VENTARW_DRIVE_E", work.native("E")},
-                      {"VENTARW_CURRENT_DRIVE", "E"},
-                      {"VENTARW_CURRENT_DIR_C", "SUB"}};
+  Inherited inherited{
+      {"VENTARW_DRIVE_E", work.native("E")}, {"VENTARW_CURRENT_DRIVE", "E"}, {"VENTARW_CURRENT_DIR_C", "SUB"}};
 };
 
 TEST_P(InheritedDrives, RunWritesOnlyToTheDrivesGiven) {

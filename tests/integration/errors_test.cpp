@@ -10,7 +10,7 @@ struct RunErrorCase {
   std::vector<std::string> args;  // {work} stands for the work folder, {db} for its database
   const char* answers;            // the answers file's text; null: no --answers
   int exit_code;
-  const char* fragment;           // a part of the error line
+  const char* fragment;  // a part of the error line
 };
 
 // Answers files made here: nesting just within the bound (the two objects
@@ -90,8 +90,7 @@ TEST_P(RunErrors, GiveOneClearLineAndWriteNoAnswers) {
   EXPECT_EQ(user(57)["USERBALANCE"], 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunErrors, ::testing::ValuesIn(kRunErrors),
-                         case_id<RunErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, RunErrors, ::testing::ValuesIn(kRunErrors), case_id<RunErrorCase>);
 
 // What the scripts and the answers file hold reaches standard error with its
 // control characters escaped, so that none can drive the operator's
@@ -104,17 +103,18 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     const char* id;
     const char* answers;  // null: no --answers
     int exit_code;
-    std::string err;      // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
+    std::string err;  // after "ventarw: "; {file} stands for the answers file, {c} for drive C:'s folder
   };
   const Case cases[] = {
       // The message box shows its text decoded from the code page (1252's E9 as
       // UTF-8); the host's reports give the DOS name as the module wrote it,
       // and the path it resolved to.
-      {"message_box",      nullptr,                         4, "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1\n"
-                                                                 "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
-                                                                 "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
-                                                                 "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
-                                                                 "and nothing was written: no text reached an answers file and no user record changed"},
+      {"message_box", nullptr, 4,
+       "message box \"Can't Open File\": C:\\NO\\033[2J\xc3\xa9\\57.1\n"
+       "ventarw: the answers file C:\\NO\\033[2J\xe9\\57.1 cannot be opened for writing: "
+       "{c}/NO\\033[2J\xe9/57.1: no such file or directory\n"
+       "ventarw: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, "
+       "and nothing was written: no text reached an answers file and no user record changed"},
       // clang-format off
       {"caption_in_error", R"({"controls": {"9": "x"}})",     1, "error: {file}: dialog 1 (\"T\\033]0;x\\a\"): the dialog has no item 9"},
       {"answer_in_error",  R"({"controls": {"\u001b[2J\t": 1}})", 1, "error: {file}: dialog 1: controls: \"\\033[2J\\t\" is not an item number"},
@@ -134,7 +134,6 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     EXPECT_EQ(ran.err, err) << c.id;
   }
 }
-
 
 // Wrong command lines: each exits 2 with one line that names the word or
 // option and the --help to read, before anything is opened or made.
@@ -209,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrors, ::testing::ValuesIn(kUsageErrors), 
 // word of the command line is shown escaped, as every outside text is.
 TEST_F(VentarwRun, ADriveAsScriptsWriteItMapsAndCommandWordsAreEscaped) {
   use_example("registration");
-  const Outcome ran = with_db({"run"}, {"--drive", "c:=" + drive_c, "--now", "2026-12-22T14:05:00", "--answers", drive_c + "/answers.json",
-                                        "C:\\REGISTER.DLG,C:\\REGISTER.RES"});
+  const Outcome ran = with_db({"run"}, {"--drive", "c:=" + drive_c, "--now", "2026-12-22T14:05:00", "--answers",
+                                        drive_c + "/answers.json", "C:\\REGISTER.DLG,C:\\REGISTER.RES"});
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(read_bytes(drive_c + "/ANSWERS.TXT"), expected("registration", "ANSWERS.TXT"));
   const Outcome odd = ventarw({"r\x1b[2Jn"});

@@ -26,8 +26,8 @@ TEST_F(Registration, WritesTheExpectedAnswersFileAndKeepsStandardOutputClean) {
 TEST_F(Registration, StoresTheAnswersIntoTheRecordAndCreditsTheBalance) {
   ASSERT_EQ(run().exit_code, 0);
   const nlohmann::json after = user(57);
-  EXPECT_EQ(after["FIRST"], "Ann");      // SV,FIRST,EB,1
-  EXPECT_EQ(after["LAST"], "Lee");       // SV,LAST,EB,2
+  EXPECT_EQ(after["FIRST"], "Ann");  // SV,FIRST,EB,1
+  EXPECT_EQ(after["LAST"], "Lee");   // SV,LAST,EB,2
   EXPECT_EQ(after["CITY"], "Springfield");
   EXPECT_EQ(after["USERBALANCE"], 35);   // AV,BALANCE,10 through Corvex, from 25
   EXPECT_EQ(after["HANDLE"], "annlee");  // not named by the result script
@@ -129,7 +129,8 @@ TEST_F(Registration, TraceToStandardErrorShowsEveryHostCall) {
 
 TEST_F(Registration, TraceToAFileLeavesStandardErrorQuiet) {
   const std::string trace = work.native("trace.txt");
-  const Outcome ran = run_slot({"--answers", drive_c + "/answers.json", "--now", kNow, "--trace", trace}, kRegistration);
+  const Outcome ran =
+      run_slot({"--answers", drive_c + "/answers.json", "--now", kNow, "--trace", trace}, kRegistration);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.err, "");
   expect_trace(read_bytes(trace));
@@ -184,12 +185,15 @@ TEST_F(Survey, AResultsFolderThatIsMissingShowsTheMessageBoxOnStandardError) {
   EXPECT_EQ(ran.exit_code, 4) << "OK was given, and nothing was written";
   EXPECT_EQ(ran.out, "");
   // Page 1 cannot open its numbered file, so its CN line never runs: one message, no page 2.
-  EXPECT_EQ(ran.err, "ventarw: message box \"Can't Open File\": C:\\RESULTS\\57.1\n"
-                     "ventarw: the answers file C:\\RESULTS\\57.1 cannot be opened for writing: " + drive_c +
-                     "/RESULTS/57.1: no such file or directory\n"
-                     "ventarw: the dialog for the argument line \"C:\\PAGE1.DLG,C:\\PAGE1.RES\" was closed with OK, and "
-                     "nothing was written: no text reached an answers file and no user record changed\n"
-                     "ventarw: warning: " + drive_c + "/answers.json holds answers for 2 dialogs, 1 shown\n");
+  EXPECT_EQ(ran.err,
+            "ventarw: message box \"Can't Open File\": C:\\RESULTS\\57.1\n"
+            "ventarw: the answers file C:\\RESULTS\\57.1 cannot be opened for writing: " +
+                drive_c +
+                "/RESULTS/57.1: no such file or directory\n"
+                "ventarw: the dialog for the argument line \"C:\\PAGE1.DLG,C:\\PAGE1.RES\" was closed with OK, and "
+                "nothing was written: no text reached an answers file and no user record changed\n"
+                "ventarw: warning: " +
+                drive_c + "/answers.json holds answers for 2 dialogs, 1 shown\n");
   EXPECT_EQ(user(57)["HANDLE"], "annlee");
 }
 

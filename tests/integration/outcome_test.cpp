@@ -15,7 +15,7 @@ struct OutcomeCase {
   std::string argline;
   const char* answers;  // the answers file's text; null: no --answers (OK as built)
   int exit_code;
-  std::string err;      // standard error, whole; {c} stands for drive C:'s folder
+  std::string err;  // standard error, whole; {c} stands for drive C:'s folder
 };
 
 // An argument line of 90 characters: the module reads 85, so the result
@@ -25,8 +25,9 @@ const std::string kLongArgline =
 // A chained argument line of 90 characters, which loses "XXXXX".
 const std::string kLongParams = "C:\\A.DLG,C:\\A.RES," + std::string(67, 'Y') + "XXXXX";
 
-const std::string kNothing = "was closed with OK, and nothing was written: no text reached an answers file and no "
-                             "user record changed\n";
+const std::string kNothing =
+    "was closed with OK, and nothing was written: no text reached an answers file and no "
+    "user record changed\n";
 
 const OutcomeCase kOutcomes[] = {
     {"did_its_work", "C:\\A.DLG,C:\\A.RES", nullptr, 0, ""},
@@ -44,25 +45,30 @@ const OutcomeCase kOutcomes[] = {
      "returned 2 without VNEXECDIALOG (ventarw check tells why)\n"},
     {"result_script_missing", "C:\\A.DLG,C:\\MISSING.RES", nullptr, 4,
      "ventarw: the result script C:\\MISSING.RES cannot be opened: {c}/MISSING.RES: no such file or directory\n"
-     "ventarw: the dialog for the argument line \"C:\\A.DLG,C:\\MISSING.RES\" " + kNothing},
+     "ventarw: the dialog for the argument line \"C:\\A.DLG,C:\\MISSING.RES\" " +
+         kNothing},
     {"answers_in_missing_folder", "C:\\A.DLG,C:\\NOFOLDER.RES", nullptr, 4,
      "ventarw: the answers file C:\\NO\\ANSWERS.TXT cannot be opened for writing: {c}/NO/ANSWERS.TXT: no such file or "
      "directory\n"
-     "ventarw: the dialog for the argument line \"C:\\A.DLG,C:\\NOFOLDER.RES\" " + kNothing},
+     "ventarw: the dialog for the argument line \"C:\\A.DLG,C:\\NOFOLDER.RES\" " +
+         kNothing},
     {"header_only", "C:\\A.DLG,C:\\HEADER.RES", nullptr, 4,
      "ventarw: the dialog for the argument line \"C:\\A.DLG,C:\\HEADER.RES\" " + kNothing},
     {"argline_of_90", kLongArgline, nullptr, 4,
-     "ventarw: the argument line \"" + kLongArgline + "\" is 90 characters, and the module reads only the first 85: "
-     "\"2.RES\" is cut off\n"
-     "ventarw: the result script C:\\QUESTIONNAIRES\\NEW CALLERS\\REGISTRATION cannot be opened: "
-     "{c}/QUESTIONNAIRES/NEW CALLERS/REGISTRATION: no such file or directory\n"
-     "ventarw: the dialog for the argument line \"" + kLongArgline + "\" " + kNothing},
+     "ventarw: the argument line \"" + kLongArgline +
+         "\" is 90 characters, and the module reads only the first 85: "
+         "\"2.RES\" is cut off\n"
+         "ventarw: the result script C:\\QUESTIONNAIRES\\NEW CALLERS\\REGISTRATION cannot be opened: "
+         "{c}/QUESTIONNAIRES/NEW CALLERS/REGISTRATION: no such file or directory\n"
+         "ventarw: the dialog for the argument line \"" +
+         kLongArgline + "\" " + kNothing},
     {"chained_script_missing", "C:\\A.DLG,C:\\CHAIN.RES", nullptr, 3,
      "ventarw: the dialog script C:\\MISSING.DLG cannot be opened: {c}/MISSING.DLG: no such file or directory\n"
      "ventarw: no dialog was built for the argument line \"C:\\MISSING.DLG,C:\\A.RES\" (PLUGPROCESS returned 2)\n"},
     {"chained_argline_cut", "C:\\A.DLG,C:\\LONGCHAIN.RES", nullptr, 0,
-     "ventarw: the argument line \"" + kLongParams + "\" given with VNSLOTPLUGIN is 90 characters, and the chained "
-     "module reads only the first 85: \"XXXXX\" is cut off\n"},
+     "ventarw: the argument line \"" + kLongParams +
+         "\" given with VNSLOTPLUGIN is 90 characters, and the chained "
+         "module reads only the first 85: \"XXXXX\" is cut off\n"},
     {"chained_module_missing", "C:\\A.DLG,C:\\NOMODULE.RES", nullptr, 1,
      "ventarw: error: VNSLOTPLUGIN asked for a module that cannot be started: module NOSUCH.DLL not found beside the "
      "program ({bin})\n"},
@@ -121,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunOutcomes, ::testing::ValuesIn(kOutcomes), cas
 TEST_F(VentarwRun, RunHelpListsTheExitStatuses) {
   const Outcome help = ventarw({"run", "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* status : {"3 when no dialog was built or none was shown",
-                             "a dialog was closed with OK and nothing was written"})
+  for (const char* status :
+       {"3 when no dialog was built or none was shown", "a dialog was closed with OK and nothing was written"})
     EXPECT_NE(help.out.find(status), std::string::npos) << status << " in:\n" << help.out;
 }
 

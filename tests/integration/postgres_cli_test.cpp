@@ -75,8 +75,8 @@ TEST_F(OnServer, UsersAndSettingsGoInAndComeBack) {
 
 // A reading command on a database that holds no board makes none, and says so.
 TEST_F(OnServer, AReadingCommandOnAnEmptyDatabaseMakesNothing) {
-  const std::vector<std::vector<std::string>> kReadingCommands = {{"users", "list"}, {"users", "show", "--id", "1"},
-                                                                   {"settings", "show"}};
+  const std::vector<std::vector<std::string>> kReadingCommands = {
+      {"users", "list"}, {"users", "show", "--id", "1"}, {"settings", "show"}};
   for (const std::vector<std::string>& command : kReadingCommands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     const Outcome read = checked(with_db(command, {}));

@@ -46,10 +46,12 @@ TEST_F(Preview, ListsOverlappingAndOffDialogItems) {
              "CB,2,30,8,30,1,Over\r\nBS,80,50,OK,OK\r\n");
   const Outcome shown = preview("C:\\D.DLG");
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_EQ(shown.out,
-            "C/D.DLG:3: warning: static text \"Name\" at 5,5 30x10 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) (C:\\D.DLG)\n"
-            "C/D.DLG:4: warning: edit box 1 at 40,5 50x13 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) (C:\\D.DLG)\n"
-            "C/D.DLG:6: warning: button \"OK\" at 80,50 40x15 reaches past the dialog's 100x60 (C:\\D.DLG)\n");
+  EXPECT_EQ(
+      shown.out,
+      "C/D.DLG:3: warning: static text \"Name\" at 5,5 30x10 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) "
+      "(C:\\D.DLG)\n"
+      "C/D.DLG:4: warning: edit box 1 at 40,5 50x13 overlaps check box 2 \"Over\" at 30,8 30x8 (line 5) (C:\\D.DLG)\n"
+      "C/D.DLG:6: warning: button \"OK\" at 80,50 40x15 reaches past the dialog's 100x60 (C:\\D.DLG)\n");
 }
 
 TEST_F(Preview, ItemTextsInWarningsShowTheirControlCharactersEscaped) {
@@ -59,7 +61,9 @@ TEST_F(Preview, ItemTextsInWarningsShowTheirControlCharactersEscaped) {
   const Outcome shown = preview("C:\\D.DLG");
   ASSERT_EQ(shown.exit_code, 0) << shown.err;
   // The item's 1252 byte E9 shows decoded, as UTF-8.
-  EXPECT_EQ(shown.out, "C/D.DLG:2: warning: check box 2 \"O\\033[2Jv\xc3\xa9r\" at 80,50 30x8 reaches past the dialog's 100x60 (C:\\D.DLG)\n");
+  EXPECT_EQ(shown.out,
+            "C/D.DLG:2: warning: check box 2 \"O\\033[2Jv\xc3\xa9r\" at 80,50 30x8 reaches past the dialog's 100x60 "
+            "(C:\\D.DLG)\n");
 }
 
 TEST_F(Preview, ScriptThatBuildsNoDialogIsAnError) {

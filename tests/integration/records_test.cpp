@@ -110,18 +110,18 @@ TEST_P(UserImportErrors, NameTheRecordAndKeyAndImportNothing) {
   const Outcome imported = import_users(GetParam().json);
   EXPECT_EQ(imported.exit_code, 1);
   expect_one_clear_line(imported.err);
-  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err.substr(0, 400);
+  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos)
+      << "wanted \"" << GetParam().fragment << "\" in: " << imported.err.substr(0, 400);
   EXPECT_FALSE(has_user(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserImportErrors, ::testing::ValuesIn(kUserImportErrors),
-                         case_id<ImportErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, UserImportErrors, ::testing::ValuesIn(kUserImportErrors), case_id<ImportErrorCase>);
 
 TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/settings.json";
   ASSERT_EQ(with_db({"settings", "import"}, {file}).exit_code, 0);
   nlohmann::json imported = nlohmann::json::parse(read_bytes(file));
-  imported["BROWSER"] = "";      // not in the example's file: they keep their defaults
+  imported["BROWSER"] = "";  // not in the example's file: they keep their defaults
   imported["CODEPAGE"] = "1252";
   EXPECT_EQ(settings(), imported);
   ASSERT_EQ(import_settings(R"({"PAGETO": 1439, "TIMEZONE": "UTC"})").exit_code, 0);
@@ -169,7 +169,8 @@ TEST_P(SettingsImportErrors, NameTheKeyAndChangeNothing) {
   const Outcome imported = import_settings(GetParam().json);
   EXPECT_EQ(imported.exit_code, 1);
   expect_one_clear_line(imported.err);
-  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos) << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
+  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos)
+      << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
   EXPECT_EQ(settings()["SYSTEMNAME"], "Before");
 }
 
@@ -288,7 +289,8 @@ TEST_P(ReadingCommands, NeverCreateADatabase) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadingCommands, ::testing::ValuesIn(kReadingCommands), case_id<ReadingCase>);
 
 TEST_F(Records, ListGivesEveryRecordInIdOrderAsImportTakesIt) {
-  ASSERT_EQ(import_users(R"([{"ID": 9, "FIRST": "Ida"}, {"ID": 2, "FIRST": "Bo", "BIRTH": "1984-03-09"}])").exit_code, 0);
+  ASSERT_EQ(import_users(R"([{"ID": 9, "FIRST": "Ida"}, {"ID": 2, "FIRST": "Bo", "BIRTH": "1984-03-09"}])").exit_code,
+            0);
   const Outcome listed = with_db({"users", "list"}, {});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const nlohmann::json records = nlohmann::json::parse(listed.out);
@@ -346,12 +348,15 @@ TEST_F(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning)
     const std::string json = std::string("{\"") + c.key + "\": \"" + c.picture + "\"}";
     const Outcome imported = import_settings(json);
     EXPECT_EQ(imported.exit_code, 0) << c.id << ": " << imported.err;
-    EXPECT_EQ(imported.err.rfind("ventarw: warning: " + work.native("import.json") + ": " + c.key + ": " + c.warning + "\n", 0), 0u)
+    EXPECT_EQ(imported.err.rfind(
+                  "ventarw: warning: " + work.native("import.json") + ": " + c.key + ": " + c.warning + "\n", 0),
+              0u)
         << c.id << ": " << imported.err;
     EXPECT_EQ(settings()[c.key], c.picture) << c.id;
   }
   // The same letters in quotes, and the right ones, say nothing.
-  for (const char* json : {R"({"TIMEFORMAT": "HH:mm 'Min'"})", R"({"SHORTDATEFORMAT": "d.M.yyyy", "TIMEFORMAT": "h:mm:ss tt"})"}) {
+  for (const char* json :
+       {R"({"TIMEFORMAT": "HH:mm 'Min'"})", R"({"SHORTDATEFORMAT": "d.M.yyyy", "TIMEFORMAT": "h:mm:ss tt"})"}) {
     const Outcome imported = import_settings(json);
     EXPECT_EQ(imported.exit_code, 0) << json;
     EXPECT_EQ(imported.err.find("warning"), std::string::npos) << json << ": " << imported.err;
@@ -378,7 +383,8 @@ TEST_F(Records, HelpAndVersionGoToStandardOutput) {
   for (const char* word : {"run", "users", "settings"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const Outcome run_help = ventarw({"run", "--help"});
   EXPECT_EQ(run_help.exit_code, 0);
-  for (const char* option : {"--plugin", "--user", "--answers", "--trace", "--now", "--drive", "--module-dir", "--db", "ARGLINE"})
+  for (const char* option :
+       {"--plugin", "--user", "--answers", "--trace", "--now", "--drive", "--module-dir", "--db", "ARGLINE"})
     EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
   const Outcome version = ventarw({"--version"});
   EXPECT_EQ(version.exit_code, 0);

@@ -75,8 +75,8 @@ TEST_F(SharedBoard, AFileSizeLimitFailsTheWriteNotTheHost) {
                         "' --drive 'C=" + drive_c + "' 'C:\\REGISTER.DLG,C:\\REGISTER.RES'";
   const Outcome limited = run_program("/bin/sh", {"-c", command}, work.path());
   EXPECT_EQ(limited.exit_code, 0) << limited.err;  // the record commands acted: answers were given
-  EXPECT_EQ(limited.err, "ventarw: the answers file C:\\ANSWERS.TXT was not written whole, a write failed: " +
-                             drive_c + "/ANSWERS.TXT\n");
+  EXPECT_EQ(limited.err, "ventarw: the answers file C:\\ANSWERS.TXT was not written whole, a write failed: " + drive_c +
+                             "/ANSWERS.TXT\n");
   EXPECT_EQ(read_bytes(answers()), old_answers);
   EXPECT_EQ(user(57)["USERBALANCE"], 35);
 }

@@ -33,7 +33,8 @@ PostgresSchema::PostgresSchema() : server_(server_address()) {
     ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(conn_);
     return;
   }
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   name_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(++made);
   exec("CREATE SCHEMA " + name_);
   address_ = server_ + "?options=-csearch_path%3D" + name_;

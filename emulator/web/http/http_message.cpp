@@ -17,7 +17,8 @@ const std::string* find(const Fields& fields, std::string_view name) {
 
 bool same_name(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string Request::get_header_value(std::string_view name, std::size_t index) const {
@@ -33,7 +34,9 @@ std::size_t Request::get_header_value_count(std::string_view name) const {
 
 bool Request::has_header(std::string_view name) const { return find(headers, name) != nullptr; }
 
-void Response::set_header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+void Response::set_header(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+}
 
 void Response::set_content(std::string content, std::string_view content_type) {
   body = std::move(content);

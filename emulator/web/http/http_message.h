@@ -13,14 +13,14 @@ namespace ventarw::web::http {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 struct Request {
-  std::string method;               // GET, POST, HEAD, ...
-  std::string path;                 // percent-decoded, without the query
-  std::string query;                // after '?', as sent
-  Fields headers;                   // in the order sent; names as sent
+  std::string method;  // GET, POST, HEAD, ...
+  std::string path;    // percent-decoded, without the query
+  std::string query;   // after '?', as sent
+  Fields headers;      // in the order sent; names as sent
   std::string body;
-  std::string remote_addr;          // the peer's address: 127.0.0.1, ::1
-  int local_port = 0;               // the server's port it came in on
-  std::vector<std::string> matches; // the route pattern's whole match and groups
+  std::string remote_addr;           // the peer's address: 127.0.0.1, ::1
+  int local_port = 0;                // the server's port it came in on
+  std::vector<std::string> matches;  // the route pattern's whole match and groups
 
   // The header of that name (any case) numbered `index` in the order sent;
   // "" when there is none.

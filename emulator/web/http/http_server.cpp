@@ -25,9 +25,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <limits>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -469,9 +469,12 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
   const Admission admission = admit(connection);
   net::post(connection->executor(), [this, connection, admission] {
     switch (admission) {
-      case Admission::kIn: return connection->start();
-      case Admission::kAddressFull: return connection->turn_away(turned_away_429);
-      case Admission::kFull: return connection->turn_away(turned_away_503);
+      case Admission::kIn:
+        return connection->start();
+      case Admission::kAddressFull:
+        return connection->turn_away(turned_away_429);
+      case Admission::kFull:
+        return connection->turn_away(turned_away_503);
     }
   });
 }

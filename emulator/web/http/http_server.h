@@ -35,8 +35,8 @@ struct HttpLimits {
   // carries every caller behind it (those are told apart by the sign-in's
   // limits); the cap in all still does.
   std::function<bool(const std::string& address)> uncapped;
-  unsigned handler_threads = 32;             // handlers at work at once
-  unsigned io_threads = 4;                   // event-loop threads kept free of handlers
+  unsigned handler_threads = 32;  // handlers at work at once
+  unsigned io_threads = 4;        // event-loop threads kept free of handlers
 };
 
 class HttpServer {

@@ -89,7 +89,8 @@ std::multimap<std::string, std::string> form_fields(const Request& req) {
       const std::string_view line = head.substr(0, end);
       head.remove_prefix(std::min(end + 2, head.size()));
       const std::size_t colon = line.find(':');
-      if (colon == std::string_view::npos || !same_text(trimmed(line.substr(0, colon)), "Content-Disposition")) continue;
+      if (colon == std::string_view::npos || !same_text(trimmed(line.substr(0, colon)), "Content-Disposition"))
+        continue;
       const std::string_view value = line.substr(colon + 1);
       if (!same_text(trimmed(value.substr(0, value.find(';'))), "form-data")) continue;
       const auto params = parameters(value);

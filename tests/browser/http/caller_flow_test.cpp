@@ -2,8 +2,8 @@
 // entry points run in one change of the store (and so one take of the host
 // lock), and a change that cannot be kept ends the slot with its error. The
 // module is the real brenvik.so over a copy of the registration example.
-#include "emulator/core/memory_store.h"
 #include "emulator/web/caller_flow.h"
+#include "emulator/core/memory_store.h"
 #include "platform/dos_path.h"
 #include "tests/support/temp_folder.h"
 

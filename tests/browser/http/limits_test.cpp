@@ -132,15 +132,16 @@ int status_of(const std::string& response) {
   return response.rfind("HTTP/1.", 0) == 0 && response.size() > 12 ? std::stoi(response.substr(9, 3)) : 0;
 }
 
-const char* const kSecurityHeaders[] = {"Content-Security-Policy: default-src 'none'", "X-Content-Type-Options: nosniff",
-                                        "X-Frame-Options: DENY", "Referrer-Policy: no-referrer",
-                                        "Cache-Control: no-store"};
+const char* const kSecurityHeaders[] = {"Content-Security-Policy: default-src 'none'",
+                                        "X-Content-Type-Options: nosniff", "X-Frame-Options: DENY",
+                                        "Referrer-Policy: no-referrer", "Cache-Control: no-store"};
 
 // A refusal as a caller must see it: the status, every security header, a
 // page of the site with a way back, and no path of the host.
 void expect_refusal_page(const std::string& response, int status, const std::string& id) {
   EXPECT_EQ(status_of(response), status) << id << "\n" << response.substr(0, 400);
-  for (const char* header : kSecurityHeaders) EXPECT_NE(response.find(header), std::string::npos) << id << ": " << header;
+  for (const char* header : kSecurityHeaders)
+    EXPECT_NE(response.find(header), std::string::npos) << id << ": " << header;
   EXPECT_NE(response.find("<link rel=\"stylesheet\" href=\"/static/dialog.css\">"), std::string::npos) << id;
   EXPECT_NE(response.find("<a href=\"/\">Back to the start</a>"), std::string::npos) << id;
   EXPECT_EQ(response.find(fs::temp_directory_path().string()), std::string::npos) << id;
@@ -249,7 +250,8 @@ TEST_F(Limited, ResponsesThatAreNoErrorCarryTheSecurityHeadersToo) {
       {"see other", opened, 303}, {"page", dialog, 200}, {"static file", css, 200}};
   for (const auto& [id, response, status] : kCases) {
     EXPECT_EQ(status_of(response), status) << id;
-    for (const char* header : kSecurityHeaders) EXPECT_NE(response.find(header), std::string::npos) << id << ": " << header;
+    for (const char* header : kSecurityHeaders)
+      EXPECT_NE(response.find(header), std::string::npos) << id << ": " << header;
   }
 }
 
@@ -357,7 +359,8 @@ TEST_F(Limited, ANamedProxyIsNotHeldToTheCapPerAddress) {
     busy.back()->send("GET / HTTP/1.1\r\nX-Half: ");
   }
   std::this_thread::sleep_for(200ms);
-  for (const auto& connection : busy) EXPECT_FALSE(connection->closed_by_server(100ms)) << "held to the cap per address";
+  for (const auto& connection : busy)
+    EXPECT_FALSE(connection->closed_by_server(100ms)) << "held to the cap per address";
   Raw refused(port_);
   EXPECT_EQ(status_of(refused.read_all(2000ms)), 503) << "the cap in all";
 }
@@ -386,7 +389,8 @@ TEST_F(Limited, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {
   raw.send("HEAD /static/dialog.js HTTP/1.0\r\nHost: {host}\r\n\r\n");
   const std::string head = raw.read_all(2000ms);
   EXPECT_EQ(status_of(head), 200);
-  EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "") << "a HEAD answer has no body, and HTTP/1.0 ends the connection";
+  EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "")
+      << "a HEAD answer has no body, and HTTP/1.0 ends the connection";
 }
 
 TEST_F(Limited, AStopBeforeTheServerRunsIsKept) {
@@ -407,7 +411,8 @@ TEST(RunUntilSignalled, AnExceptionFromRunEndsTheWaiterAndIsPassedOn) {
   EXPECT_THROW(ventarw::web::run_until_signalled(
                    signals, [] { throw std::runtime_error("the loop failed"); }, [&] { stopped = true; }),
                std::runtime_error);
-  ventarw::web::run_until_signalled(signals, [] {}, [&] { stopped = true; });
+  ventarw::web::run_until_signalled(
+      signals, [] {}, [&] { stopped = true; });
   EXPECT_FALSE(stopped) << "no signal came, so nothing was stopped";
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -493,7 +498,8 @@ TEST(Multipart, FieldsAreReadAsABrowserSendsThem) {
   };
   const std::string body =
       "--XyZ\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\nabc\r\n"
-      "--XyZ\r\ncontent-disposition: form-data; name=\"text\"\r\nContent-Type: text/plain\r\n\r\nline one\r\n--Xy\r\n\r\n"
+      "--XyZ\r\ncontent-disposition: form-data; name=\"text\"\r\nContent-Type: text/plain\r\n\r\nline "
+      "one\r\n--Xy\r\n\r\n"
       "--XyZ\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"a.txt\"\r\n\r\nfile bytes\r\n"
       "--XyZ\r\nContent-Disposition: form-data; name=\"none\"; filename=\"\"\r\n\r\n\r\n"
       "--XyZ\r\nContent-Disposition: form-data; name=\"pick\"\r\n\r\n1\r\n"

@@ -172,9 +172,9 @@ TEST(DialogForm, FieldsThatDoNotFitAreRefused) {
   };
   for (const Case& c : kCases) EXPECT_THROW(read_form(d, {{c.name, c.value}}), FormError) << c.id;
   // Columns: id, close value.
-  const std::pair<const char*, const char*> kCloses[] = {{"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
-  for (const auto& [id, value] : kCloses)
-    EXPECT_THROW(end_code_from_form(d, {{kCloseField, value}}), FormError) << id;
+  const std::pair<const char*, const char*> kCloses[] = {
+      {"no such button", "2"}, {"not a number", "OK"}, {"empty", ""}};
+  for (const auto& [id, value] : kCloses) EXPECT_THROW(end_code_from_form(d, {{kCloseField, value}}), FormError) << id;
 }
 
 TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
@@ -204,8 +204,7 @@ TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
     d.add_item(ItemKind::Button, 1, {}, 0, c.bytes + "*");
     const std::string html = dialog_form_html(d, CodePage::named(c.page), "t", "d");
     for (const char* end : {"</h1>", "!</label>", "?</textarea>", ".</option>", ";</span>", "*</button>"})
-      EXPECT_NE(html.find(c.shown + end), std::string::npos)
-          << c.page << " " << end << "\n" << html;
+      EXPECT_NE(html.find(c.shown + end), std::string::npos) << c.page << " " << end << "\n" << html;
   }
 }
 
@@ -343,7 +342,8 @@ TEST(DialogPage, EnterClosesWithOkWhateverButtonTheScriptMadeFirst) {
   const std::regex first_button("<button type=\"submit\"[^>]*>");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(html, m, first_button));
-  EXPECT_EQ(m.str(), "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" disabled tabindex=\"-1\" hidden>")
+  EXPECT_EQ(m.str(),
+            "<button type=\"submit\" class=\"default\" name=\"close\" value=\"1\" disabled tabindex=\"-1\" hidden>")
       << "without OK, Enter closes nothing";
   d.add_item(ItemKind::Button, 1, {100, 80, 40, 15}, 0, "OK");
   html = dialog_form_html(d, CodePage::named("1252"), "", "");

@@ -288,7 +288,10 @@ TEST_F(Served, SignInFailuresLookAlikeWhicheverHalfIsWrong) {
   serve_registration();
   // Columns: user id, password.
   const std::pair<const char*, const char*> kWrong[] = {
-      {"57", "wrong"}, {"58", kPassword}, {"x", kPassword}, {"", ""},
+      {"57", "wrong"},
+      {"58", kPassword},
+      {"x", kPassword},
+      {"", ""},
   };
   std::string first_error;
   for (const auto& [id, password] : kWrong) {
@@ -362,10 +365,9 @@ TEST_F(Served, AMessageBoxIsShownToTheCaller) {
   fs::remove_all(work_.native("c/RESULTS"));
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
-  const WebClient::Reply shown =
-      ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
-                                      {"dialog", WebClient::value_of(page, "dialog")},
-                                      {"close", "1"}});
+  const WebClient::Reply shown = ann.post_and_follow(
+      "/dialog",
+      {{"token", WebClient::value_of(page, "token")}, {"dialog", WebClient::value_of(page, "dialog")}, {"close", "1"}});
   EXPECT_NE(shown.body.find("Can&#39;t Open File"), std::string::npos) << shown.body;
   EXPECT_NE(shown.body.find("RESULTS\\57.1"), std::string::npos) << shown.body;
   const WebClient::Reply after = ann.post_and_follow("/message", {{"token", WebClient::value_of(page, "token")}});
@@ -392,7 +394,8 @@ TEST_F(Served, ALatin1QuestionnaireIsShownDecodedAndWritesTheBytesRunWrites) {
   serve(kCodePageFixture.string(), "C:\\CAFE.DLG,C:\\CAFE.RES");
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
-  EXPECT_NE(page.find("<h1 class=\"caption\" id=\"caption\">Kaf\xC3\xA9 i Troms\xC3\xB8</h1>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<h1 class=\"caption\" id=\"caption\">Kaf\xC3\xA9 i Troms\xC3\xB8</h1>"), std::string::npos)
+      << page;
   EXPECT_NE(page.find(">Caf\xC3\xA9:</label>"), std::string::npos);
   EXPECT_NE(page.find("data-code-page=\"code page 1252\""), std::string::npos);
   ASSERT_NE(option_of(page, 2, "Troms\xC3\xB8 caf\xC3\xA9"), "") << page;
@@ -409,10 +412,13 @@ TEST_F(Served, ATextTheCodePageCannotHoldComesBackAtItsBoxAndNothingIsSent) {
   // "Ω" (U+03A9) is not in 1252.
   const WebClient::Reply again = ann.post_and_follow("/dialog", cafe_form(page, "Troms\xC3\xB8 \xCE\xA9"));
   EXPECT_FALSE(answers_written());
-  EXPECT_NE(again.body.find("&quot;\xCE\xA9&quot; (U+03A9) is not in code page 1252</p>"), std::string::npos) << again.body;
+  EXPECT_NE(again.body.find("&quot;\xCE\xA9&quot; (U+03A9) is not in code page 1252</p>"), std::string::npos)
+      << again.body;
   EXPECT_EQ(WebClient::control(again.body, 1)["aria-invalid"], "true");
-  EXPECT_NE(again.body.find(">\nTroms\xC3\xB8 \xCE\xA9</textarea>"), std::string::npos) << "the box shows what was typed";
-  EXPECT_EQ(WebClient::value_of(again.body, "dialog"), WebClient::value_of(page, "dialog")) << "the dialog is still open";
+  EXPECT_NE(again.body.find(">\nTroms\xC3\xB8 \xCE\xA9</textarea>"), std::string::npos)
+      << "the box shows what was typed";
+  EXPECT_EQ(WebClient::value_of(again.body, "dialog"), WebClient::value_of(page, "dialog"))
+      << "the dialog is still open";
 
   const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(again.body, "Troms\xC3\xB8 caf\xC3\xA9"));
   EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
@@ -447,16 +453,18 @@ TEST_F(Served, UnderUtf8ABoxCountsBytesAndCutsNoCharacterInTwo) {
 struct IncompleteCase {
   const char* id;
   const char* argline;
-  bool answers;         // the caller closes a dialog with OK first
+  bool answers;  // the caller closes a dialog with OK first
   const char* dos_name;
-  const char* log;      // after "ventarw: caller 57: "; {c} stands for drive C:'s folder
+  const char* log;  // after "ventarw: caller 57: "; {c} stands for drive C:'s folder
 };
 const IncompleteCase kIncomplete[] = {
     {"dialog_script_missing", "C:\\MISSING.DLG,C:\\M.RES", false, "C:\\MISSING.DLG",
      "the dialog script C:\\MISSING.DLG cannot be opened: {c}/MISSING.DLG: no such file or directory\n"
-     "ventarw: caller 57: no dialog was built for the argument line \"C:\\MISSING.DLG,C:\\M.RES\" (PLUGPROCESS returned 2)\n"},
+     "ventarw: caller 57: no dialog was built for the argument line \"C:\\MISSING.DLG,C:\\M.RES\" (PLUGPROCESS "
+     "returned 2)\n"},
     {"answers_folder_missing", "C:\\M.DLG,C:\\M.RES", true, "C:\\NO\\ANSWERS.TXT",
-     "the answers file C:\\NO\\ANSWERS.TXT cannot be opened for writing: {c}/NO/ANSWERS.TXT: no such file or directory\n"
+     "the answers file C:\\NO\\ANSWERS.TXT cannot be opened for writing: {c}/NO/ANSWERS.TXT: no such file or "
+     "directory\n"
      "ventarw: caller 57: the dialog for the argument line \"C:\\M.DLG,C:\\M.RES\" was closed with OK, and nothing was "
      "written: no text reached an answers file and no user record changed\n"},
 };
@@ -480,8 +488,8 @@ TEST_P(ServedIncomplete, TellsTheCallerItCouldNotBeCompletedAndTheSysopWhy) {
   EXPECT_EQ(done.body.find("Thank you"), std::string::npos) << done.body;
   EXPECT_EQ(done.body.find(c.dos_name), std::string::npos) << "the board's file names stay in the log";
   EXPECT_EQ(done.body.find(work_.path().string()), std::string::npos) << "the host's folders stay in the log";
-  for (const char* header : {"Content-Security-Policy", "X-Content-Type-Options", "X-Frame-Options", "Referrer-Policy",
-                             "Cache-Control"})
+  for (const char* header :
+       {"Content-Security-Policy", "X-Content-Type-Options", "X-Frame-Options", "Referrer-Policy", "Cache-Control"})
     EXPECT_EQ(done.headers.count(header), 1u) << header;
   server_->stop();
   runner_.join();
@@ -499,9 +507,9 @@ TEST_F(Served, ScriptTextInTheLogShowsItsControlCharactersEscaped) {
   serve("registration", "C:\\M.DLG,C:\\M.RES");
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
-  ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
-                                  {"dialog", WebClient::value_of(page, "dialog")},
-                                  {"close", "1"}});
+  ann.post_and_follow(
+      "/dialog",
+      {{"token", WebClient::value_of(page, "token")}, {"dialog", WebClient::value_of(page, "dialog")}, {"close", "1"}});
   server_->stop();
   runner_.join();
   EXPECT_NE(log_.str().find("ventarw: message box \"Can't Open File\" for caller 57: C:\\NO\\033[2J\xc3\xa9\\57.1\n"),
@@ -515,10 +523,11 @@ TEST_F(Served, APageAfterAFailedChainNamesNoPathOfTheHost) {
   serve("registration", "C:\\M.DLG,C:\\M.RES");
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
-  const WebClient::Reply done = ann.post_and_follow("/dialog", {{"token", WebClient::value_of(page, "token")},
-                                                                {"dialog", WebClient::value_of(page, "dialog")},
-                                                                {"close", "1"}});
-  EXPECT_NE(done.body.find("This questionnaire could not be completed. The sysop has been told."), std::string::npos) << done.body;
+  const WebClient::Reply done = ann.post_and_follow(
+      "/dialog",
+      {{"token", WebClient::value_of(page, "token")}, {"dialog", WebClient::value_of(page, "dialog")}, {"close", "1"}});
+  EXPECT_NE(done.body.find("This questionnaire could not be completed. The sysop has been told."), std::string::npos)
+      << done.body;
   const fs::path module_folder = fs::path(BRENVIK_MODULE_FILE).parent_path();
   for (const fs::path& path : {module_folder, module_folder.parent_path(), work_.path()})
     EXPECT_EQ(done.body.find(path.string()), std::string::npos) << path << " shown in\n" << done.body;

@@ -255,8 +255,8 @@ TEST_F(Limiter, WhenNoRecordMayGoANewIdIsRefusedNotALockDropped) {
 std::string quick_hash(const char* password) {
   if (sodium_init() < 0) std::abort();
   char out[crypto_pwhash_STRBYTES] = {};
-  if (crypto_pwhash_str_alg(out, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
-                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+  if (crypto_pwhash_str_alg(out, password, std::strlen(password), crypto_pwhash_OPSLIMIT_MIN,
+                            crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13) != 0)
     std::abort();
   return out;
 }
@@ -420,8 +420,7 @@ TEST(ClientAddress, OnlyANamedProxyForwardsTheCallersAddress) {
       {"peer as mapped v6",           "::ffff:127.0.0.1", {"198.51.100.1"},          {},                                 "198.51.100.1"},
       // clang-format on
   };
-  for (const Case& c : kCases)
-    EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded}), c.key) << c.id;
+  for (const Case& c : kCases) EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded}), c.key) << c.id;
   EXPECT_THROW(TrustedProxies({"proxy.example"}), std::invalid_argument);
 }
 
@@ -474,7 +473,12 @@ TEST(RequestGuardTest, PostsFromOtherSitesAndForeignHostsUnderOpenAreRefused) {
 }
 
 TEST(RequestGuardTest, BehindANamedProxyTheForwardedHostIsTheNameAskedFor) {
-  const RequestFacts request{"POST", 8080, "127.0.0.1:8080", "https://board.example", "", "board.example",
+  const RequestFacts request{"POST",
+                             8080,
+                             "127.0.0.1:8080",
+                             "https://board.example",
+                             "",
+                             "board.example",
                              Peer{"127.0.0.1", {"198.51.100.1"}, {}}};
   EXPECT_FALSE(RequestGuard(false, TrustedProxies({"127.0.0.1"})).refusal(request)) << "named proxy";
   EXPECT_TRUE(RequestGuard(false, TrustedProxies{}).refusal(request)) << "anyone's X-Forwarded-Host is not taken";

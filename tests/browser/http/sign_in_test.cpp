@@ -121,7 +121,8 @@ class SignInServed : public ::testing::Test {
 
 // The registration dialog closed with OK and its defaults.
 WebClient::Fields ok_form(const std::string& page) {
-  return {{"token", WebClient::value_of(page, "token")}, {"dialog", WebClient::value_of(page, "dialog")}, {"close", "1"}};
+  return {
+      {"token", WebClient::value_of(page, "token")}, {"dialog", WebClient::value_of(page, "dialog")}, {"close", "1"}};
 }
 
 bool says_how_long(const std::string& page) {
@@ -135,7 +136,8 @@ TEST_F(SignInServed, AnIdTypedWithLeadingZerosIsTheLockedId) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(try_sign_in(client, token, "60", "guess").status, 401) << i;
   // Columns: id, the user id as typed.
   const std::pair<const char*, const char*> kTyped[] = {
-      {"as locked", "60"}, {"one zero", "060"}, {"two zeros", "0060"}, {"zeros to the brim", "0000000060"}, {"blank", " 60"},
+      {"as locked", "60"}, {"one zero", "060"}, {"two zeros", "0060"}, {"zeros to the brim", "0000000060"},
+      {"blank", " 60"},
   };
   for (const auto& [id, typed] : kTyped) {
     const WebClient::Reply reply = try_sign_in(client, token, typed, kPassword);
@@ -199,10 +201,10 @@ int post_from(const std::string& source, int port, const std::string& cookie, co
   for (const auto& [name, value] : fields)
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
   body += "--" + boundary + "--\r\n";
-  const std::string request = "POST /signin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                              "\r\nCookie: ventarw_signin=" + cookie +
-                              "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  const std::string request =
+      "POST /signin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: ventarw_signin=" + cookie +
+      "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in from{};
   from.sin_family = AF_INET;
@@ -249,9 +251,9 @@ TEST_F(SignInServed, AFloodOfOverLongPasswordsFromManyAddressesKeepsALock) {
       for (int a = next++; a < kAddresses; a = next++) {
         const std::string source = "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
         for (int i = 0; i < kIdsEach; ++i) {
-          const int status = post_from(source, port_, cookie,
-                                       {{"token", token}, {"user", std::to_string(100000 + a * kIdsEach + i)},
-                                        {"password", too_long}});
+          const int status = post_from(
+              source, port_, cookie,
+              {{"token", token}, {"user", std::to_string(100000 + a * kIdsEach + i)}, {"password", too_long}});
           if (status == 401) ++refused;
           if (status < 0) ++lost;
         }

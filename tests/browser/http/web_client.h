@@ -41,7 +41,8 @@ class WebClient {
 
   bool sign_in(const std::string& user, const std::string& password) {
     const Reply form = get("/signin");
-    const Reply reply = post("/signin", {{"token", value_of(form.body, "token")}, {"user", user}, {"password", password}});
+    const Reply reply =
+        post("/signin", {{"token", value_of(form.body, "token")}, {"user", user}, {"password", password}});
     return reply.status == 303 && cookies_.count("ventarw_session") == 1;
   }
 
@@ -64,7 +65,8 @@ class WebClient {
     for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
       const std::string attributes = (*it)[2].str();
       std::map<std::string, std::string> found;
-      for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute); a != std::sregex_iterator(); ++a)
+      for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute); a != std::sregex_iterator();
+           ++a)
         found[(*a)[1].str()] = (*a)[2].str();
       if (found["data-item"] == std::to_string(item)) return found;
     }

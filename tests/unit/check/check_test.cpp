@@ -19,31 +19,42 @@ using ventarw::check::Finding;
 
 // A dialog with every answerable kind, and a result script reading each.
 const Lines kDialog = {
-    "DS,1,10,10,200,200,Clean",    "EB,1,1,1,100,60,1,UD,FIRST", "EB,2,1,20,100,60,3",
-    "CB,3,1,40,50,1,Box",          "GS",                         "RB,4,1,50,50,1,A",
-    "RB,5,1,60,50,1,B",            "GE",                         "LB,6,1,70,50,40,C:\\S.LST",
-    "LM,7,1,80,50,40,C:\\S.LST",   "CL,8,1,90,50,40,C:\\U.LST",  "UI,1,100,50,NAME",
-    "SI,1,110,50,TODAYSDATE",      "LT,1,120,90,1,Hello",        "BS,10,150,OK,OK",
+    "DS,1,10,10,200,200,Clean",
+    "EB,1,1,1,100,60,1,UD,FIRST",
+    "EB,2,1,20,100,60,3",
+    "CB,3,1,40,50,1,Box",
+    "GS",
+    "RB,4,1,50,50,1,A",
+    "RB,5,1,60,50,1,B",
+    "GE",
+    "LB,6,1,70,50,40,C:\\S.LST",
+    "LM,7,1,80,50,40,C:\\S.LST",
+    "CL,8,1,90,50,40,C:\\U.LST",
+    "UI,1,100,50,NAME",
+    "SI,1,110,50,TODAYSDATE",
+    "LT,1,120,90,1,Hello",
+    "BS,10,150,OK,OK",
 };
 const Lines kResult = {
-    "R,T,C:\\OUT.TXT", "LT,Name: ", "EB,1", "EL,1", "EB,2", "EL,1", "CB,3,yes,no", "RB,4,2,a,b", "LB,6,C:\\S.LST",
-    "LM,7,C:\\S.LST",  "CL,8",      "UI,ID", "SI,SYSTEMNAME", "SV,CITY,EB,1", "AV,BALANCE,5", "EL,1",
+    "R,T,C:\\OUT.TXT", "LT,Name: ",      "EB,1", "EL,1",  "EB,2",          "EL,1",         "CB,3,yes,no",  "RB,4,2,a,b",
+    "LB,6,C:\\S.LST",  "LM,7,C:\\S.LST", "CL,8", "UI,ID", "SI,SYSTEMNAME", "SV,CITY,EB,1", "AV,BALANCE,5", "EL,1",
 };
 
 struct CheckCase {
   const char* id;
-  Lines dialog;  // empty: the clean dialog
-  Lines result;  // empty: the clean result script
+  Lines dialog;                       // empty: the clean dialog
+  Lines result;                       // empty: the clean result script
   std::vector<std::string> expected;  // "D:line:code", "R:line:code", or another script's "NAME:line:code"
   const char* says = "";              // a text one of the findings holds
 };
 
 // A questionnaire chained to, and one that chains back to the first.
 const Lines kPage2 = {"DS,1,10,10,200,200,Page 2", "XB,1", "BS,10,150,OK,OK"};
-const Lines kPage2Result = {"P2,T,C:\\OUT.TXT", "CN,brenvik.dll,\"C:\\D.DLG,C:\\D.RES\"", "CN,BRENVIK,\"C:\\P2.DLG,C:\\P2.RES\""};
+const Lines kPage2Result = {"P2,T,C:\\OUT.TXT", "CN,brenvik.dll,\"C:\\D.DLG,C:\\D.RES\"",
+                            "CN,BRENVIK,\"C:\\P2.DLG,C:\\P2.RES\""};
 // Three radio buttons, for a result line that gives two texts.
-const Lines kRadios = {"DS,1,10,10,200,200,R", "GS", "RB,1,1,1,50,1,A", "RB,2,1,10,50,1,B", "RB,3,1,20,50,1,C", "GE",
-                       "BS,10,150,OK,OK"};
+const Lines kRadios = {"DS,1,10,10,200,200,R", "GS", "RB,1,1,1,50,1,A", "RB,2,1,10,50,1,B",
+                       "RB,3,1,20,50,1,C",     "GE", "BS,10,150,OK,OK"};
 
 Lines with(Lines lines, std::size_t at, const std::string& line) {
   if (at < lines.size())
@@ -176,15 +187,18 @@ class CheckTest : public ::testing::Test {
   std::vector<std::string> labels(const std::vector<Finding>& findings) {
     std::vector<std::string> got;
     for (const Finding& f : findings) {
-      const std::string file = f.file == "C:\\D.DLG" ? "D" : f.file == "C:\\D.RES" ? "R" : f.file.empty() ? "A" : f.file;
+      const std::string file = f.file == "C:\\D.DLG"   ? "D"
+                               : f.file == "C:\\D.RES" ? "R"
+                               : f.file.empty()        ? "A"
+                                                       : f.file;
       got.push_back(file + ":" + std::to_string(f.line) + ":" + f.code);
       lines.push_back(ventarw::check::format_finding(f));
     }
     return got;
   }
   bool says(const std::string& text) const {
-    return text.empty() ||
-           std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return text.empty() || std::any_of(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
   void write(const std::string& name, const Lines& lines_) {
     std::string bytes;
@@ -239,7 +253,8 @@ TEST_P(ArglineTest, ReadsTheScriptsAsTheModuleDoes) {
   write("D.DLG", kDialog);
   write(std::string(76, 'F'), kDialog);
   write("D.RES", kResult);
-  EXPECT_EQ(labels(ventarw::check::check_argument_line(c.argline, options)), c.expected) << ::testing::PrintToString(lines);
+  EXPECT_EQ(labels(ventarw::check::check_argument_line(c.argline, options)), c.expected)
+      << ::testing::PrintToString(lines);
 }
 
 // The two names become one argument line for run: it too is read within
@@ -251,8 +266,9 @@ TEST_F(CheckTest, TwoNamesAreHeldToTheArgumentLinesLimits) {
             (std::vector<std::string>{"A:0:argline-long"}))
       << ::testing::PrintToString(lines);
   lines.clear();
-  EXPECT_EQ(labels(ventarw::check::check_scripts("C:\\" + std::string(78, 'F'), "C:\\D.RES", options)),
-            (std::vector<std::string>{"A:0:argline-long", "A:0:field-cut", "C:\\" + std::string(78, 'F') + ":0:no-script"}))
+  EXPECT_EQ(
+      labels(ventarw::check::check_scripts("C:\\" + std::string(78, 'F'), "C:\\D.RES", options)),
+      (std::vector<std::string>{"A:0:argline-long", "A:0:field-cut", "C:\\" + std::string(78, 'F') + ":0:no-script"}))
       << ::testing::PrintToString(lines);
 }
 
@@ -280,10 +296,11 @@ TEST_F(CheckTest, FindingsNameTheFileOnThisMachine) {
   {
     CurrentFolder here(folder.path().parent_path());
     EXPECT_EQ(ventarw::check::shown_path("C:\\D.DLG"), (folder.path().filename() / "D.DLG").string());
-    EXPECT_EQ(ventarw::check::format_finding(ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options)[0]),
-              (folder.path().filename() / "D.DLG").string() +
-                  ":14: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code] "
-                  "(C:\\D.DLG)");
+    EXPECT_EQ(
+        ventarw::check::format_finding(ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options)[0]),
+        (folder.path().filename() / "D.DLG").string() +
+            ":14: warning: unknown command code \"XB\": the line is skipped (did you mean \"EB\"?) [unknown-code] "
+            "(C:\\D.DLG)");
   }
   EXPECT_EQ(ventarw::check::shown_path("Q:\\D.DLG"), "");  // an unmapped drive reaches no file
   EXPECT_EQ(ventarw::check::shown_path("C:\\NUL"), "");

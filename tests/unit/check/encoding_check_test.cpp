@@ -66,7 +66,10 @@ TEST_P(EncodingCheck, NamesTheLineWhoseBytesAreNotTextOfTheCodePage) {
   for (const Finding& f : ventarw::check::check_scripts("C:\\D.DLG", "C:\\D.RES", options)) {
     lines.push_back(ventarw::check::format_finding(f));
     if (f.code != "code-page" && f.code != "utf-8-text") continue;  // list order and the like are not ours
-    got.push_back((f.file == "C:\\D.DLG" ? "D:" : f.file == "C:\\D.RES" ? "R:" : "L:") + std::to_string(f.line) + ":" + f.code);
+    got.push_back((f.file == "C:\\D.DLG"   ? "D:"
+                   : f.file == "C:\\D.RES" ? "R:"
+                                           : "L:") +
+                  std::to_string(f.line) + ":" + f.code);
     if (got.size() == 1) {
       EXPECT_NE(f.message.find(c.message), std::string::npos) << f.message;
     }

@@ -186,8 +186,9 @@ TEST(CodePage, SpellingsOfTheSettingAreFoundAndOthersAreRefused) {
   try {
     CodePage::named("CP999");
   } catch (const CodePageError& e) {
-    EXPECT_STREQ(e.what(), "\"CP999\" is no code page ventarw knows; give 437, 850, 852, 860, 863, 865, 866, 1250, 1251, "
-                           "1252 or UTF-8");
+    EXPECT_STREQ(e.what(),
+                 "\"CP999\" is no code page ventarw knows; give 437, 850, 852, 860, 863, 865, 866, 1250, 1251, "
+                 "1252 or UTF-8");
   }
 }
 

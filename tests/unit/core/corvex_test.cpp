@@ -20,12 +20,9 @@ TEST_F(Corvex, AddsToNumericFieldsWithTheirWidth) {
     std::uint16_t total_call;
   };
   const Case cases[] = {
-      {"[set(user,20,\"BALANCE+25\")]", 20, 125, 0},
-      {"[set(user,20,\"TOTALCALL+7\")]", 20, 125, 7},
-      {"[set(user,-57,\"BALANCE+2\")]", 0xFFFFFFC7, 1, 65530},
-      {"[set(user,-57,\"TOTALCALL+10\")]", 0xFFFFFFC7, 1, 4},
-      {"[set(user,20,\"BALANCE+4294967296\")]", 20, 125, 7},
-      {"[set(user,20,\"BALANCE+0\")]", 20, 125, 7},
+      {"[set(user,20,\"BALANCE+25\")]", 20, 125, 0},           {"[set(user,20,\"TOTALCALL+7\")]", 20, 125, 7},
+      {"[set(user,-57,\"BALANCE+2\")]", 0xFFFFFFC7, 1, 65530}, {"[set(user,-57,\"TOTALCALL+10\")]", 0xFFFFFFC7, 1, 4},
+      {"[set(user,20,\"BALANCE+4294967296\")]", 20, 125, 7},   {"[set(user,20,\"BALANCE+0\")]", 20, 125, 7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VNCORVEXEXECUTE(h(), c.command), 0) << c.command;

@@ -28,14 +28,10 @@ TEST(HostDate, IsoTexts) {
     std::optional<DateTime> value;
   };
   const Case cases[] = {
-      {"2026-12-22", false, DateTime{2026, 12, 22}},
-      {"2024-02-29", false, DateTime{2024, 2, 29}},
-      {"2025-02-29", false, std::nullopt},
-      {"2026-1-22", false, std::nullopt},
-      {"2026-12-22 ", false, std::nullopt},
-      {"2026-12-22T14:05:09", true, DateTime{2026, 12, 22, 14, 5, 9}},
-      {"2026-12-22T24:00:00", true, std::nullopt},
-      {"2026-12-22 14:05:09", true, std::nullopt},
+      {"2026-12-22", false, DateTime{2026, 12, 22}}, {"2024-02-29", false, DateTime{2024, 2, 29}},
+      {"2025-02-29", false, std::nullopt},           {"2026-1-22", false, std::nullopt},
+      {"2026-12-22 ", false, std::nullopt},          {"2026-12-22T14:05:09", true, DateTime{2026, 12, 22, 14, 5, 9}},
+      {"2026-12-22T24:00:00", true, std::nullopt},   {"2026-12-22 14:05:09", true, std::nullopt},
       {"2026-12-22T14:05", true, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -111,11 +111,13 @@ TEST_F(BrenvikModule, BroadcastsShowTheNamesAsLastSaved) {
     std::function<void(ventarw::Host&, ventarw::Store&, ventarw::Slot&)> rename;
   };
   const Case cases[] = {
-      {"SV in Ann's slot", [](ventarw::Host& h, ventarw::Store&, ventarw::Slot& ann) {
+      {"SV in Ann's slot",
+       [](ventarw::Host& h, ventarw::Store&, ventarw::Slot& ann) {
          ventarw::Host::CurrentSlot current(h, ann);
          VNSETUSERFIRST(ann.handle(), "Anna");
        }},
-      {"the record saved to the store", [](ventarw::Host&, ventarw::Store& records, ventarw::Slot&) {
+      {"the record saved to the store",
+       [](ventarw::Host&, ventarw::Store& records, ventarw::Slot&) {
          ventarw::UserRecord record = *records.find_user(20);
          record.FIRST = "Anna";
          records.save_user(record);
@@ -141,7 +143,8 @@ TEST_F(BrenvikModule, BroadcastsShowTheNamesAsLastSaved) {
     ventarw::Slot& seconds = runner.open(20, "missing.dlg,missing.res");
     runner.start(seconds, module);
     EXPECT_EQ(firsts(seconds), (std::vector<std::string>{"Anna 20", "Anna 20"})) << c.id << ": the roll call";
-    EXPECT_EQ(firsts(anns), (std::vector<std::string>{"Anna 20", "Ann 20"})) << c.id << ": the enter, then the own roll call";
+    EXPECT_EQ(firsts(anns), (std::vector<std::string>{"Anna 20", "Ann 20"}))
+        << c.id << ": the enter, then the own roll call";
     runner.close(seconds);
     runner.close(anns);
   }

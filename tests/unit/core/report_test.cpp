@@ -38,8 +38,9 @@ TEST(SlotReport, ACutArgumentLineShowsWhatIsLost) {
   r.kind = ReportKind::ArgLineCut;
   r.name = "A.DLG,B.RES";
   r.kept = 8;
-  EXPECT_EQ(ventarw::report_text(r),
-            "the argument line \"A.DLG,B.RES\" is 11 characters, and the module reads only the first 8: \"RES\" is cut off");
+  EXPECT_EQ(
+      ventarw::report_text(r),
+      "the argument line \"A.DLG,B.RES\" is 11 characters, and the module reads only the first 8: \"RES\" is cut off");
 }
 
 TEST(SlotReport, TheFirstVerdictThatIsNotDoneIsTheSlots) {

@@ -9,8 +9,8 @@
 #include "emulator/core/slot_runner.h"
 #include "host_fixture.h"
 #include "platform/winapi.h"
-#include "tests/unit/core/fixtures/fixture_module.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/core/fixtures/fixture_module.h"
 
 #include <thread>
 
@@ -145,7 +145,8 @@ TEST_F(Runner, ReportsAModuleThatShowedNoDialogOrWroteNothingOnOk) {
       // clang-format on
   };
   for (const Case& c : cases) {
-    const auto runs = runner.run(20, c.argline, fixture, [&](ventarw::Slot&, ventarw::Dialog&, unsigned) { return c.end_code; });
+    const auto runs =
+        runner.run(20, c.argline, fixture, [&](ventarw::Slot&, ventarw::Dialog&, unsigned) { return c.end_code; });
     std::vector<std::vector<ReportKind>> seen;
     for (const ventarw::ModuleRun& run : runs) {
       seen.emplace_back();
@@ -178,7 +179,8 @@ TEST(Broadcast, RecordLayout) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&r[9]), "Ann");
   EXPECT_STREQ(reinterpret_cast<const char*>(&r[30]), "");
   EXPECT_STREQ(reinterpret_cast<const char*>(&r[51]), "Lee");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[72])), std::string("handle-that-is-much-longer-than-forty-characters").substr(0, 40));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[72])),
+            std::string("handle-that-is-much-longer-than-forty-characters").substr(0, 40));
   EXPECT_EQ(ventarw::leave_message(-2), (std::vector<std::uint8_t>{3, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 

@@ -9,7 +9,7 @@ using Lines = std::vector<std::string>;
 struct BuildCase {
   const char* id;
   Lines script;
-  Lines calls;             // after the argument line; VNEXECDIALOG included when reached
+  Lines calls;  // after the argument line; VNEXECDIALOG included when reached
   std::uint16_t result = 0;
 };
 

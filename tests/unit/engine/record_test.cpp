@@ -70,7 +70,8 @@ TEST_F(RecordTest, UnknownNamesStoreNothing) {
 
 TEST_F(RecordTest, ChainRequestsTheModuleAndTheScriptGoesOn) {
   EXPECT_EQ(run({"CN,NEXT.DLL,survey2", "SV,CITY,LT,After", "CN,BRENVIK.DLL,\"C:\\P2.DLG,C:\\P2.RES\""}),
-            (Lines{"VNSLOTPLUGIN(\"NEXT.DLL\", \"survey2\")", "VNSLOTPLUGIN(\"BRENVIK.DLL\", \"C:\\\\P2.DLG,C:\\\\P2.RES\")"}));
+            (Lines{"VNSLOTPLUGIN(\"NEXT.DLL\", \"survey2\")",
+                   "VNSLOTPLUGIN(\"BRENVIK.DLL\", \"C:\\\\P2.DLG,C:\\\\P2.RES\")"}));
   EXPECT_EQ(record().CITY, "After");
   ASSERT_EQ(slot().chain.size(), 2u);
   EXPECT_EQ(slot().chain.front().module, "NEXT.DLL");

@@ -19,10 +19,18 @@ using ventarw::Dialog;
 // radio buttons 5 to 7 in one group, list box 8 over an unsorted file,
 // multiple-selection list 9, drop-down list 10.
 const Lines kDialog = {
-    "DS,1,10,10,200,200,W",        "EB,1,1,1,100,200,3",          "EB,4,1,1,100,200,1,TD,typed",
-    "CB,3,1,1,50,1,Box",           "GS",                          "RB,5,1,1,50,1,A",
-    "RB,6,1,1,50,1,B",             "RB,7,1,1,50,1,C",             "GE",
-    "LB,8,1,1,50,50,C:\\FRUIT.LST", "LM,9,1,1,50,50,C:\\COLOUR.LST", "CL,10,1,1,50,50,C:\\FRUIT.LST",
+    "DS,1,10,10,200,200,W",
+    "EB,1,1,1,100,200,3",
+    "EB,4,1,1,100,200,1,TD,typed",
+    "CB,3,1,1,50,1,Box",
+    "GS",
+    "RB,5,1,1,50,1,A",
+    "RB,6,1,1,50,1,B",
+    "RB,7,1,1,50,1,C",
+    "GE",
+    "LB,8,1,1,50,50,C:\\FRUIT.LST",
+    "LM,9,1,1,50,50,C:\\COLOUR.LST",
+    "CL,10,1,1,50,50,C:\\FRUIT.LST",
     "BS,1,100,OK,OK",
 };
 
@@ -114,7 +122,7 @@ TEST_F(WriterTest, AppendsRewritesOrWritesNoFileByOutputCode) {
     const char* header;
     const char* expected;  // OUT.TXT after two runs over "old"; null: untouched
   };
-  const Case cases[] = {{"H,t,C:\\OUT.TXT", "oldxx"}, {"H,To,C:\\OUT.TXT", "x"}, {"H,e,C:\\OUT.TXT", "x"},
+  const Case cases[] = {{"H,t,C:\\OUT.TXT", "oldxx"},  {"H,To,C:\\OUT.TXT", "x"},     {"H,e,C:\\OUT.TXT", "x"},
                         {"H, T,C:\\OUT.TXT", nullptr}, {"H,TT,C:\\OUT.TXT", nullptr}, {"H,N", nullptr}};
   for (const Case& c : cases) {
     folder.write("OUT.TXT", "old");

@@ -17,8 +17,16 @@ const Lines kDialog = {"DS,1,1,1,100,100,T", "EB,1,1,1,50,100,1,TD,typed", "CB,3
 
 // Writes on both sides of the record commands, flushed by EL in between.
 const Lines kBody = {
-    "LT,first", "EL,1", "EB,1", "EL,2", "SV,CITY,LT,Bergen", "AV,BALANCE,5",
-    "LT,after", "EL,1", "CN,NEXT.DLL,\"C:\\N.DLG,C:\\N.RES\"", "LT,last",
+    "LT,first",
+    "EL,1",
+    "EB,1",
+    "EL,2",
+    "SV,CITY,LT,Bergen",
+    "AV,BALANCE,5",
+    "LT,after",
+    "EL,1",
+    "CN,NEXT.DLL,\"C:\\N.DLG,C:\\N.RES\"",
+    "LT,last",
 };
 
 Lines script_of(const std::string& header, const Lines& body) {
@@ -199,12 +207,15 @@ TEST_P(RefusedTest, NoCommandRuns) {
   outside.write("target.txt", "outside\r\n");
   if (std::string(c.name) != "ANS") make_folder("ANS");
   switch (c.block) {
-    case Block::Folder: make_folder(c.name); break;
+    case Block::Folder:
+      make_folder(c.name);
+      break;
     case Block::LinkOut:
       link(c.name, (outside.path() / (std::string(c.name) == "ANS" ? "" : "target.txt")).string());
       break;
     case Block::Missing:
-    case Block::Device: break;
+    case Block::Device:
+      break;
   }
   file("D.RES", script_of(c.header, kBody));
   {

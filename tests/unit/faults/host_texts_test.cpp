@@ -135,8 +135,12 @@ class HostTextsTest : public ::testing::TestWithParam<TextCase> {
     char title[VN_TITLE_SIZE];
     PLUGTYPE(slot_->handle(), title);
   }
-  std::uint16_t process() { return counted([&] { return PLUGPROCESS(slot_->handle()); }); }
-  std::uint16_t dialog() { return counted([&] { return PLUGDIALOG(slot_->handle(), ventarw::kEndOk); }); }
+  std::uint16_t process() {
+    return counted([&] { return PLUGPROCESS(slot_->handle()); });
+  }
+  std::uint16_t dialog() {
+    return counted([&] { return PLUGDIALOG(slot_->handle(), ventarw::kEndOk); });
+  }
   ventarw::Dialog& dlg() { return slot_->dialog; }
   void write(const std::string& name, const std::vector<std::string>& lines) {
     std::string bytes;
@@ -206,10 +210,9 @@ TEST_P(HostTextsTest, WriterCutsControlsToItsLimits) {
   for (int i = 0; i < 200; ++i) many.push_back("item" + std::to_string(1000 + i));
   write("MANY.LST", many);
   write("LONG.LST", {std::string(300, 'c')});
-  write("D.DLG", {"DS,1,1,1,100,100,T", "EB,1,1,1,100,-1,3", "CL,2,1,1,50,50,C:\\LONG.LST",
-                  "LM,3,1,1,50,50,C:\\MANY.LST"});
-  write("D.RES", {"H,T,C:\\OUT.TXT", "EB,1", "EL,1", "CL,2", "EL,1", "LM,3,C:\\MANY.LST", "EL,1",
-                  "SV,COMPANY,EB,1"});
+  write("D.DLG",
+        {"DS,1,1,1,100,100,T", "EB,1,1,1,100,-1,3", "CL,2,1,1,50,50,C:\\LONG.LST", "LM,3,1,1,50,50,C:\\MANY.LST"});
+  write("D.RES", {"H,T,C:\\OUT.TXT", "EB,1", "EL,1", "CL,2", "EL,1", "LM,3,C:\\MANY.LST", "EL,1", "SV,COMPANY,EB,1"});
   start();
   ASSERT_EQ(process(), 0);
   ventarw::answer_text(dlg(), 1, std::string(20000, 'e'));

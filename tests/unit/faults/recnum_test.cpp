@@ -20,9 +20,9 @@ enum class Counter { Missing, Folder, DiskFull, Dangling, LinkOut, LinkInside, T
 struct RecnumCase {
   const char* id;
   Counter counter;
-  std::string text;                    // Counter::Text, NoRead and LinkInside: the counter's bytes
-  const char* answers;                 // the numbered file written, in ANS/
-  std::optional<std::string> after;    // the counter's bytes afterwards; none: not a file of ours
+  std::string text;                  // Counter::Text, NoRead and LinkInside: the counter's bytes
+  const char* answers;               // the numbered file written, in ANS/
+  std::optional<std::string> after;  // the counter's bytes afterwards; none: not a file of ours
 };
 
 const std::string kMillionZeros(1'000'000, '0');
@@ -67,20 +67,29 @@ TEST_P(RecnumTest, AnswersGoToTheNumberedFile) {
   const bool link_inside = c.counter == Counter::DiskFull || c.counter == Counter::LinkInside;
   if (link_inside && !links_followed()) GTEST_SKIP() << "the kernel follows no link beneath a root here";
   switch (c.counter) {
-    case Counter::Missing: break;
-    case Counter::Folder: make_folder("ANS/recnum.dat"); break;
+    case Counter::Missing:
+      break;
+    case Counter::Folder:
+      make_folder("ANS/recnum.dat");
+      break;
     case Counter::DiskFull:
       // Inside drive R:, the file system's root, the link leads nowhere outside.
       relative_link("ANS/recnum.dat", "/dev/full");
       header = "H,TU," + on_root_drive("ANS");
       break;
-    case Counter::Dangling: link("ANS/recnum.dat", "../GONE/recnum.dat"); break;
-    case Counter::LinkOut: link("ANS/recnum.dat", "/dev/full"); break;
+    case Counter::Dangling:
+      link("ANS/recnum.dat", "../GONE/recnum.dat");
+      break;
+    case Counter::LinkOut:
+      link("ANS/recnum.dat", "/dev/full");
+      break;
     case Counter::LinkInside:
       folder.write("KEEP/count.dat", c.text);
       link("ANS/recnum.dat", "../KEEP/count.dat");
       break;
-    case Counter::Text: folder.write("ANS/recnum.dat", c.text); break;
+    case Counter::Text:
+      folder.write("ANS/recnum.dat", c.text);
+      break;
     case Counter::NoRead:
       // Root reads a file of mode 000 all the same; the folder row covers root.
       if (geteuid() == 0) GTEST_SKIP() << "root reads files of mode 000";

@@ -82,8 +82,9 @@ TEST(RuntimeTextMode, CarriageReturnBeforeLineFeedIsStoredOnceOnPurpose) {
 }
 
 TEST(RuntimeTextMode, ReadsTheSameLines) {
-  const std::string cases[] = {"a\r\nb\r\n", "a\nb", "x\x1ay\r\n", "", std::string(499, 'f') + "\r\nnext\r\n",
-                               std::string(600, 's') + "\r\n", "last\r\n\r\n"};
+  const std::string cases[] = {
+      "a\r\nb\r\n",  "a\nb", "x\x1ay\r\n", "", std::string(499, 'f') + "\r\nnext\r\n", std::string(600, 's') + "\r\n",
+      "last\r\n\r\n"};
   for (const std::string& bytes : cases) {
     put_bytes(bytes);
     EXPECT_EQ(lines_by_layer(), lines_by_runtime()) << "bytes: " << bytes.substr(0, 40);

@@ -237,9 +237,10 @@ enum class Leads { Outside, Inside };
 
 struct LinkCase {
   const char* id;
-  const char* link;       // made in the drive
-  const char* target;     // what it points to: {out} is the outside folder, {rel} the way there from the link, {in} the drive's folder
-  const char* dos_name;   // the name read and written; {outname} is the outside folder's name
+  const char* link;      // made in the drive
+  const char* target;    // what it points to: {out} is the outside folder, {rel} the way there from the link, {in} the
+                         // drive's folder
+  const char* dos_name;  // the name read and written; {outname} is the outside folder's name
   Leads leads;
 };
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,16 +37,30 @@ const std::vector<ReaderCase> kReaderCases = {
     {"empty_file", "", 500, {}},
     {"lone_lf", "\n", 500, {{"", false}}},
     {"empty_lines", "\n\r\n\n", 500, {{"", false}, {"", false}, {"", false}}},
-    {"ctrl_z_mid_line", "ab\x1a" "cd\nef\n", 500, {{"ab", true}}},
-    {"ctrl_z_in_a_long_run", "abcdefghijklm\x1a" "nopqrstuvwxyz\n", 500, {{"abcdefghijklm", true}}},
-    {"ctrl_z_starts_line", "ab\n\x1a" "cd\n", 500, {{"ab", false}}},
+    {"ctrl_z_mid_line",
+     "ab\x1a"
+     "cd\nef\n",
+     500,
+     {{"ab", true}}},
+    {"ctrl_z_in_a_long_run",
+     "abcdefghijklm\x1a"
+     "nopqrstuvwxyz\n",
+     500,
+     {{"abcdefghijklm", true}}},
+    {"ctrl_z_starts_line",
+     "ab\n\x1a"
+     "cd\n",
+     500,
+     {{"ab", false}}},
     {"eight_bit_bytes_kept", "\xe9\xff\x80\n", 500, {{"\xe9\xff\x80", false}}},
     {"line_499_then_lf", repeat('x', 499) + "\ny\n", 500, {{repeat('x', 499), false}, {"", false}, {"y", false}}},
     {"line_499_then_crlf", repeat('x', 499) + "\r\n", 500, {{repeat('x', 499), false}, {"", false}}},
     {"line_498_then_lf", repeat('x', 498) + "\n", 500, {{repeat('x', 498), false}}},
     {"line_600_split", repeat('x', 600) + "\n", 500, {{repeat('x', 499), false}, {repeat('x', 101), false}}},
     {"line_499_at_end", repeat('x', 499), 500, {{repeat('x', 499), false}}},
-    {"crs_do_not_count", repeat('x', 200) + repeat('\r', 400) + repeat('x', 298) + "\n", 500,
+    {"crs_do_not_count",
+     repeat('x', 200) + repeat('\r', 400) + repeat('x', 298) + "\n",
+     500,
      {{repeat('x', 498), false}}},
     {"limit_2_one_per_line", "ab\n", 2, {{"a", false}, {"b", false}, {"", false}}},
 };
@@ -111,7 +125,9 @@ TEST(DosTextReader, AgreesWithTheByteRulesAcrossChunks) {
     for (const std::size_t limit : {std::size_t{2}, std::size_t{3}, std::size_t{17}, std::size_t{500}}) {
       std::string bytes;
       for (int i = 0; i < 40000; ++i) bytes += alphabet[random() % alphabet.size()];
-      bytes += "\x1a" "after the end\n";
+      bytes +=
+          "\x1a"
+          "after the end\n";
       TempFolder folder;
       folder.write("big.txt", bytes);
       dos_map_drive('T', folder.path().string());

@@ -3,9 +3,9 @@
 // reading and writing, failed ones with the system's error, and for a file
 // written the bytes that reached it and whether a write failed (elsewhere
 // than on Windows, which has no file size limit to make one fail).
+#include "platform/dos_watch.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "platform/dos_watch.h"
 #include "tests/support/temp_folder.h"
 #if !defined(_WIN32)
 #include "tests/support/file_size_limit.h"
@@ -39,8 +39,8 @@ std::uint32_t g_next_token = 40;
 #endif
 
 extern "C" WATCHER_EXPORT std::uint32_t ventarw_dos_watch(const DosWatchEvent* event) {
-  g_seen.push_back({event->kind, event->dos_name ? event->dos_name : "", event->error, event->token, event->bytes,
-                    event->failed});
+  g_seen.push_back(
+      {event->kind, event->dos_name ? event->dos_name : "", event->error, event->token, event->bytes, event->failed});
   errno = EPERM;  // a watcher that disturbs errno must not disturb the module
   return ++g_next_token;
 }

@@ -94,7 +94,8 @@ TEST_P(ModuleCases, GivesFixedInfoTranslationAndStrings) {
   ASSERT_TRUE(version.query("\\VarFileInfo\\Translation", &value, &length));
   ASSERT_EQ(length, 4u);
   const auto* translation = static_cast<const std::uint8_t*>(value);
-  EXPECT_EQ(std::vector<std::uint8_t>(translation, translation + 4), (std::vector<std::uint8_t>{0x09, 0x04, 0xe4, 0x04}));
+  EXPECT_EQ(std::vector<std::uint8_t>(translation, translation + 4),
+            (std::vector<std::uint8_t>{0x09, 0x04, 0xe4, 0x04}));
 
   EXPECT_EQ(version.text("\\StringFileInfo\\040904e4\\CompanyName"), c.company);
   EXPECT_EQ(version.text("\\StringFileInfo\\040904E4\\FileVersion"), c.file_version);
@@ -130,7 +131,9 @@ TEST(VersionInfo, TextBeyondLatin1BecomesQuestionMarks) {
   expect_module_present("wide_text");
   const Version version(module("wide_text"));
   ASSERT_FALSE(version.data.empty());
-  EXPECT_EQ(version.text("\\StringFileInfo\\040704e4\\CompanyName"), "Caf\xe9 ??" "!");
+  EXPECT_EQ(version.text("\\StringFileInfo\\040704e4\\CompanyName"),
+            "Caf\xe9 ??"
+            "!");
   const void* value = nullptr;
   UINT length = 99;
   ASSERT_TRUE(version.query("\\StringFileInfo\\040704e4\\FileDescription", &value, &length));
@@ -156,7 +159,7 @@ TEST(VersionInfo, NoSizeWithoutAVersionResource) {
   std::filesystem::create_directory(folder.path() / "folder.dll");
   dos_map_drive('T', folder.path().string());
   for (const std::string& name : {module("no_version"), module("missing"), std::string("T:\\text.dll"),
-                                 std::string("T:\\empty.dll"), std::string("T:\\folder.dll")}) {
+                                  std::string("T:\\empty.dll"), std::string("T:\\folder.dll")}) {
     DWORD handle = 77;
     EXPECT_EQ(GetFileVersionInfoSizeA(name.c_str(), &handle), 0u) << name;
     EXPECT_EQ(handle, 0u) << name;
@@ -219,7 +222,8 @@ TEST(VersionInfo, DamagedModulesStayInBounds) {
       if (GetFileVersionInfoA("T:\\damaged.dll", 0, size, data.data()))
         expect_queries_inside(data.data(), data.size(), what);
     };
-    for (std::size_t cut = 0; cut < original.size(); cut += 13) check(original.substr(0, cut), "prefix " + std::to_string(cut));
+    for (std::size_t cut = 0; cut < original.size(); cut += 13)
+      check(original.substr(0, cut), "prefix " + std::to_string(cut));
     for (std::size_t at = 0; at < original.size(); ++at) {
       for (const char changed : {'\xff', '\x00'}) {
         std::string bytes = original;
@@ -325,8 +329,7 @@ TEST(VersionInfo, DamagedSixteenBitModulesStayInBounds) {
     const DWORD size = GetFileVersionInfoSizeA("T:\\bad.dll", nullptr);
     if (size == 0) return;
     std::vector<std::uint8_t> data(size);
-    if (GetFileVersionInfoA("T:\\bad.dll", 0, size, data.data()))
-      expect_queries_inside(data.data(), data.size(), what);
+    if (GetFileVersionInfoA("T:\\bad.dll", 0, size, data.data())) expect_queries_inside(data.data(), data.size(), what);
   };
   for (std::size_t cut = 0; cut < good.size(); ++cut) check(good.substr(0, cut), "prefix " + std::to_string(cut));
   for (std::size_t at = 0; at < good.size(); ++at) {

@@ -1,7 +1,7 @@
 // Entry points and the object's lifecycle: PLUGTYPE's title forms and result,
 // forwarding to the slot's object, and the defaults when there is none.
-#include "frame_fixture.h"
 #include "emulator/core/linked_module.h"
+#include "frame_fixture.h"
 #include "tests/support/entry_defaults.h"
 
 #include <cstring>

@@ -13,15 +13,17 @@ namespace {
 using namespace ventarw::terminal;
 
 // Keys by name, characters as themselves: "a Enter Up".
-constexpr const char* kNames[] = {"", "Tab", "BackTab", "Enter", "Escape", "Backspace", "Delete", "Up", "Down",
-                                  "Left", "Right", "Home", "End", "PageUp", "PageDown", "Interrupt"};
+constexpr const char* kNames[] = {"",     "Tab",  "BackTab", "Enter", "Escape", "Backspace", "Delete",   "Up",
+                                  "Down", "Left", "Right",   "Home",  "End",    "PageUp",    "PageDown", "Interrupt"};
 
 std::string names(const std::vector<Key>& keys) {
   std::string out;
   for (const Key& key : keys) {
     if (!out.empty()) out += ' ';
-    if (key.code == KeyCode::Character) append_utf8(out, key.character);
-    else out += kNames[static_cast<int>(key.code)];
+    if (key.code == KeyCode::Character)
+      append_utf8(out, key.character);
+    else
+      out += kNames[static_cast<int>(key.code)];
   }
   return out;
 }
@@ -57,8 +59,9 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
       {"arrows, SS3",          {"\x1bOA\x1bOB\x1bOC\x1bOD"},   Charset::Utf8,  "Up Down Right Left"},
       {"arrow with Ctrl",      {"\x1b[1;5C"},                  Charset::Utf8,  "Right"},
       {"editing keys",         {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[3~\x1b[7~\x1b[8~\x1b[H\x1b[F"},
-      // clang-format on
-                                                               Charset::Utf8,  "Home End PageUp PageDown Delete Home End Home End"},
+       // clang-format on
+       Charset::Utf8,
+       "Home End PageUp PageDown Delete Home End Home End"},
       // clang-format off
       {"insert is no key",     {"\x1b[2~x"},                   Charset::Utf8,  "x"},
       {"backspace",            {"\x7f\x08"},                   Charset::Utf8,  "Backspace Backspace"},

@@ -10,12 +10,12 @@ using namespace ventarw::terminal;
 
 TEST(Grid, ClipsWritingOnEverySide) {
   Grid grid(6, 3, Look::Screen);
-  grid.text(-2, 0, U"abcdefgh", Look::Dialog);   // starts left of the grid, runs past its right
+  grid.text(-2, 0, U"abcdefgh", Look::Dialog);  // starts left of the grid, runs past its right
   grid.text(4, 1, U"xyz", Look::Dialog);
   grid.text(0, -1, U"above", Look::Dialog);
   grid.text(0, 3, U"below", Look::Dialog);
-  grid.frame(3, 2, 10, 5, Look::Frame);         // mostly off the grid
-  grid.put(1, 2, U'\x1b', Look::Dialog);       // a control character shows as a blank
+  grid.frame(3, 2, 10, 5, Look::Frame);   // mostly off the grid
+  grid.put(1, 2, U'\x1b', Look::Dialog);  // a control character shows as a blank
   grid.put(2, 2, U'\u00e9', Look::Dialog);
   EXPECT_EQ(grid.lines(), (std::vector<std::string>{"cdefgh", "    xy", "  \u00e9\u250c\u2500\u2500"}));
 }

@@ -56,7 +56,8 @@ TEST_F(RegistrationTest, LaysTheScriptOutOnAnEightyColumnTerminal) {
       {22, "     \u2502   Main interest:       Languages:           Age group:             \u2502"},
       {23, " Tab: next item  Space: choose  Enter: OK  Esc: cancel  PgUp/PgDn: scroll"},
   };
-  for (const auto& [row, text] : kRows) EXPECT_EQ(lines[static_cast<std::size_t>(row)], text) << "row " << row << "\n" << shown(lines);
+  for (const auto& [row, text] : kRows)
+    EXPECT_EQ(lines[static_cast<std::size_t>(row)], text) << "row " << row << "\n" << shown(lines);
   // Taller than the terminal: the page keys show the rest.
   v.input(kPageDown);
   const std::vector<std::string> lower = v.screen_lines();
@@ -93,25 +94,30 @@ TEST_F(RegistrationTest, ShowsTheWholeDialogOnALargeTerminal) {
   EXPECT_EQ(row_of(lines, "New caller registration"), 4) << shown(lines);
   EXPECT_EQ(lines[4].find("New caller registration"), 54u);
   const std::string left = std::string(31, ' ') + "\u2502   ";
-  EXPECT_EQ(lines[27], left + "Amateur radio      \u2588 [ ] Deutsch                             \u25bc   \u2502") << shown(lines);
+  EXPECT_EQ(lines[27], left + "Amateur radio      \u2588 [ ] Deutsch                             \u25bc   \u2502")
+      << shown(lines);
   EXPECT_EQ(lines[31], left + "music              \u2591 [ ] Norsk                                   \u2502");
-  EXPECT_EQ(lines[34], std::string(31, ' ') + "\u2502                   [   OK   ]          [ Cancel ]                   \u2502");
+  EXPECT_EQ(lines[34],
+            std::string(31, ' ') + "\u2502                   [   OK   ]          [ Cancel ]                   \u2502");
   EXPECT_EQ(lines[37], std::string(31, ' ') + "\u2514" + times("\u2500", 68) + "\u2518");
   EXPECT_EQ(lines[42], " Tab: next item  Space: choose  Enter: OK  Esc: cancel");
 }
 
 // The registration answered as examples/registration/answers.json answers it.
 std::string registration_keys() {
-  return std::string("\x7f\x7f\x7f" "Ann\t") +               // first name, from the record's "ann"
-         "\x7f\x7f\x7f" "Lee\t" +                            // last name
-         "Springfield\t" +                                   // city
+  return std::string(
+             "\x7f\x7f\x7f"
+             "Ann\t") +  // first name, from the record's "ann"
+         "\x7f\x7f\x7f"
+         "Lee\t" +          // last name
+         "Springfield\t" +  // city
          "I run a small board myself.\rChess by mail, anyone?\t" +
-         " \t" +                                             // no newsletter
-         " \t" +                                             // 18 or older
-         kDown + " \t" +                                     // from Telnet to Web browser
-         kDown + kDown + " \t" +                             // Chess
-         kDown + " " + times(kDown, 3) + " \t" +             // English and Norsk
-         " " + times(kDown, 3);                              // the drop-down open, on 30 to 49
+         " \t" +                                  // no newsletter
+         " \t" +                                  // 18 or older
+         kDown + " \t" +                          // from Telnet to Web browser
+         kDown + kDown + " \t" +                  // Chess
+         kDown + " " + times(kDown, 3) + " \t" +  // English and Norsk
+         " " + times(kDown, 3);                   // the drop-down open, on 30 to 49
 }
 
 TEST_F(RegistrationTest, KeysGiveTheBrowsersAnswersAndTheSameAnswersFile) {
@@ -232,7 +238,9 @@ TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
 TEST_F(RegistrationTest, AResizeRedrawsAndKeepsWhatWasTyped) {
   TerminalView v = view(80, 24);
   v.render();
-  v.input("\x7f\x7f\x7f" "An");
+  v.input(
+      "\x7f\x7f\x7f"
+      "An");
   v.resize(132, 43);
   const std::string redraw = v.render();
   EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
@@ -285,7 +293,9 @@ TEST_F(RegistrationTest, MessageBoxesShowOverTheDialogOneAfterAnother) {
 
 TEST_F(RegistrationTest, ACharacterTheCodePageLacksIsRefusedAtOnce) {
   TerminalView v = view(80, 24);
-  v.input("\xCE\xA9" "e");  // Ω is not in 1252; é... the e is
+  v.input(
+      "\xCE\xA9"
+      "e");  // Ω is not in 1252; é... the e is
   EXPECT_FALSE(shows(v.screen_lines(), "is not in")) << "the next key clears the message";
   v.input("\xCE\xA9");
   const std::vector<std::string> lines = v.screen_lines();
@@ -307,7 +317,10 @@ TEST_F(RegistrationTest, FloodsOfKeysLeaveTheViewAnswering) {
 Dialog accented_dialog() {
   Dialog d;
   d.create("Caf\xE9 Z\xFCrich", Rect{0, 0, 160, 60});
-  d.add_item(ItemKind::Static, 65535, Rect{8, 8, 140, 10}, 0, "Cr\xE8me br\xFBl\xE9" "e \x80" "5");
+  d.add_item(ItemKind::Static, 65535, Rect{8, 8, 140, 10}, 0,
+             "Cr\xE8me br\xFBl\xE9"
+             "e \x80"
+             "5");
   d.add_item(ItemKind::Edit, 1001, Rect{8, 24, 100, 13}, 0, "");
   d.set_string(1001, "X\x81Y");  // 0x81 is no character of 1252
   d.add_item(ItemKind::Button, 1, Rect{8, 40, 40, 15}, 0, "OK");
@@ -318,7 +331,11 @@ TEST(TerminalView, ShowsABoardsAccentsInCodePage437) {
   TerminalView v(accented_dialog(), "", CodePage::named("1252"), {80, 24, Charset::Cp437, true});
   const std::string bytes = v.render();
   EXPECT_NE(bytes.find("Caf\x82 Z\x81rich"), std::string::npos);
-  EXPECT_NE(bytes.find("Cr\x8A" "me br\x96l\x82" "e ?5"), std::string::npos) << "the euro sign is not in 437";
+  EXPECT_NE(bytes.find("Cr\x8A"
+                       "me br\x96l\x82"
+                       "e ?5"),
+            std::string::npos)
+      << "the euro sign is not in 437";
   EXPECT_NE(bytes.find("\xC0\xC4"), std::string::npos) << "box corners in 437";
   EXPECT_EQ(bytes.find("\xE2\x94"), std::string::npos) << "no UTF-8";
 }

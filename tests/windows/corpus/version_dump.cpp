@@ -63,7 +63,8 @@ std::string dump(const std::string& name) {
   }
   value = nullptr;
   length = 0;
-  if (!VerQueryValue(data.data(), "\\VarFileInfo\\Translation", &value, &length) || length < 4) return out + " | translation none";
+  if (!VerQueryValue(data.data(), "\\VarFileInfo\\Translation", &value, &length) || length < 4)
+    return out + " | translation none";
   const auto* pairs = static_cast<const WORD*>(value);
   out += " | translation";
   for (UINT i = 0; i + 1 < length / 2; i += 2) {

@@ -48,7 +48,8 @@ TEST(BrenvikDll, ExportsEveryEntryPointByNameAndOrdinal) {
         << e.name << " as ordinal " << e.ordinal;
   }
   EXPECT_EQ(GetProcAddress(library, MAKEINTRESOURCEA(20)), nullptr) << "no export beyond the 19";
-  EXPECT_EQ(reinterpret_cast<void*>(module.entries.PLUGTYPE), reinterpret_cast<void*>(GetProcAddress(library, "PLUGTYPE")));
+  EXPECT_EQ(reinterpret_cast<void*>(module.entries.PLUGTYPE),
+            reinterpret_cast<void*>(GetProcAddress(library, "PLUGTYPE")));
   EXPECT_EQ(reinterpret_cast<void*>(module.entries.PLUGRECEIVE),
             reinterpret_cast<void*>(GetProcAddress(library, "PLUGRECEIVE")));
 }

@@ -74,7 +74,8 @@ TEST_F(BrenvikSlot, AChainedModuleIsFoundOnDisk) {
   host.close_slot(*slot);
   ventarw::ModuleSet modules({folder.path()});
   ventarw::SlotRunner runner(host, modules);
-  const auto runs = runner.run(20, "chain NEXT.DLL dialog", modules.load(std::string(LOADER_FIXTURES) + "\\fixture.dll"));
+  const auto runs =
+      runner.run(20, "chain NEXT.DLL dialog", modules.load(std::string(LOADER_FIXTURES) + "\\fixture.dll"));
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(std::filesystem::equivalent(runs[1].module, folder.path() + "\\Next.DLL")) << runs[1].module;
   EXPECT_TRUE(runs[1].dialog_shown);
