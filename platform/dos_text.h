@@ -6,6 +6,7 @@
 
 #include "platform/dos_path.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,14 +49,25 @@ class DosTextReader {
   // A view into the chunk stays valid until the chunk is next refilled.
   bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
     if (pos_ < fill_ && limit > 1) {
-      const std::size_t line_feed = plain_line_feed(limit);
-      if (line_feed < fill_) {
-        const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
-        const std::size_t end = line_feed > pos_ && chunk_[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
-        line = std::string_view(from, end - pos_);
-        pos_ = line_feed + 1;
-        return true;
+      // Most lines end within the 64 bytes of marks they start in.
+      const std::size_t w = pos_ / 64;
+      const unsigned shift = pos_ % 64;
+      const std::uint64_t feeds = marks_[2 * w] >> shift;
+      std::size_t length;
+      if (feeds != 0) {
+        length = static_cast<std::size_t>(std::countr_zero(feeds));
+        const std::uint64_t before = (std::uint64_t{1} << length) - 1;
+        if (((marks_[2 * w + 1] >> shift) & before) != 0 || pos_ + length >= view_end_ || length >= limit - 1)
+          return read_copy(buffer, limit, line);
+      } else {
+        const std::size_t line_feed = plain_line_feed(limit);
+        if (line_feed == fill_) return read_copy(buffer, limit, line);
+        length = line_feed - pos_;
       }
+      const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
+      line = std::string_view(from, length > 0 && from[length - 1] == '\r' ? length - 1 : length);
+      pos_ += length + 1;
+      return true;
     }
     return read_copy(buffer, limit, line);
   }
@@ -93,7 +105,15 @@ class DosTextReader {
   // one just before the line feed comes first. fill_ otherwise.
   std::size_t plain_line_feed(std::size_t limit) const;
   bool read_copy(char* buffer, std::size_t limit, std::string_view& line);
+  // Marks the chunk's line feeds, and the bytes that keep a line from being a
+  // view, one bit per byte, once per fill: a line then costs a few word
+  // operations instead of a scan of its bytes.
+  void mark_chunk();
   static constexpr std::size_t kScanSlack = 32;
+  static constexpr std::size_t kMarkWords = kChunkSize / 64;
+
+  std::unique_ptr<std::uint64_t[]> marks_;  // per 64 bytes: the line feeds, then the blocking bytes
+  std::size_t view_end_ = 0;                // where views end: the fill or the first Ctrl-Z
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;

@@ -10,7 +10,9 @@
 #include "platform/text_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -366,16 +368,49 @@ int compare_specials(Text a, Text b) {
   }
 }
 
+std::uint64_t load8(Bytes at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// How many bytes both texts start with, of the first `common`; eight at a
+// time, the last eight taken again where fewer are left, so that no byte
+// past either text is read.
+std::size_t same_prefix(Bytes x, Bytes y, std::size_t common) {
+  if (common < 8) {
+    std::size_t same = 0;
+    while (same < common && x[same] == y[same]) ++same;
+    return same;
+  }
+  for (std::size_t at = 0;; at += 8) {
+    if (at + 8 > common) at = common - 8;
+    const std::uint64_t diff = load8(x + at) ^ load8(y + at);
+    if (diff != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+      return at + static_cast<std::size_t>(bit / 8);
+    }
+    if (at + 8 == common) return common;
+  }
+}
+
 }  // namespace
 
 // Bytes both texts start with weigh the same at every level, and shift the
 // places of later special characters alike: the comparison starts after them.
+// Where both first differing characters have units and their first units' base
+// weights differ, as two letters' do, the first level has decided already.
 int compare_text_1252(std::string_view a, std::string_view b) {
   auto x = reinterpret_cast<Bytes>(a.data());
   auto y = reinterpret_cast<Bytes>(b.data());
   const std::size_t common = std::min(a.size(), b.size());
-  std::size_t same = 0;
-  while (same < common && x[same] == y[same]) ++same;
+  const std::size_t same = same_prefix(x, y, common);
+  if (same < common) {
+    const CharWeights& u = kWeights[x[same]];
+    const CharWeights& v = kWeights[y[same]];
+    if (u.units != 0 && v.units != 0 && u.unit[0].primary != v.unit[0].primary)
+      return u.unit[0].primary < v.unit[0].primary ? -1 : 1;
+  }
   const Text p{x + same, x + a.size()};
   const Text q{y + same, y + b.size()};
   if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.primary}; })) return d;
