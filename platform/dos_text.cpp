@@ -255,14 +255,15 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 }  // namespace
 
 // The bytes after the fill up to the next 64 are zeroed, so that only read
-// bytes are marked and a stray line feed past the fill is never one. A
+// bytes are marked and a stray line feed past the fill is never one; so are
+// kViewSlack more, which a view's reader may load. A
 // carriage return last in the fill has no line feed after it, as far as this
 // chunk goes.
 void DosTextReader::mark_chunk() {
   view_end_ = std::min(fill_, ctrl_z_);
   const std::size_t words = (fill_ + 63) / 64;
   if (words == 0) return;
-  std::memset(chunk_.get() + fill_, 0, words * 64 - fill_);
+  std::memset(chunk_.get() + fill_, 0, words * 64 - fill_ + kViewSlack);
   Marks64 before = marks_of(chunk_.get());
   for (std::size_t w = 1; w < words; ++w) {
     const Marks64 m = marks_of(chunk_.get() + 64 * w);

@@ -46,7 +46,8 @@ class DosTextReader {
   // was; any other line is read into buffer as read_line reads it. Either
   // way `line` holds the line's text up to its first zero byte, and the byte
   // just past it can be read (a carriage return, a line feed or the zero).
-  // A view into the chunk stays valid until the chunk is next refilled.
+  // A view into the chunk stays valid until the chunk is next refilled, and
+  // kViewSlack bytes past its end can be read (what they hold is no line's).
   bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
     if (pos_ < fill_ && limit > 1) {
       // Most lines end within the 64 bytes of marks they start in.
@@ -95,6 +96,7 @@ class DosTextReader {
   // Bytes taken from the file per read; the chunk is on the heap, so that a
   // reader costs little stack.
   static constexpr std::size_t kChunkSize = 65536;
+  static constexpr std::size_t kViewSlack = 16;
 
  private:
   bool refill();
@@ -109,7 +111,7 @@ class DosTextReader {
   // view, one bit per byte, once per fill: a line then costs a few word
   // operations instead of a scan of its bytes.
   void mark_chunk();
-  static constexpr std::size_t kScanSlack = 32;
+  static constexpr std::size_t kScanSlack = 64;
   static constexpr std::size_t kMarkWords = kChunkSize / 64;
 
   std::unique_ptr<std::uint64_t[]> marks_;  // per 64 bytes: the line feeds, then the blocking bytes

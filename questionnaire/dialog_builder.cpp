@@ -364,7 +364,7 @@ std::uint16_t Questionnaire::Process() {
     // command: the blank code matches nothing.
     std::string_view line;
     if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) line = {};
-    s.fields.index(line);
+    s.fields.index(line, line.data() != s.temp_line);  // a view into the chunk is padded
     // Field 1 cut to line_type's capacity, upper-cased, is the code.
     const CommandRow* row = find_command(s.fields.key(1, sizeof s.line_type - 1, true));
     if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;

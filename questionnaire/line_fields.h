@@ -20,8 +20,11 @@ class LineFields {
  public:
   void index(const char* input_line);
   // The line as a view: its text is `line` up to its first zero byte, and
-  // the byte just past it must be readable (DosTextReader::read_view).
-  void index(std::string_view line);
+  // the byte just past it must be readable (DosTextReader::read_view). When
+  // `padded`, kPadding bytes past it can be read too, which a view into the
+  // reader's chunk allows: fields are then loaded whole blocks at a time.
+  void index(std::string_view line, bool padded = false);
+  static constexpr std::size_t kPadding = 16;
 
   // As extract_field, from the indexed line.
   void copy(std::int16_t get_field, char* temp, std::size_t capacity) const {
@@ -74,6 +77,7 @@ class LineFields {
   static constexpr std::size_t kMostBlocks = 32;
 
   const char* line_ = nullptr;
+  std::size_t readable_ = 0;  // bytes of the line that may be loaded, padding included
   bool empty_ = true;
   std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
   std::size_t count_ = 0;     // of them, in this line
