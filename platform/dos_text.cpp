@@ -373,11 +373,30 @@ bool DosTextWriter::close() {
 void DosTextWriter::push() {
   if (used_ == 0 || file_ == nullptr) return;
   if (!failed_) {
-    const std::size_t stored = std::fwrite(pending_, 1, used_, file_);
+    const std::size_t stored = store(pending_, used_);
     written_ += stored;
     if (stored != used_) failed_ = true;
   }
   used_ = 0;
+}
+
+// The stream keeps no buffer of its own, so its write is the system's: on
+// POSIX the descriptor is written directly, with the same calls the stream
+// would make (again after a partial write, never after a failed one), and
+// without the stream's own work per call.
+std::size_t DosTextWriter::store(const char* bytes, std::size_t length) {
+#ifdef _WIN32
+  return std::fwrite(bytes, 1, length, file_);
+#else
+  const int fd = fileno(file_);
+  std::size_t stored = 0;
+  while (stored < length) {
+    const ssize_t n = ::write(fd, bytes + stored, length - stored);
+    if (n <= 0) break;
+    stored += static_cast<std::size_t>(n);
+  }
+  return stored;
+#endif
 }
 
 void DosTextWriter::raw(const char* bytes, std::size_t length) {
@@ -421,6 +440,11 @@ void DosTextWriter::write(const char* text) {
 
 void DosTextWriter::put(char c, std::size_t count) {
   const bool line_feed = static_cast<unsigned char>(c) == kLineFeed;
+  if (count == 1 && line_feed && !failed_ && file_ != nullptr && sizeof pending_ - used_ >= 2) {
+    pending_[used_++] = '\r';
+    pending_[used_++] = '\n';
+    return;
+  }
   for (std::size_t i = 0; i < count && !failed_; ++i) {
     if (line_feed)
       raw("\r\n", 2);
@@ -431,5 +455,7 @@ void DosTextWriter::put(char c, std::size_t count) {
 
 void DosTextWriter::flush() {
   push();
+#ifdef _WIN32
   if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+#endif
 }

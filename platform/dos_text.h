@@ -162,6 +162,7 @@ class DosTextWriter {
  private:
   void raw(const char* bytes, std::size_t length);
   void push();
+  std::size_t store(const char* bytes, std::size_t length);
 
   std::FILE* file_ = nullptr;
   char pending_[8192];
