@@ -50,21 +50,26 @@ class DosTextReader {
   // kViewSlack bytes past its end can be read (what they hold is no line's).
   bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
     if (pos_ < fill_ && limit > 1) {
-      // Most lines end within the 64 bytes of marks they start in.
+      // Most lines end within the 64 bytes of marks they start in, or the
+      // next 64; a line with a blocking byte before its line feed is copied.
       const std::size_t w = pos_ / 64;
       const unsigned shift = pos_ % 64;
       const std::uint64_t feeds = marks_[2 * w] >> shift;
+      const std::uint64_t blocking = marks_[2 * w + 1] >> shift;
       std::size_t length;
       if (feeds != 0) {
         length = static_cast<std::size_t>(std::countr_zero(feeds));
-        const std::uint64_t before = (std::uint64_t{1} << length) - 1;
-        if (((marks_[2 * w + 1] >> shift) & before) != 0 || pos_ + length >= view_end_ || length >= limit - 1)
-          return read_copy(buffer, limit, line);
+        if ((blocking & ((std::uint64_t{1} << length) - 1)) != 0) return read_copy(buffer, limit, line);
+      } else if (blocking == 0 && 64 * (w + 1) < view_end_ && marks_[2 * w + 2] != 0) {
+        const auto next = static_cast<unsigned>(std::countr_zero(marks_[2 * w + 2]));
+        if ((marks_[2 * w + 3] & ((std::uint64_t{1} << next) - 1)) != 0) return read_copy(buffer, limit, line);
+        length = 64 - shift + next;
       } else {
         const std::size_t line_feed = plain_line_feed(limit);
         if (line_feed == fill_) return read_copy(buffer, limit, line);
         length = line_feed - pos_;
       }
+      if (pos_ + length >= view_end_ || length >= limit - 1) return read_copy(buffer, limit, line);
       const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
       line = std::string_view(from, length > 0 && from[length - 1] == '\r' ? length - 1 : length);
       pos_ += length + 1;

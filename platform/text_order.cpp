@@ -10,9 +10,8 @@
 #include "platform/text_order.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -368,49 +367,23 @@ int compare_specials(Text a, Text b) {
   }
 }
 
-std::uint64_t load8(Bytes at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// How many bytes both texts start with, of the first `common`; eight at a
-// time, the last eight taken again where fewer are left, so that no byte
-// past either text is read.
-std::size_t same_prefix(Bytes x, Bytes y, std::size_t common) {
-  if (common < 8) {
-    std::size_t same = 0;
-    while (same < common && x[same] == y[same]) ++same;
-    return same;
-  }
-  for (std::size_t at = 0;; at += 8) {
-    if (at + 8 > common) at = common - 8;
-    const std::uint64_t diff = load8(x + at) ^ load8(y + at);
-    if (diff != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
-      return at + static_cast<std::size_t>(bit / 8);
-    }
-    if (at + 8 == common) return common;
-  }
-}
+// The base weight of each byte's first unit; 0 for a byte without units.
+constexpr auto kFirstPrimaries = [] {
+  std::array<std::uint16_t, 256> primaries{};
+  for (std::size_t i = 0; i < primaries.size(); ++i)
+    primaries[i] = kWeights[i].units != 0 ? kWeights[i].unit[0].primary : 0;
+  return primaries;
+}();
 
 }  // namespace
 
+constinit const std::array<std::uint16_t, 256> kTextOrderPrimaries = kFirstPrimaries;
+
 // Bytes both texts start with weigh the same at every level, and shift the
 // places of later special characters alike: the comparison starts after them.
-// Where both first differing characters have units and their first units' base
-// weights differ, as two letters' do, the first level has decided already.
-int compare_text_1252(std::string_view a, std::string_view b) {
+int compare_text_1252_after(std::string_view a, std::string_view b, std::size_t same) {
   auto x = reinterpret_cast<Bytes>(a.data());
   auto y = reinterpret_cast<Bytes>(b.data());
-  const std::size_t common = std::min(a.size(), b.size());
-  const std::size_t same = same_prefix(x, y, common);
-  if (same < common) {
-    const CharWeights& u = kWeights[x[same]];
-    const CharWeights& v = kWeights[y[same]];
-    if (u.units != 0 && v.units != 0 && u.unit[0].primary != v.unit[0].primary)
-      return u.unit[0].primary < v.unit[0].primary ? -1 : 1;
-  }
   const Text p{x + same, x + a.size()};
   const Text q{y + same, y + b.size()};
   if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.primary}; })) return d;

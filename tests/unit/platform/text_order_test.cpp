@@ -53,6 +53,10 @@ const std::vector<CompareCase> kCompareCases = {
     {"accent_after_long_prefix", "abcdefghijcafe", "abcdefghijcaf\xe9", -1},
     {"ignored_after_long_prefix", "abcdefghijab", "abcdefghija\xad" "b", 0},
     {"letter_against_special_after_prefix", "abcdefghij'b", "abcdefghija", 1},
+    {"longer_goes_on_with_a_letter", "abcdefghijk", "abcdefghij", 1},
+    {"longer_goes_on_with_ignored_only", "abcdefghij", "abcdefghij\xad", 0},
+    {"longer_goes_on_with_a_hyphen", "ab", "ab-", -1},
+    {"longer_goes_on_with_a_control", "ab\x01", "ab", 1},
 };
 
 void PrintTo(const CompareCase& row, std::ostream* out) { *out << row.id; }
