@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,16 @@ class DosTextWriter {
   // already followed by its line feed stays one CR LF.
   void write(const char* text, std::size_t length);
   void write(const char* text);
+  // Writes text that holds no line feed (a line's), as write would.
+  void write_plain(const char* text, std::size_t length) {
+    if (length == 0) return;
+    if (!failed_ && file_ != nullptr && length <= sizeof pending_ - used_) {
+      std::memcpy(pending_ + used_, text, length);
+      used_ += length;
+      return;
+    }
+    raw(text, length);
+  }
   void put(char c, std::size_t count = 1);
   void flush();
   bool failed() const { return failed_; }

@@ -228,11 +228,17 @@ constexpr auto kCommandKeys = [] {
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kCommands[i].code);
   return keys;
 }();
+// Every code is two capital letters: each row has a slot of its own.
+constexpr auto kCommandSlots = letter_pair_rows(kCommandKeys);
+static_assert([] {
+  for (const std::uint64_t key : kCommandKeys)
+    if (letter_pair(key) == kLetterPairs) return false;
+  return true;
+}());
 
 const CommandRow* find_command(std::uint64_t code) {
-  for (std::size_t i = 0; i < kCommandKeys.size(); ++i)
-    if (kCommandKeys[i] == code) return &kCommands[i];
-  return nullptr;
+  const std::uint8_t row = kCommandSlots[letter_pair(code)];
+  return row != 0 ? &kCommands[row - 1] : nullptr;
 }
 
 bool Builder::ds(std::uint32_t, std::uint16_t) {

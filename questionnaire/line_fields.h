@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,26 @@ constexpr std::uint64_t word_key(std::string_view word) {
   if (word.size() > 8) return 0;
   for (std::size_t i = 0; i < word.size(); ++i) key |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
   return key;
+}
+
+// Command codes of two capital letters, as word_key and LineFields::key
+// pack them, each given a slot of its own, so that a table of commands is
+// found with one look-up: kLetterPairs for any other key.
+inline constexpr std::size_t kLetterPairs = 26 * 26;
+constexpr std::size_t letter_pair(std::uint64_t key) {
+  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
+  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
+  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
+}
+// Each slot's row (from 1) in `keys`, the first of equal keys; 0 for none,
+// also in the last slot, which every other key finds.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, kLetterPairs + 1> letter_pair_rows(const std::array<std::uint64_t, N>& keys) {
+  static_assert(N < 256);
+  std::array<std::uint8_t, kLetterPairs + 1> rows{};
+  for (std::size_t i = N; i-- > 0;)
+    if (letter_pair(keys[i]) < kLetterPairs) rows[letter_pair(keys[i])] = static_cast<std::uint8_t>(i + 1);
+  return rows;
 }
 
 // Field get_field (from 1) of input_line into temp, cut to capacity
