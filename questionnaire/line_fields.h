@@ -123,9 +123,12 @@ std::int16_t field_number(const char* text);
 // The same, on the first `length` characters of text.
 inline std::int16_t field_number(const char* text, std::size_t length) {
   std::size_t i = 0;
-  while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
-  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Most numbers start with their first digit: no blanks or sign to pass.
+  if (length == 0 || static_cast<unsigned>(static_cast<unsigned char>(text[0]) - '0') > 9) {
+    while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  }
   std::uint32_t value = 0;
   for (; i < length; ++i) {
     const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]) - '0');
