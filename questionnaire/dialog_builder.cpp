@@ -270,11 +270,13 @@ bool Builder::eb(std::uint32_t style, std::uint16_t) {
   const auto height = static_cast<std::uint16_t>(lines == 1 ? 13 : lines * 11);
   q_.VnItemEdit(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style);
   q_.VnLimitText(id(), num(s_.fld_l));
-  // The default kind in field 8 is compared upper-cased.
-  if (field_is(8, kText, "TD", true)) {
+  // The default kind in field 8 is compared upper-cased, packed once for
+  // the three words.
+  const std::uint64_t kind = s_.fields.key(8, kText, true);
+  if (kind == word_key("TD")) {
     field(9, s_.fld_t);
     q_.VnSetString(id(), s_.fld_t);
-  } else if (const bool user = field_is(8, kText, "UD", true); user || field_is(8, kText, "SD", true)) {
+  } else if (const bool user = kind == word_key("UD"); user || kind == word_key("SD")) {
     field(9, s_.fld_t);
     s_.fld_t2[0] = '\0';
     user ? q_.userinfo(s_.fld_t, s_.fld_t2) : q_.sysinfo(s_.fld_t, s_.fld_t2);
