@@ -223,32 +223,17 @@ std::int16_t LineFields::joined_number(const Text& t, std::size_t own, std::size
   return field_number(joined.c_str());
 }
 
-std::uint64_t LineFields::key(std::int16_t get_field, std::size_t capacity, bool upper) const {
-  if (empty_) return 0;
-  const Text& t = text(get_field);
+std::uint64_t LineFields::joined_key(const Text& t, std::size_t capacity, bool upper) const {
   const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
   const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
   if (own + stray == 0 || own + stray > 8) return 0;
   std::uint64_t key = 0;
-  if (stray == 0 && t.begin + 8 <= readable_ && std::endian::native == std::endian::little) {
-    // The field's bytes loaded at once, those past it cleared.
-    std::memcpy(&key, line_ + t.begin, sizeof key);
-    if (own < 8) key &= (std::uint64_t{1} << (8 * own)) - 1;
-  } else {
-    unsigned shift = 0;
-    for (std::size_t i = 0; i < own; ++i, shift += 8)
-      key |= std::uint64_t{static_cast<unsigned char>(line_[t.begin + i])} << shift;
-    for (std::size_t i = 0; i < stray; ++i, shift += 8)
-      key |= std::uint64_t{static_cast<unsigned char>(line_[t.stray_begin + i])} << shift;
-  }
-  if (!upper) return key;
-  // The bytes a to z, eight at once: below 128, at least 'a' and not past 'z'.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  const std::uint64_t low7 = key & (kOnes * 0x7F);
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
-  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
-  const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
-  return key - (small >> 2);
+  unsigned shift = 0;
+  for (std::size_t i = 0; i < own; ++i, shift += 8)
+    key |= std::uint64_t{static_cast<unsigned char>(line_[t.begin + i])} << shift;
+  for (std::size_t i = 0; i < stray; ++i, shift += 8)
+    key |= std::uint64_t{static_cast<unsigned char>(line_[t.stray_begin + i])} << shift;
+  return upper ? upper_key(key) : key;
 }
 
 void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {

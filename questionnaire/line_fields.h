@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,7 +59,20 @@ class LineFields {
   }
   // The field cut to capacity, upper-cased when `upper`, packed for a
   // comparison with word_key; 0 when it is empty or over eight characters.
-  std::uint64_t key(std::int16_t get_field, std::size_t capacity, bool upper) const;
+  // A field of one to eight characters with no stray ones, where eight can
+  // be loaded, is packed here; any other by joined_key.
+  std::uint64_t key(std::int16_t get_field, std::size_t capacity, bool upper) const {
+    if (empty_) return 0;
+    const Text& t = text(get_field);
+    const std::size_t length = t.end - t.begin;
+    if (t.stray_end != t.stray_begin || length - 1 >= 8 || length > capacity || t.begin + 8 > readable_ ||
+        std::endian::native != std::endian::little)
+      return joined_key(t, capacity, upper);
+    std::uint64_t key;
+    std::memcpy(&key, line_ + t.begin, sizeof key);
+    key &= ~std::uint64_t{0} >> (64 - 8 * length);
+    return upper ? upper_key(key) : key;
+  }
 
  private:
   // A field's text: a stretch of the line, then the stray characters after
@@ -71,6 +85,17 @@ class LineFields {
   }
 
   std::int16_t joined_number(const Text& t, std::size_t own, std::size_t stray) const;
+  std::uint64_t joined_key(const Text& t, std::size_t capacity, bool upper) const;
+  // The bytes a to z of a packed key upper-cased, eight at once: below 128,
+  // at least 'a' and not past 'z'.
+  static constexpr std::uint64_t upper_key(std::uint64_t key) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t low7 = key & (kOnes * 0x7F);
+    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+    const std::uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
+    return key - (small >> 2);
+  }
   bool index_unquoted(std::size_t n);
   void index_any(std::size_t n);
   // Lines up to this many 16-byte blocks (a script line's 499 characters)
