@@ -36,7 +36,7 @@ class LineFields {
     const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
     std::memmove(temp, line_ + t.begin, own);
     const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
-    std::memmove(temp + own, line_ + t.stray_begin, stray);
+    if (stray != 0) std::memmove(temp + own, line_ + t.stray_begin, stray);
     temp[own + stray] = '\0';
   }
   // What copy(get_field, ..., capacity) would give, as its stretch of the
