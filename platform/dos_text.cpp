@@ -99,11 +99,12 @@ bool DosTextReader::open(const char* dos_name) {
   close();
   // The chunk is taken on the first open and kept for later ones; without it
   // no file is opened.
-  // The chunk has kScanSlack bytes more, so that a line's scan may load
-  // whole blocks past the bytes read (what it finds there is not counted).
-  if (chunk_ == nullptr) {
+  // The chunk has kScanSlack bytes more, so that its marking may load whole
+  // blocks past the bytes read (what it finds there is not counted).
+  if (chunk_ == nullptr || marks_ == nullptr) {
     chunk_.reset(new (std::nothrow) unsigned char[kChunkSize + kScanSlack]);
-    if (chunk_ == nullptr) return false;
+    marks_.reset(new (std::nothrow) std::uint64_t[2 * kMarkWords]);
+    if (chunk_ == nullptr || marks_ == nullptr) return false;
     std::memset(chunk_.get() + kChunkSize, 0, kScanSlack);
   }
   file_ = open_native(dos_name, "rb");
@@ -142,6 +143,7 @@ bool DosTextReader::refill() {
   // One search per chunk for its first Ctrl-Z, not one per line: no line
   // reads past it, since reaching it ends the file.
   ctrl_z_ = find(kEndOfFile, 0);
+  mark_chunk();
   ++fills_;
   return fill_ > 0;
 }
@@ -207,45 +209,96 @@ bool DosTextReader::read_line(char* buffer, std::size_t limit) {
 
 namespace {
 
+// The line feeds, carriage returns and zero bytes among 64 bytes, one bit
+// per byte.
+struct Marks64 {
+  std::uint64_t feeds;
+  std::uint64_t returns;
+  std::uint64_t zeros;
+};
+
 #if defined(__SSE2__)
-// 16 bytes at a time: the line feeds, and the zero bytes and the carriage
-// returns whose next byte is no line feed, of each block at once.
-std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
+Marks64 marks_of(const unsigned char* bytes) {
   const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
   const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i zero = _mm_setzero_si128();
-  for (std::size_t i = 0; i < span; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 1));
-    const unsigned in_span = span - i >= 16 ? 0xFFFFu : (1u << (span - i)) - 1u;
-    const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed))) & in_span;
-    const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, line_feed), _mm_cmpeq_epi8(block, carriage_return));
-    const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone, _mm_cmpeq_epi8(block, zero))));
-    if (feeds != 0) {
-      const unsigned at = static_cast<unsigned>(std::countr_zero(feeds));
-      return (bad & ((1u << at) - 1u)) == 0 ? i + at : span;
-    }
-    if ((bad & in_span) != 0) return span;
+  Marks64 m{0, 0, 0};
+  for (unsigned k = 0; k < 4; ++k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed)));
+    const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriage_return)));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    m.feeds |= std::uint64_t{feeds} << (16 * k);
+    m.returns |= std::uint64_t{returns} << (16 * k);
+    m.zeros |= std::uint64_t{zeros} << (16 * k);
   }
-  return span;
+  return m;
 }
 #else
-std::size_t scan_plain_line(const unsigned char* from, std::size_t span) {
-  const void* hit = std::memchr(from, kLineFeed, span);
-  if (hit == nullptr) return span;
-  const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - from);
-  const std::size_t text = at > 0 && from[at - 1] == kCarriageReturn ? at - 1 : at;
-  if (std::memchr(from, kCarriageReturn, text) != nullptr || std::memchr(from, 0, text) != nullptr) return span;
-  return at;
+Marks64 marks_of(const unsigned char* bytes) {
+  Marks64 m{0, 0, 0};
+  for (unsigned i = 0; i < 64; ++i) {
+    m.feeds |= std::uint64_t{bytes[i] == kLineFeed} << i;
+    m.returns |= std::uint64_t{bytes[i] == kCarriageReturn} << i;
+    m.zeros |= std::uint64_t{bytes[i] == 0} << i;
+  }
+  return m;
 }
 #endif
 
+// The bytes that keep a line from being a view: zero bytes, and carriage
+// returns with no line feed just after (next_feeds: the next 64 bytes').
+std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
+  return m.zeros | (m.returns & ~((m.feeds >> 1) | (next_feeds << 63)));
+}
+
 }  // namespace
 
+// The bytes after the fill up to the next 64 are zeroed, so that only read
+// bytes are marked and a stray line feed past the fill is never one; so are
+// kViewSlack more, which a view's reader may load. A
+// carriage return last in the fill has no line feed after it, as far as this
+// chunk goes.
+void DosTextReader::mark_chunk() {
+  view_end_ = std::min(fill_, ctrl_z_);
+  const std::size_t words = (fill_ + 63) / 64;
+  if (words == 0) return;
+  std::memset(chunk_.get() + fill_, 0, words * 64 - fill_ + kViewSlack);
+  Marks64 before = marks_of(chunk_.get());
+  for (std::size_t w = 1; w < words; ++w) {
+    const Marks64 m = marks_of(chunk_.get() + 64 * w);
+    marks_[2 * (w - 1)] = before.feeds;
+    marks_[2 * (w - 1) + 1] = blocking(before, m.feeds);
+    before = m;
+  }
+  marks_[2 * (words - 1)] = before.feeds;
+  marks_[2 * (words - 1) + 1] = blocking(before, 0);
+}
+
+// The first line feed from pos_ on within the span a view may take; any
+// blocking byte before it makes the line one to copy. Most lines end within
+// the 64 bytes they start in.
 std::size_t DosTextReader::plain_line_feed(std::size_t limit) const {
-  const std::size_t span = std::min(std::min(fill_, ctrl_z_) - pos_, limit - 1);
-  const std::size_t at = scan_plain_line(chunk_.get() + pos_, span);
-  return at < span ? pos_ + at : fill_;
+  std::size_t w = pos_ / 64;
+  const unsigned shift = pos_ % 64;
+  std::uint64_t feeds = marks_[2 * w] >> shift;
+  std::size_t at;
+  if (feeds != 0) {
+    const auto length = static_cast<unsigned>(std::countr_zero(feeds));
+    if (((marks_[2 * w + 1] >> shift) & ((std::uint64_t{1} << length) - 1)) != 0) return fill_;
+    at = pos_ + length;
+  } else {
+    if (marks_[2 * w + 1] >> shift != 0) return fill_;
+    for (;;) {
+      if (64 * ++w >= view_end_ || 64 * w - pos_ >= limit - 1) return fill_;
+      feeds = marks_[2 * w];
+      const std::uint64_t below = feeds != 0 ? (feeds & (0 - feeds)) - 1 : ~std::uint64_t{0};
+      if ((marks_[2 * w + 1] & below) != 0) return fill_;
+      if (feeds != 0) break;
+    }
+    at = 64 * w + static_cast<std::size_t>(std::countr_zero(feeds));
+  }
+  return at < view_end_ && at - pos_ < limit - 1 ? at : fill_;
 }
 
 bool DosTextReader::read_copy(char* buffer, std::size_t limit, std::string_view& line) {
@@ -320,11 +373,30 @@ bool DosTextWriter::close() {
 void DosTextWriter::push() {
   if (used_ == 0 || file_ == nullptr) return;
   if (!failed_) {
-    const std::size_t stored = std::fwrite(pending_, 1, used_, file_);
+    const std::size_t stored = store(pending_, used_);
     written_ += stored;
     if (stored != used_) failed_ = true;
   }
   used_ = 0;
+}
+
+// The stream keeps no buffer of its own, so its write is the system's: on
+// POSIX the descriptor is written directly, with the same calls the stream
+// would make (again after a partial write, never after a failed one), and
+// without the stream's own work per call.
+std::size_t DosTextWriter::store(const char* bytes, std::size_t length) {
+#ifdef _WIN32
+  return std::fwrite(bytes, 1, length, file_);
+#else
+  const int fd = fileno(file_);
+  std::size_t stored = 0;
+  while (stored < length) {
+    const ssize_t n = ::write(fd, bytes + stored, length - stored);
+    if (n <= 0) break;
+    stored += static_cast<std::size_t>(n);
+  }
+  return stored;
+#endif
 }
 
 void DosTextWriter::raw(const char* bytes, std::size_t length) {
@@ -368,6 +440,11 @@ void DosTextWriter::write(const char* text) {
 
 void DosTextWriter::put(char c, std::size_t count) {
   const bool line_feed = static_cast<unsigned char>(c) == kLineFeed;
+  if (count == 1 && line_feed && !failed_ && file_ != nullptr && sizeof pending_ - used_ >= 2) {
+    pending_[used_++] = '\r';
+    pending_[used_++] = '\n';
+    return;
+  }
   for (std::size_t i = 0; i < count && !failed_; ++i) {
     if (line_feed)
       raw("\r\n", 2);
@@ -378,5 +455,7 @@ void DosTextWriter::put(char c, std::size_t count) {
 
 void DosTextWriter::flush() {
   push();
+#ifdef _WIN32
   if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+#endif
 }

@@ -6,9 +6,11 @@
 
 #include "platform/dos_path.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,17 +47,34 @@ class DosTextReader {
   // was; any other line is read into buffer as read_line reads it. Either
   // way `line` holds the line's text up to its first zero byte, and the byte
   // just past it can be read (a carriage return, a line feed or the zero).
-  // A view into the chunk stays valid until the chunk is next refilled.
+  // A view into the chunk stays valid until the chunk is next refilled, and
+  // kViewSlack bytes past its end can be read (what they hold is no line's).
   bool read_view(char* buffer, std::size_t limit, std::string_view& line) {
     if (pos_ < fill_ && limit > 1) {
-      const std::size_t line_feed = plain_line_feed(limit);
-      if (line_feed < fill_) {
-        const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
-        const std::size_t end = line_feed > pos_ && chunk_[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
-        line = std::string_view(from, end - pos_);
-        pos_ = line_feed + 1;
-        return true;
+      // Most lines end within the 64 bytes of marks they start in, or the
+      // next 64; a line with a blocking byte before its line feed is copied.
+      const std::size_t w = pos_ / 64;
+      const unsigned shift = pos_ % 64;
+      const std::uint64_t feeds = marks_[2 * w] >> shift;
+      const std::uint64_t blocking = marks_[2 * w + 1] >> shift;
+      std::size_t length;
+      if (feeds != 0) {
+        length = static_cast<std::size_t>(std::countr_zero(feeds));
+        if ((blocking & ((std::uint64_t{1} << length) - 1)) != 0) return read_copy(buffer, limit, line);
+      } else if (blocking == 0 && 64 * (w + 1) < view_end_ && marks_[2 * w + 2] != 0) {
+        const auto next = static_cast<unsigned>(std::countr_zero(marks_[2 * w + 2]));
+        if ((marks_[2 * w + 3] & ((std::uint64_t{1} << next) - 1)) != 0) return read_copy(buffer, limit, line);
+        length = 64 - shift + next;
+      } else {
+        const std::size_t line_feed = plain_line_feed(limit);
+        if (line_feed == fill_) return read_copy(buffer, limit, line);
+        length = line_feed - pos_;
       }
+      if (pos_ + length >= view_end_ || length >= limit - 1) return read_copy(buffer, limit, line);
+      const char* const from = reinterpret_cast<const char*>(chunk_.get()) + pos_;
+      line = std::string_view(from, length > 0 && from[length - 1] == '\r' ? length - 1 : length);
+      pos_ += length + 1;
+      return true;
     }
     return read_copy(buffer, limit, line);
   }
@@ -83,6 +102,7 @@ class DosTextReader {
   // Bytes taken from the file per read; the chunk is on the heap, so that a
   // reader costs little stack.
   static constexpr std::size_t kChunkSize = 65536;
+  static constexpr std::size_t kViewSlack = 16;
 
  private:
   bool refill();
@@ -93,7 +113,15 @@ class DosTextReader {
   // one just before the line feed comes first. fill_ otherwise.
   std::size_t plain_line_feed(std::size_t limit) const;
   bool read_copy(char* buffer, std::size_t limit, std::string_view& line);
-  static constexpr std::size_t kScanSlack = 32;
+  // Marks the chunk's line feeds, and the bytes that keep a line from being a
+  // view, one bit per byte, once per fill: a line then costs a few word
+  // operations instead of a scan of its bytes.
+  void mark_chunk();
+  static constexpr std::size_t kScanSlack = 64;
+  static constexpr std::size_t kMarkWords = kChunkSize / 64;
+
+  std::unique_ptr<std::uint64_t[]> marks_;  // per 64 bytes: the line feeds, then the blocking bytes
+  std::size_t view_end_ = 0;                // where views end: the fill or the first Ctrl-Z
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;
@@ -133,6 +161,16 @@ class DosTextWriter {
   // already followed by its line feed stays one CR LF.
   void write(const char* text, std::size_t length);
   void write(const char* text);
+  // Writes text that holds no line feed (a line's), as write would.
+  void write_plain(const char* text, std::size_t length) {
+    if (length == 0) return;
+    if (!failed_ && file_ != nullptr && length <= sizeof pending_ - used_) {
+      std::memcpy(pending_ + used_, text, length);
+      used_ += length;
+      return;
+    }
+    raw(text, length);
+  }
   void put(char c, std::size_t count = 1);
   void flush();
   bool failed() const { return failed_; }
@@ -140,6 +178,7 @@ class DosTextWriter {
  private:
   void raw(const char* bytes, std::size_t length);
   void push();
+  std::size_t store(const char* bytes, std::size_t length);
 
   std::FILE* file_ = nullptr;
   char pending_[8192];

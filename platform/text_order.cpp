@@ -10,6 +10,7 @@
 #include "platform/text_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -366,16 +367,23 @@ int compare_specials(Text a, Text b) {
   }
 }
 
+// The base weight of each byte's first unit; 0 for a byte without units.
+constexpr auto kFirstPrimaries = [] {
+  std::array<std::uint16_t, 256> primaries{};
+  for (std::size_t i = 0; i < primaries.size(); ++i)
+    primaries[i] = kWeights[i].units != 0 ? kWeights[i].unit[0].primary : 0;
+  return primaries;
+}();
+
 }  // namespace
+
+constinit const std::array<std::uint16_t, 256> kTextOrderPrimaries = kFirstPrimaries;
 
 // Bytes both texts start with weigh the same at every level, and shift the
 // places of later special characters alike: the comparison starts after them.
-int compare_text_1252(std::string_view a, std::string_view b) {
+int compare_text_1252_after(std::string_view a, std::string_view b, std::size_t same) {
   auto x = reinterpret_cast<Bytes>(a.data());
   auto y = reinterpret_cast<Bytes>(b.data());
-  const std::size_t common = std::min(a.size(), b.size());
-  std::size_t same = 0;
-  while (same < common && x[same] == y[same]) ++same;
   const Text p{x + same, x + a.size()};
   const Text q{y + same, y + b.size()};
   if (const int d = compare_units(p, q, [](const Unit& u) { return int{u.primary}; })) return d;

@@ -108,7 +108,7 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
   while (!script.at_end()) {
     std::string_view line;
     if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) break;
-    s.fields.index(line);
+    s.fields.index(line, line.data() != s.temp_line);  // a view into the chunk is padded
     // Field 1 cut to line_type's capacity, upper-cased, is the code; an empty
     // line's code is the blank filling, which matches nothing.
     if (AnswerWriter::Command command = AnswerWriter::find(s.fields.key(1, sizeof s.line_type - 1, true)))

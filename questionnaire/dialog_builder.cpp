@@ -228,11 +228,17 @@ constexpr auto kCommandKeys = [] {
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kCommands[i].code);
   return keys;
 }();
+// Every code is two capital letters: each row has a slot of its own.
+constexpr auto kCommandSlots = letter_pair_rows(kCommandKeys);
+static_assert([] {
+  for (const std::uint64_t key : kCommandKeys)
+    if (letter_pair(key) == kLetterPairs) return false;
+  return true;
+}());
 
 const CommandRow* find_command(std::uint64_t code) {
-  for (std::size_t i = 0; i < kCommandKeys.size(); ++i)
-    if (kCommandKeys[i] == code) return &kCommands[i];
-  return nullptr;
+  const std::uint8_t row = kCommandSlots[letter_pair(code)];
+  return row != 0 ? &kCommands[row - 1] : nullptr;
 }
 
 bool Builder::ds(std::uint32_t, std::uint16_t) {
@@ -264,11 +270,13 @@ bool Builder::eb(std::uint32_t style, std::uint16_t) {
   const auto height = static_cast<std::uint16_t>(lines == 1 ? 13 : lines * 11);
   q_.VnItemEdit(id(), num(s_.fld_x), num(s_.fld_y), num(s_.fld_w), height, style);
   q_.VnLimitText(id(), num(s_.fld_l));
-  // The default kind in field 8 is compared upper-cased.
-  if (field_is(8, kText, "TD", true)) {
+  // The default kind in field 8 is compared upper-cased, packed once for
+  // the three words.
+  const std::uint64_t kind = s_.fields.key(8, kText, true);
+  if (kind == word_key("TD")) {
     field(9, s_.fld_t);
     q_.VnSetString(id(), s_.fld_t);
-  } else if (const bool user = field_is(8, kText, "UD", true); user || field_is(8, kText, "SD", true)) {
+  } else if (const bool user = kind == word_key("UD"); user || kind == word_key("SD")) {
     field(9, s_.fld_t);
     s_.fld_t2[0] = '\0';
     user ? q_.userinfo(s_.fld_t, s_.fld_t2) : q_.sysinfo(s_.fld_t, s_.fld_t2);
@@ -364,7 +372,7 @@ std::uint16_t Questionnaire::Process() {
     // command: the blank code matches nothing.
     std::string_view line;
     if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) line = {};
-    s.fields.index(line);
+    s.fields.index(line, line.data() != s.temp_line);  // a view into the chunk is padded
     // Field 1 cut to line_type's capacity, upper-cased, is the code.
     const CommandRow* row = find_command(s.fields.key(1, sizeof s.line_type - 1, true));
     if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;

@@ -72,13 +72,21 @@ Marks marks_of(const char* block) {
 #endif
 }
 
-// Marks of the line's 16-byte block at `block`; the last few bytes are
-// copied, so that nothing past the line is read.
-Marks block_marks(const char* line, std::size_t n, std::size_t block) {
+// Marks of the line's 16-byte block at `block`, of its bytes only. Where
+// fewer than 16 can be read, the last few are copied, so that nothing past
+// the readable bytes is read.
+Marks block_marks(const char* line, std::size_t n, std::size_t readable, std::size_t block) {
   if (n - block >= 16) return marks_of(line + block);
-  char tail[16] = {};
-  std::memcpy(tail, line + block, n - block);
-  return marks_of(tail);
+  Marks m;
+  if (readable - block >= 16) {
+    m = marks_of(line + block);
+  } else {
+    char tail[16] = {};
+    std::memcpy(tail, line + block, n - block);
+    m = marks_of(tail);
+  }
+  const unsigned own = (1u << (n - block)) - 1u;
+  return {m.commas & own, m.quotes & own};
 }
 
 }  // namespace
@@ -94,8 +102,9 @@ void LineFields::index(const char* input_line) { index(std::string_view(input_li
 // Only commas and quotes change anything, so the pass goes from one to the
 // next, found 16 bytes at a time; the plain characters between two of them
 // are written on as one run.
-void LineFields::index(std::string_view line) {
+void LineFields::index(std::string_view line, bool padded) {
   line_ = line.data();
+  readable_ = line.size() + (padded ? kPadding : 0);
   count_ = 0;
   empty_ = line.empty();
   if (empty_) return;
@@ -106,30 +115,24 @@ void LineFields::index(std::string_view line) {
 // Most lines hold no quote: each comma then completes the field before it,
 // and the text written last is the last field, or where the line ends with
 // a comma, the field that comma completed. False for a line with a quote,
-// with nothing indexed.
+// with nothing indexed. The field store is kept large enough for the most
+// fields such a line can have, so that fields are written as they are found.
 bool LineFields::index_unquoted(std::size_t n) {
   const std::size_t blocks = (n + 15) / 16;
   if (blocks > kMostBlocks) return false;
-  unsigned commas[kMostBlocks];
-  unsigned quotes = 0;
-  std::size_t fields = 1;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const Marks m = block_marks(line_, n, b * 16);
-    commas[b] = m.commas;
-    quotes |= m.quotes;
-    fields += static_cast<std::size_t>(std::popcount(m.commas));
-  }
-  if (quotes != 0) return false;
-  if (fields_.size() < fields) fields_.resize(fields);
+  if (fields_.size() < kMostBlocks * 16 + 1) fields_.resize(kMostBlocks * 16 + 1);
   Text* const out = fields_.data();
   std::size_t count = 0;
   std::uint32_t start = 0;
-  for (std::size_t b = 0; b < blocks; ++b)
-    for (unsigned m = commas[b]; m != 0; m &= m - 1) {
-      const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(m)));
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const Marks m = block_marks(line_, n, readable_, b * 16);
+    if (m.quotes != 0) return false;
+    for (unsigned c = m.commas; c != 0; c &= c - 1) {
+      const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(c)));
       out[count++] = {start, at, 0, 0};
       start = at + 1;
     }
+  }
   count_ = count;
   last_ = start < n ? Text{start, static_cast<std::uint32_t>(n), 0, 0} : out[count - 1];
   return true;
@@ -172,7 +175,7 @@ void LineFields::index_any(std::size_t n) {
     run = close + 1;
   };
   for (std::size_t block = 0; block < n; block += 16) {
-    Marks m = block_marks(line_, n, block);
+    Marks m = block_marks(line_, n, readable_, block);
     for (;;) {
       if (quoted) {
         if (m.quotes == 0) break;
@@ -220,9 +223,7 @@ std::int16_t LineFields::joined_number(const Text& t, std::size_t own, std::size
   return field_number(joined.c_str());
 }
 
-std::uint64_t LineFields::key(std::int16_t get_field, std::size_t capacity, bool upper) const {
-  if (empty_) return 0;
-  const Text& t = text(get_field);
+std::uint64_t LineFields::joined_key(const Text& t, std::size_t capacity, bool upper) const {
   const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
   const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
   if (own + stray == 0 || own + stray > 8) return 0;
@@ -232,14 +233,7 @@ std::uint64_t LineFields::key(std::int16_t get_field, std::size_t capacity, bool
     key |= std::uint64_t{static_cast<unsigned char>(line_[t.begin + i])} << shift;
   for (std::size_t i = 0; i < stray; ++i, shift += 8)
     key |= std::uint64_t{static_cast<unsigned char>(line_[t.stray_begin + i])} << shift;
-  if (!upper) return key;
-  // The bytes a to z, eight at once: below 128, at least 'a' and not past 'z'.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  const std::uint64_t low7 = key & (kOnes * 0x7F);
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
-  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
-  const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
-  return key - (small >> 2);
+  return upper ? upper_key(key) : key;
 }
 
 void extract_field(const char* input_line, char* temp, std::int16_t get_field, std::size_t capacity) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,8 +22,11 @@ class LineFields {
  public:
   void index(const char* input_line);
   // The line as a view: its text is `line` up to its first zero byte, and
-  // the byte just past it must be readable (DosTextReader::read_view).
-  void index(std::string_view line);
+  // the byte just past it must be readable (DosTextReader::read_view). When
+  // `padded`, kPadding bytes past it can be read too, which a view into the
+  // reader's chunk allows: fields are then loaded whole blocks at a time.
+  void index(std::string_view line, bool padded = false);
+  static constexpr std::size_t kPadding = 16;
 
   // As extract_field, from the indexed line.
   void copy(std::int16_t get_field, char* temp, std::size_t capacity) const {
@@ -31,7 +36,7 @@ class LineFields {
     const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
     std::memmove(temp, line_ + t.begin, own);
     const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
-    std::memmove(temp + own, line_ + t.stray_begin, stray);
+    if (stray != 0) std::memmove(temp + own, line_ + t.stray_begin, stray);
     temp[own + stray] = '\0';
   }
   // What copy(get_field, ..., capacity) would give, as its stretch of the
@@ -54,7 +59,20 @@ class LineFields {
   }
   // The field cut to capacity, upper-cased when `upper`, packed for a
   // comparison with word_key; 0 when it is empty or over eight characters.
-  std::uint64_t key(std::int16_t get_field, std::size_t capacity, bool upper) const;
+  // A field of one to eight characters with no stray ones, where eight can
+  // be loaded, is packed here; any other by joined_key.
+  std::uint64_t key(std::int16_t get_field, std::size_t capacity, bool upper) const {
+    if (empty_) return 0;
+    const Text& t = text(get_field);
+    const std::size_t length = t.end - t.begin;
+    if (t.stray_end != t.stray_begin || length - 1 >= 8 || length > capacity || t.begin + 8 > readable_ ||
+        std::endian::native != std::endian::little)
+      return joined_key(t, capacity, upper);
+    std::uint64_t key;
+    std::memcpy(&key, line_ + t.begin, sizeof key);
+    key &= ~std::uint64_t{0} >> (64 - 8 * length);
+    return upper ? upper_key(key) : key;
+  }
 
  private:
   // A field's text: a stretch of the line, then the stray characters after
@@ -67,6 +85,17 @@ class LineFields {
   }
 
   std::int16_t joined_number(const Text& t, std::size_t own, std::size_t stray) const;
+  std::uint64_t joined_key(const Text& t, std::size_t capacity, bool upper) const;
+  // The bytes a to z of a packed key upper-cased, eight at once: below 128,
+  // at least 'a' and not past 'z'.
+  static constexpr std::uint64_t upper_key(std::uint64_t key) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t low7 = key & (kOnes * 0x7F);
+    const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+    const std::uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
+    return key - (small >> 2);
+  }
   bool index_unquoted(std::size_t n);
   void index_any(std::size_t n);
   // Lines up to this many 16-byte blocks (a script line's 499 characters)
@@ -74,6 +103,7 @@ class LineFields {
   static constexpr std::size_t kMostBlocks = 32;
 
   const char* line_ = nullptr;
+  std::size_t readable_ = 0;  // bytes of the line that may be loaded, padding included
   bool empty_ = true;
   std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
   std::size_t count_ = 0;     // of them, in this line
@@ -88,6 +118,26 @@ constexpr std::uint64_t word_key(std::string_view word) {
   return key;
 }
 
+// Command codes of two capital letters, as word_key and LineFields::key
+// pack them, each given a slot of its own, so that a table of commands is
+// found with one look-up: kLetterPairs for any other key.
+inline constexpr std::size_t kLetterPairs = 26 * 26;
+constexpr std::size_t letter_pair(std::uint64_t key) {
+  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
+  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
+  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
+}
+// Each slot's row (from 1) in `keys`, the first of equal keys; 0 for none,
+// also in the last slot, which every other key finds.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, kLetterPairs + 1> letter_pair_rows(const std::array<std::uint64_t, N>& keys) {
+  static_assert(N < 256);
+  std::array<std::uint8_t, kLetterPairs + 1> rows{};
+  for (std::size_t i = N; i-- > 0;)
+    if (letter_pair(keys[i]) < kLetterPairs) rows[letter_pair(keys[i])] = static_cast<std::uint8_t>(i + 1);
+  return rows;
+}
+
 // Field get_field (from 1) of input_line into temp, cut to capacity
 // characters; an empty line leaves temp as it was. Questionnaire::cqparse and
 // the script checker both read fields through this one function.
@@ -98,9 +148,12 @@ std::int16_t field_number(const char* text);
 // The same, on the first `length` characters of text.
 inline std::int16_t field_number(const char* text, std::size_t length) {
   std::size_t i = 0;
-  while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
-  if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Most numbers start with their first digit: no blanks or sign to pass.
+  if (length == 0 || static_cast<unsigned>(static_cast<unsigned char>(text[0]) - '0') > 9) {
+    while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  }
   std::uint32_t value = 0;
   for (; i < length; ++i) {
     const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]) - '0');

@@ -9,6 +9,7 @@
 #include "platform/winapi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -56,6 +57,9 @@ bool ListFile::load_in_order(DosTextReader& file) {
   std::uint64_t before_fills = 0;
   std::size_t position = 0;
   std::size_t next_wanted = 0;
+  // The next position to keep; past every line once all are kept.
+  const auto wanted_at = [this](std::size_t k) { return k < wanted_.size() ? wanted_[k] : SIZE_MAX; };
+  std::size_t keep = wanted_at(0);
   for (std::string_view line;; ++position) {
     // A refill may come with this read: the line before is moved out of the
     // chunk first, where the chunk has less than a line left.
@@ -69,11 +73,11 @@ bool ListFile::load_in_order(DosTextReader& file) {
       if (before_in_chunk && file.fills() != before_fills) return false;
       if (list_order(before, line) > 0) return false;
     }
-    if (next_wanted < wanted_.size() && wanted_[next_wanted] == position) {
+    if (position == keep) {
       starts_.push_back(text_.size());
       text_.append(line);
       text_.push_back('\0');
-      ++next_wanted;
+      keep = wanted_at(++next_wanted);
     }
     before = line;
     before_in_chunk = line.data() != buffers[slot];

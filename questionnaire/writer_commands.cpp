@@ -117,13 +117,19 @@ constexpr auto kCommandKeys = [] {
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kCommands[i].code);
   return keys;
 }();
+// Every code is two capital letters: each row has a slot of its own.
+constexpr auto kCommandSlots = letter_pair_rows(kCommandKeys);
+static_assert([] {
+  for (const std::uint64_t key : kCommandKeys)
+    if (letter_pair(key) == kLetterPairs) return false;
+  return true;
+}());
 
 }  // namespace
 
 AnswerWriter::Command AnswerWriter::find(std::uint64_t code) {
-  for (std::size_t i = 0; i < kCommandKeys.size(); ++i)
-    if (kCommandKeys[i] == code) return kCommands[i].run;
-  return nullptr;
+  const std::uint8_t row = kCommandSlots[letter_pair(code)];
+  return row != 0 ? kCommands[row - 1].run : nullptr;
 }
 
 bool AnswerWriter::item(std::uint16_t& id) {
@@ -142,8 +148,8 @@ void AnswerWriter::repeat(char c) {
 void AnswerWriter::write_field(std::int16_t number) {
   if (out_ == nullptr) return;
   const auto [own, stray] = s_.fields.text_of(number, kText);
-  out_->write(own.data(), own.size());
-  if (!stray.empty()) out_->write(stray.data(), stray.size());
+  out_->write_plain(own.data(), own.size());
+  out_->write_plain(stray.data(), stray.size());
 }
 
 void AnswerWriter::eb() {

@@ -4,7 +4,6 @@
 #include "questionnaire/script_vocabulary.h"
 #include "variables/date_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -42,15 +41,16 @@ constexpr SysVariable kSysVariables[] = {
 // clang-format on
 static_assert(std::size(kSysVariables) == 10);
 
+// The first character is compared before the rest: most rows differ there.
 const SysVariable* find_sys_variable(const char* name) {
   for (const SysVariable& v : kSysVariables)
-    if (std::strcmp(v.name, name) == 0) return &v;
+    if (v.name[0] == name[0] && std::strcmp(v.name, name) == 0) return &v;
   return nullptr;
 }
 
 // Hours, ":", two-digit minutes; hours are not limited to 23.
 void write_clock(std::uint16_t v, char* info) {
-  std::snprintf(info, 12, "%u:%02u", unsigned{v} / 60u, unsigned{v} % 60u);
+  CutText(info, 12).number(v / 60u).text(":").number(v % 60u, 2);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void Questionnaire::sysinfo(const char* fld_t, char* info) {
       write_clock((this->*v->minutes)(), info);
       break;
     case SysKind::Age:
-      std::snprintf(info, 4, "%u", unsigned{VnGetSysAdultAge()});
+      CutText(info, 4).number(VnGetSysAdultAge());
       break;
     case SysKind::Today:
       write_host_date(VNDATETIMENOW(), info);

@@ -5,7 +5,6 @@
 #include "questionnaire/script_vocabulary.h"
 #include "variables/date_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -82,9 +81,10 @@ constexpr UserVariable kUserVariables[] = {
 // clang-format on
 static_assert(std::size(kUserVariables) == 49);
 
+// The first character is compared before the rest: most rows differ there.
 const UserVariable* find_user_variable(const char* name) {
   for (const UserVariable& v : kUserVariables)
-    if (std::strcmp(v.name, name) == 0) return &v;
+    if (v.name[0] == name[0] && std::strcmp(v.name, name) == 0) return &v;
   return nullptr;
 }
 
@@ -107,17 +107,17 @@ void Questionnaire::userinfo(const char* fld_t, char* info) {
       break;
     }
     case UserKind::Number32:
-      std::snprintf(info, 12, "%ld", static_cast<long>(static_cast<std::int32_t>((this->*v->get32)())));
+      CutText(info, 12).signed_number(static_cast<std::int32_t>((this->*v->get32)()));
       break;
     case UserKind::Number16:
-      std::snprintf(info, 12, "%u", unsigned{(this->*v->get16)()});
+      CutText(info, 12).number((this->*v->get16)());
       break;
     case UserKind::Allowance: {
       const std::uint16_t minutes = (this->*v->get16)();
       if (minutes == 0)
         std::strcpy(info, "Unlimited");
       else
-        std::snprintf(info, 12, "%u", unsigned{minutes});
+        CutText(info, 12).number(minutes);
       break;
     }
     case UserKind::Date:

@@ -76,7 +76,10 @@ TEST(FieldNumber, ReadsAsAtolKeptTo16Bits) {
     {"-5", -5}, {" 10", 10}, {"\t+7", 7}, {"- 5", 0}, {"32768", -32768},
   };
   // clang-format on
-  for (const NumberCase& c : cases) EXPECT_EQ(field_number(c.text), c.value) << "text: \"" << c.text << "\"";
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(field_number(c.text), c.value) << "text: \"" << c.text << "\"";
+    EXPECT_EQ(field_number(c.text, std::strlen(c.text)), c.value) << "counted text: \"" << c.text << "\"";
+  }
 }
 
 TEST(FieldNumber, ThirtyTwoBitFormWrapsAndNegates) {
@@ -158,6 +161,11 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
   const std::string framed = line + "\r\n";
   LineFields viewed;
   viewed.index(std::string_view(framed.data(), line.size()));
+  // And as a view into a padded chunk, where what follows the line is
+  // read in whole blocks: commas and quotes there belong to no field.
+  const std::string chunk = line + "\r\n,\",\"ab,\"\",,x,,\",,,,,,\"";
+  LineFields padded;
+  padded.index(std::string_view(chunk.data(), line.size()), true);
   for (std::int16_t field = -1; field <= 45; ++field)
     for (const std::size_t capacity : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
       std::string slow(capacity + 1, '?'), fast(capacity + 1, '?'), view(capacity + 1, '?');
@@ -167,8 +175,14 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       const std::string text(slow.c_str());
       ASSERT_EQ(std::string(fast.c_str()), text) << what << ": field " << field << ", capacity " << capacity;
       ASSERT_EQ(std::string(view.c_str()), text) << what << " (view): field " << field << ", capacity " << capacity;
+      std::string in_chunk(capacity + 1, '?');
+      padded.copy(field, in_chunk.data(), capacity);
+      ASSERT_EQ(std::string(in_chunk.c_str()), text) << what << " (padded): field " << field << ", capacity " << capacity;
       if (line.empty()) continue;
       ASSERT_EQ(fields.number(field, capacity), field_number(text.c_str())) << what << ": field " << field;
+      ASSERT_EQ(padded.number(field, capacity), field_number(text.c_str())) << what << " (padded): field " << field;
+      ASSERT_EQ(padded.key(field, capacity, true), viewed.key(field, capacity, true))
+          << what << " (padded): field " << field << ", capacity " << capacity;
       std::string upper = text;
       upper_ascii(upper.data());
       const std::uint64_t expected = text.empty() || text.size() > 8 ? 0 : word_key(upper);

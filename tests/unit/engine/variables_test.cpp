@@ -1,6 +1,11 @@
 // User variables, system variables and assignment: the text each name gives,
 // the capacities handed to the host, and the values stored.
 #include "engine_fixture.h"
+#include "variables/date_text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -64,6 +69,32 @@ TEST_P(VariableTest, GivesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Names, VariableTest, ::testing::ValuesIn(kVariableCases),
                          [](const auto& row) { return std::string(row.param.id); });
+
+// The number texts are the C library's, byte for byte, at every buffer size
+// that cuts them: extremes of 16 and 32 bits, signs, padded minutes.
+TEST(NumberText, WritesWhatSnprintfWrites) {
+  const std::int64_t kValues[] = {0, 5, 9, 10, 59, 99, 100, 999, 1000, 65535, 2147483647, -1, -7, -2147483648LL, 4294967295LL};
+  for (const std::int64_t value : kValues) {
+    for (std::size_t size = 1; size <= 14; ++size) {
+      char got[16], want[16];
+      std::memset(got, '#', sizeof got);
+      std::memset(want, '#', sizeof want);
+      if (value >= 0) {
+        const auto u = static_cast<std::uint32_t>(value);
+        CutText(got, size).number(u);
+        std::snprintf(want, size, "%u", unsigned{u});
+        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "%u of " << value << ", size " << size;
+        CutText(got, size).number(u / 60u).text(":").number(u % 60u, 2);
+        std::snprintf(want, size, "%u:%02u", unsigned{u} / 60u, unsigned{u} % 60u);
+        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "clock of " << value << ", size " << size;
+      }
+      const auto s32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+      CutText(got, size).signed_number(s32);
+      std::snprintf(want, size, "%ld", static_cast<long>(s32));
+      EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "%ld of " << s32 << ", size " << size;
+    }
+  }
+}
 
 TEST_F(EngineTest, VariablesPassTheirCapacities) {
   start("");

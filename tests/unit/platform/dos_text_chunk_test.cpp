@@ -204,6 +204,21 @@ TEST(DosTextChunk, AgreesWithTheByteReaderForEveryLimitOfASmallFile) {
   }
 }
 
+// Line ends, carriage returns and zeros at every place around the 64-byte
+// steps the chunk is marked in: a CR LF split by a step, a lone carriage
+// return last before a step, a line running over several steps.
+TEST(DosTextChunk, AgreesWithTheByteReaderAroundEveryMarkStep) {
+  const std::string pieces[] = {"\r\n", "\n", "\r\r\n", std::string("x\0y\n", 4), "\rz\n", std::string(130, 'w') + "\n"};
+  for (std::size_t lead = 0; lead < 140; ++lead) {
+    std::string bytes;
+    for (const std::string& piece : pieces) bytes += std::string(lead, 'a') + piece;
+    const std::string what = "lead " + std::to_string(lead);
+    expect_same(bytes, {500}, what + ", views", Reads::Views);
+    expect_same(bytes, {500, 2, 70, 65}, what + ", mixed reads", Reads::Mixed);
+    expect_same(bytes, {lead + 1, lead + 2, lead + 3}, what + ", views at the line's length", Reads::Views);
+  }
+}
+
 // A file read again from its start gives the same lines, the end flag
 // cleared; a view there is as good as one of the first pass.
 TEST(DosTextChunk, RewindReadsTheFileAgain) {

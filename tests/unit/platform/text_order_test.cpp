@@ -45,6 +45,18 @@ const std::vector<CompareCase> kCompareCases = {
     {"soft_hyphen_ignored", "ab", "a\xad" "b", 0},
     {"control_character_weighs_last", "ab", "a\x01" "b", -1},
     {"y_diaeresis_capital", "\xff", "\x9f", 0},
+    {"differs_in_eighth_byte_by_case", "abcdefgh", "abcdefgH", 0},
+    {"differs_past_eight_bytes", "abcdefghijklmnopq", "abcdefghijklmnopr", -1},
+    {"case_differs_before_a_later_letter", "abcdefghiJklmnopa", "abcdefghijklmnopb", -1},
+    {"shorter_after_long_prefix", "abcdefghijklmnop", "abcdefghijklmnopq", -1},
+    {"hyphen_after_long_prefix", "abcdefghijco-op", "abcdefghijcoop", 1},
+    {"accent_after_long_prefix", "abcdefghijcafe", "abcdefghijcaf\xe9", -1},
+    {"ignored_after_long_prefix", "abcdefghijab", "abcdefghija\xad" "b", 0},
+    {"letter_against_special_after_prefix", "abcdefghij'b", "abcdefghija", 1},
+    {"longer_goes_on_with_a_letter", "abcdefghijk", "abcdefghij", 1},
+    {"longer_goes_on_with_ignored_only", "abcdefghij", "abcdefghij\xad", 0},
+    {"longer_goes_on_with_a_hyphen", "ab", "ab-", -1},
+    {"longer_goes_on_with_a_control", "ab\x01", "ab", 1},
 };
 
 void PrintTo(const CompareCase& row, std::ostream* out) { *out << row.id; }
@@ -77,6 +89,28 @@ std::string hex(const std::string& text) {
     out += ' ';
   }
   return out;
+}
+
+// Bytes both texts start with, however many, leave the order as the rest
+// gives it (and on Windows as the system gives it); the texts differ at
+// every place around the eight-byte steps the common start is found in.
+TEST(TextOrder, ACommonStartLeavesTheOrderOfTheRest) {
+  const std::string alphabet = "aAbeE\xe9\xc9\xe6\xdfs-'\x01\xad \xb2" "2_,";
+  std::mt19937 random(8);
+  std::uniform_int_distribution<std::size_t> length(0, 4), start(0, 40), pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string common, x, y;
+    for (std::size_t n = start(random); n > 0; --n) common += alphabet[pick(random)];
+    for (std::size_t n = length(random); n > 0; --n) x += alphabet[pick(random)];
+    for (std::size_t n = length(random); n > 0; --n) y += alphabet[pick(random)];
+    const int want = sign_of(compare_text_1252(x, y));
+    ASSERT_EQ(sign_of(compare_text_1252(common + x, common + y)), want) << hex(common + x) << "vs " << hex(common + y);
+    ASSERT_EQ(sign_of(compare_text_1252(common + y, common + x)), -want) << hex(common + y) << "vs " << hex(common + x);
+#ifdef _WIN32
+    ASSERT_EQ(sign_of(lstrcmpiA((common + x).c_str(), (common + y).c_str())), want)
+        << hex(common + x) << "vs " << hex(common + y);
+#endif
+  }
 }
 
 #ifdef _WIN32
