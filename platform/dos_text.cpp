@@ -312,9 +312,14 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
   replace_at_close_ = false;
   bool in_place = mode == Mode::Overwrite;
   switch (mode) {
-    case Mode::Append: file_ = open_native(dos_name, "ab"); break;
-    case Mode::Truncate: file_ = open_native(dos_name, "wb"); break;
-    case Mode::Overwrite: break;
+    case Mode::Append:
+      file_ = open_native(dos_name, "ab");
+      break;
+    case Mode::Truncate:
+      file_ = open_native(dos_name, "wb");
+      break;
+    case Mode::Overwrite:
+      break;
     case Mode::Replace:
       switch (replacement_.begin(dos_name)) {
         case DosReplacement::Way::Refused:
@@ -325,7 +330,9 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
           if (file_ == nullptr) replacement_.discard();
           replace_at_close_ = file_ != nullptr;
           break;
-        case DosReplacement::Way::InPlace: in_place = true; break;
+        case DosReplacement::Way::InPlace:
+          in_place = true;
+          break;
       }
       break;
   }

@@ -3,9 +3,9 @@
 // (appended, rewritten, or numbered through recnum.dat); each further line is
 // one command.
 #include "questionnaire/answer_writer.h"
-#include "questionnaire/script_vocabulary.h"
 #include "questionnaire/command_fields.h"
 #include "questionnaire/line_fields.h"
+#include "questionnaire/script_vocabulary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -91,7 +91,8 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
   DosTextWriter answers;
   const Output output = find_output(s.output_type);
   switch (output) {
-    case Output::None: break;
+    case Output::None:
+      break;
     case Output::Append:
       if (!answers.open(s.result_file, DosTextWriter::Mode::Append)) return 2;
       break;

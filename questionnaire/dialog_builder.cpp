@@ -1,13 +1,13 @@
 // The dialog builder: reads the dialog script named first in the slot's
 // argument line and turns each line into the host's dialog calls, then has
 // the host show the dialog. Items with item number n get the id 1000 + n.
-#include "plugin/questionnaire.h"
-#include "questionnaire/item_id.h"
-#include "questionnaire/script_vocabulary.h"
 #include "platform/dos_text.h"
+#include "plugin/questionnaire.h"
 #include "questionnaire/answer_writer.h"
 #include "questionnaire/command_fields.h"
+#include "questionnaire/item_id.h"
 #include "questionnaire/line_fields.h"
+#include "questionnaire/script_vocabulary.h"
 
 #include <array>
 #include <cstring>
@@ -263,8 +263,7 @@ bool Builder::bs(std::uint32_t style, std::uint16_t) {
 bool Builder::eb(std::uint32_t style, std::uint16_t) {
   field(2, s_.fld_n), field(3, s_.fld_x), field(4, s_.fld_y), field(5, s_.fld_w), field(6, s_.fld_l);
   field(7, s_.fld_lines);
-  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_l) ||
-      !num(s_.fld_lines))
+  if (!num(s_.fld_n) || !num(s_.fld_x) || !num(s_.fld_y) || !num(s_.fld_w) || !num(s_.fld_l) || !num(s_.fld_lines))
     return true;
   const std::uint16_t lines = num(s_.fld_lines);
   const auto height = static_cast<std::uint16_t>(lines == 1 ? 13 : lines * 11);
@@ -398,8 +397,8 @@ namespace {
 
 // Columns: name, kind, need, characters kept.
 constexpr ScriptField kArgumentLineFields[] = {
-  {"dialog script", FieldKind::FileName, FieldNeed::Expected, sizeof BuilderStore::script_file - 1},
-  {"result script", FieldKind::FileName, FieldNeed::Expected, sizeof WriterStore::script_file - 1},
+    {"dialog script", FieldKind::FileName, FieldNeed::Expected, sizeof BuilderStore::script_file - 1},
+    {"result script", FieldKind::FileName, FieldNeed::Expected, sizeof WriterStore::script_file - 1},
 };
 
 }  // namespace

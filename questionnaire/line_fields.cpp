@@ -32,7 +32,6 @@ std::uint32_t field_number32(const char* text) {
 
 std::int16_t field_number(const char* text) { return static_cast<std::int16_t>(field_number32(text) & 0xFFFFu); }
 
-
 void upper_ascii(char* text) {
   for (; *text; ++text)
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
@@ -139,13 +138,13 @@ bool LineFields::index_unquoted(std::size_t n) {
 }
 
 void LineFields::index_any(std::size_t n) {
-  Text now;                // what the buffer holds
-  bool reset = true;       // the write position is back at the start
+  Text now;           // what the buffer holds
+  bool reset = true;  // the write position is back at the start
   bool after_quote = false;
   bool skip_comma = false;
-  bool quoted = false;     // inside a quoted field, which opened at `open`
+  bool quoted = false;  // inside a quoted field, which opened at `open`
   std::size_t open = 0;
-  std::size_t run = 0;     // where the plain characters not yet written on begin
+  std::size_t run = 0;  // where the plain characters not yet written on begin
   const auto complete = [this](const Text& t) {
     if (count_ == fields_.size()) fields_.resize(count_ * 2 + 16);
     fields_[count_++] = t;

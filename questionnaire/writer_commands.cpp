@@ -1,10 +1,10 @@
 // The result script's writing commands: control contents, variables, literal
 // texts and layout characters, written byte for byte into the answers file.
 #include "questionnaire/answer_writer.h"
-#include "questionnaire/script_vocabulary.h"
 #include "questionnaire/command_fields.h"
 #include "questionnaire/line_fields.h"
 #include "questionnaire/list_file.h"
+#include "questionnaire/script_vocabulary.h"
 
 #include <array>
 #include <cstring>

@@ -49,9 +49,7 @@ const SysVariable* find_sys_variable(const char* name) {
 }
 
 // Hours, ":", two-digit minutes; hours are not limited to 23.
-void write_clock(std::uint16_t v, char* info) {
-  CutText(info, 12).number(v / 60u).text(":").number(v % 60u, 2);
-}
+void write_clock(std::uint16_t v, char* info) { CutText(info, 12).number(v / 60u).text(":").number(v % 60u, 2); }
 
 }  // namespace
 

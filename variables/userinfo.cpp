@@ -18,10 +18,10 @@ using Getter16 = std::uint16_t (Plugin::*)();
 struct UserVariable {
   const char* name;
   UserKind kind;
-  TextGetter text;     // Text: the getter, given the capacity below
+  TextGetter text;  // Text: the getter, given the capacity below
   std::uint16_t capacity;
-  Getter32 get32;      // Number32 and Date
-  Getter16 get16;      // Number16 and Allowance
+  Getter32 get32;  // Number32 and Date
+  Getter16 get16;  // Number16 and Allowance
 };
 
 // Columns: name, kind, text getter, its capacity, 32-bit getter, 16-bit getter.

@@ -1,6 +1,6 @@
 // Field extraction and numeric fields, the rules every script line follows.
-#include "engine_fixture.h"
 #include "questionnaire/line_fields.h"
+#include "engine_fixture.h"
 
 #include <cstring>
 
@@ -167,7 +167,8 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
   LineFields padded;
   padded.index(std::string_view(chunk.data(), line.size()), true);
   for (std::int16_t field = -1; field <= 45; ++field)
-    for (const std::size_t capacity : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
+    for (const std::size_t capacity :
+         {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
       std::string slow(capacity + 1, '?'), fast(capacity + 1, '?'), view(capacity + 1, '?');
       reference_extract(line.c_str(), slow.data(), field, capacity);
       fields.copy(field, fast.data(), capacity);
@@ -177,7 +178,8 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       ASSERT_EQ(std::string(view.c_str()), text) << what << " (view): field " << field << ", capacity " << capacity;
       std::string in_chunk(capacity + 1, '?');
       padded.copy(field, in_chunk.data(), capacity);
-      ASSERT_EQ(std::string(in_chunk.c_str()), text) << what << " (padded): field " << field << ", capacity " << capacity;
+      ASSERT_EQ(std::string(in_chunk.c_str()), text)
+          << what << " (padded): field " << field << ", capacity " << capacity;
       if (line.empty()) continue;
       ASSERT_EQ(fields.number(field, capacity), field_number(text.c_str())) << what << ": field " << field;
       ASSERT_EQ(padded.number(field, capacity), field_number(text.c_str())) << what << " (padded): field " << field;
@@ -186,7 +188,8 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       std::string upper = text;
       upper_ascii(upper.data());
       const std::uint64_t expected = text.empty() || text.size() > 8 ? 0 : word_key(upper);
-      ASSERT_EQ(viewed.key(field, capacity, true), expected) << what << ": field " << field << ", capacity " << capacity;
+      ASSERT_EQ(viewed.key(field, capacity, true), expected)
+          << what << ": field " << field << ", capacity " << capacity;
       ASSERT_EQ(fields.key(field, capacity, false), text.empty() || text.size() > 8 ? 0 : word_key(text))
           << what << ": field " << field;
     }
@@ -228,7 +231,8 @@ TEST(FieldExtraction, RandomLongLinesAgreeWithTheRules) {
   for (int round = 0; round < 400; ++round) {
     std::string line(next() % 520, 'x');
     // Every other line has no quote at all, as most script lines have none.
-    for (char& c : line) c = round % 2 ? alphabet[next() % sizeof alphabet] : alphabet[1 + next() % (sizeof alphabet - 1)];
+    for (char& c : line)
+      c = round % 2 ? alphabet[next() % sizeof alphabet] : alphabet[1 + next() % (sizeof alphabet - 1)];
     expect_fields_as_rules(line, "round " + std::to_string(round) + ": " + line);
   }
 }

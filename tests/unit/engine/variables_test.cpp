@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Names, VariableTest, ::testing::ValuesIn(kVariableCases
 // The number texts are the C library's, byte for byte, at every buffer size
 // that cuts them: extremes of 16 and 32 bits, signs, padded minutes.
 TEST(NumberText, WritesWhatSnprintfWrites) {
-  const std::int64_t kValues[] = {0, 5, 9, 10, 59, 99, 100, 999, 1000, 65535, 2147483647, -1, -7, -2147483648LL, 4294967295LL};
+  const std::int64_t kValues[] = {
+      0, 5, 9, 10, 59, 99, 100, 999, 1000, 65535, 2147483647, -1, -7, -2147483648LL, 4294967295LL};
   for (const std::int64_t value : kValues) {
     for (std::size_t size = 1; size <= 14; ++size) {
       char got[16], want[16];
@@ -83,10 +84,12 @@ TEST(NumberText, WritesWhatSnprintfWrites) {
         const auto u = static_cast<std::uint32_t>(value);
         CutText(got, size).number(u);
         std::snprintf(want, size, "%u", unsigned{u});
-        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "%u of " << value << ", size " << size;
+        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want))
+            << "%u of " << value << ", size " << size;
         CutText(got, size).number(u / 60u).text(":").number(u % 60u, 2);
         std::snprintf(want, size, "%u:%02u", unsigned{u} / 60u, unsigned{u} % 60u);
-        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << "clock of " << value << ", size " << size;
+        EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want))
+            << "clock of " << value << ", size " << size;
       }
       const auto s32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
       CutText(got, size).signed_number(s32);
@@ -106,13 +109,14 @@ TEST_F(EngineTest, VariablesPassTheirCapacities) {
   });
   std::vector<std::string> capacities;
   for (const std::string& line : calls()) capacities.push_back(line.substr(0, line.find(')') + 1));
-  EXPECT_EQ(capacities, (std::vector<std::string>{
-                            "VNGETUSERFIRST(20)", "VNGETUSERFIRST(60)", "VNGETUSERMIDDLE(60)", "VNGETUSERLAST(60)",
-                            "VNGETUSERSTATE(3)", "VNGETUSERNETID(60)", "VNGETSYSSYSTEMNAME(80)",
-                            "VNGETSYSCREDITCARD(200)", "VNDATETIMENOW()", "VNSYSLONGDATE(" +
-                            std::to_string(ventarw::encode_host_date({2026, 12, 22, 14, 5, 0})) + ", 30)",
-                            "VNDATETIMENOW()", "VNSYSTIME(" +
-                            std::to_string(ventarw::encode_host_date({2026, 12, 22, 14, 5, 0})) + ", 25)"}));
+  EXPECT_EQ(
+      capacities,
+      (std::vector<std::string>{
+          "VNGETUSERFIRST(20)", "VNGETUSERFIRST(60)", "VNGETUSERMIDDLE(60)", "VNGETUSERLAST(60)", "VNGETUSERSTATE(3)",
+          "VNGETUSERNETID(60)", "VNGETSYSSYSTEMNAME(80)", "VNGETSYSCREDITCARD(200)", "VNDATETIMENOW()",
+          "VNSYSLONGDATE(" + std::to_string(ventarw::encode_host_date({2026, 12, 22, 14, 5, 0})) + ", 30)",
+          "VNDATETIMENOW()",
+          "VNSYSTIME(" + std::to_string(ventarw::encode_host_date({2026, 12, 22, 14, 5, 0})) + ", 25)"}));
 }
 
 TEST_F(EngineTest, AssignmentConvertsNumbersToTheFieldsWidth) {

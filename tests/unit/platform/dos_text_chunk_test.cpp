@@ -197,7 +197,9 @@ TEST(DosTextChunk, AgreesWithTheByteReaderForEveryLimitOfASmallFile) {
   const std::string alphabet("abc\r\n\r\0x", 8);
   std::string bytes;
   for (int i = 0; i < 1500; ++i) bytes += alphabet[random() % alphabet.size()];
-  bytes += std::string("\x1a" "past the end\n");
+  bytes += std::string(
+      "\x1a"
+      "past the end\n");
   for (std::size_t limit = 1; limit <= 600; ++limit) {
     expect_same(bytes, {limit}, "limit " + std::to_string(limit));
     expect_same(bytes, {limit}, "views, limit " + std::to_string(limit), Reads::Views);
@@ -208,7 +210,8 @@ TEST(DosTextChunk, AgreesWithTheByteReaderForEveryLimitOfASmallFile) {
 // steps the chunk is marked in: a CR LF split by a step, a lone carriage
 // return last before a step, a line running over several steps.
 TEST(DosTextChunk, AgreesWithTheByteReaderAroundEveryMarkStep) {
-  const std::string pieces[] = {"\r\n", "\n", "\r\r\n", std::string("x\0y\n", 4), "\rz\n", std::string(130, 'w') + "\n"};
+  const std::string pieces[] = {
+      "\r\n", "\n", "\r\r\n", std::string("x\0y\n", 4), "\rz\n", std::string(130, 'w') + "\n"};
   for (std::size_t lead = 0; lead < 140; ++lead) {
     std::string bytes;
     for (const std::string& piece : pieces) bytes += std::string(lead, 'a') + piece;

@@ -32,18 +32,30 @@ const std::vector<CompareCase> kCompareCases = {
     {"digits_before_letters", "9", "a", -1},
     {"accented_capital_equal", "caf\xe9", "CAF\xc9", 0},
     {"accent_after_plain_letter", "cafe", "caf\xe9", -1},
-    {"accent_weighs_less_than_letters", "caf\xe9" "a", "cafeb", -1},
+    {"accent_weighs_less_than_letters",
+     "caf\xe9"
+     "a",
+     "cafeb", -1},
     {"hyphen_weighs_last", "co-op", "coop", 1},
     {"hyphen_passed_over_first", "co-op", "cop", -1},
     {"apostrophe_passed_over_first", "it's", "its", 1},
     {"hyphen_nearer_front_weighs_more", "-ab", "a-b", 1},
     {"punctuation_before_digits", "#1", "01", -1},
-    {"sharp_s_as_ss", "stra\xdf" "e", "STRASSE", 0},
+    {"sharp_s_as_ss",
+     "stra\xdf"
+     "e",
+     "STRASSE", 0},
     {"ae_ligature_as_ae", "\xe6on", "aeon", 0},
     {"superscript_after_digit", "2", "\xb2", -1},
     {"euro_before_letters", "\x80", "z", -1},
-    {"soft_hyphen_ignored", "ab", "a\xad" "b", 0},
-    {"control_character_weighs_last", "ab", "a\x01" "b", -1},
+    {"soft_hyphen_ignored", "ab",
+     "a\xad"
+     "b",
+     0},
+    {"control_character_weighs_last", "ab",
+     "a\x01"
+     "b",
+     -1},
     {"y_diaeresis_capital", "\xff", "\x9f", 0},
     {"differs_in_eighth_byte_by_case", "abcdefgh", "abcdefgH", 0},
     {"differs_past_eight_bytes", "abcdefghijklmnopq", "abcdefghijklmnopr", -1},
@@ -51,7 +63,10 @@ const std::vector<CompareCase> kCompareCases = {
     {"shorter_after_long_prefix", "abcdefghijklmnop", "abcdefghijklmnopq", -1},
     {"hyphen_after_long_prefix", "abcdefghijco-op", "abcdefghijcoop", 1},
     {"accent_after_long_prefix", "abcdefghijcafe", "abcdefghijcaf\xe9", -1},
-    {"ignored_after_long_prefix", "abcdefghijab", "abcdefghija\xad" "b", 0},
+    {"ignored_after_long_prefix", "abcdefghijab",
+     "abcdefghija\xad"
+     "b",
+     0},
     {"letter_against_special_after_prefix", "abcdefghij'b", "abcdefghija", 1},
     {"longer_goes_on_with_a_letter", "abcdefghijk", "abcdefghij", 1},
     {"longer_goes_on_with_ignored_only", "abcdefghij", "abcdefghij\xad", 0},
@@ -95,7 +110,9 @@ std::string hex(const std::string& text) {
 // gives it (and on Windows as the system gives it); the texts differ at
 // every place around the eight-byte steps the common start is found in.
 TEST(TextOrder, ACommonStartLeavesTheOrderOfTheRest) {
-  const std::string alphabet = "aAbeE\xe9\xc9\xe6\xdfs-'\x01\xad \xb2" "2_,";
+  const std::string alphabet =
+      "aAbeE\xe9\xc9\xe6\xdfs-'\x01\xad \xb2"
+      "2_,";
   std::mt19937 random(8);
   std::uniform_int_distribution<std::size_t> length(0, 4), start(0, 40), pick(0, alphabet.size() - 1);
   for (int i = 0; i < 20000; ++i) {
@@ -130,7 +147,9 @@ TEST(TextOrder, IsTheSystemsOrder) {
           << hex(p) << "vs " << hex(q);
     }
   }
-  const std::string alphabet = "aAeE\xe9\xc9\xe8\xe6\xc6\xdfs-'\x01\x7f\xad \xaa\xb2" "2o\x9c\x8c_,";
+  const std::string alphabet =
+      "aAeE\xe9\xc9\xe8\xe6\xc6\xdfs-'\x01\x7f\xad \xaa\xb2"
+      "2o\x9c\x8c_,";
   std::mt19937 random(1252);
   std::uniform_int_distribution<std::size_t> length(0, 6), pick(0, alphabet.size() - 1);
   for (int i = 0; i < 200000; ++i) {
