@@ -13,6 +13,9 @@
 
 namespace ventarw {
 
+// Appends one character as UTF-8.
+void append_utf8(std::string& out, char32_t code);
+
 // A text that has no bytes in the code page; the message names the character.
 class CodePageError : public std::runtime_error {
  public:

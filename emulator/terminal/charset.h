@@ -15,8 +15,8 @@ char32_t cp437_character(unsigned char byte);
 // Appends the character in the terminal's character set; one code page 437
 // lacks is shown as '?'.
 void append_character(std::string& out, char32_t character, Charset charset);
-// Appends the character as UTF-8.
-void append_utf8(std::string& out, char32_t character);
+// UTF-8 is appended with the code page's own append_utf8.
+using ventarw::append_utf8;
 // The characters of valid UTF-8 text (a byte that is none is skipped).
 std::u32string utf8_characters(std::string_view text);
 std::string utf8_text(std::u32string_view characters);
