@@ -64,27 +64,30 @@ void define_id(CLI::App& app, Options& o) { add_id_option(app, o); }
 void define_nothing(CLI::App&, Options&) {}
 
 // The subcommands. Columns: group ("" for a top-level command), name,
-// summary, its own options, the command.
+// summary, whether it takes --db (db copy names its two databases itself),
+// its own options, the command.
 struct Subcommand {
   const char* group;
   const char* name;
   const char* summary;
+  bool takes_db;
   void (*define)(CLI::App&, Options&);
   int (*run)(const Options&);
 };
 constexpr Subcommand kSubcommands[] = {
     // clang-format off
-    {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  define_run,     run_slot},
-    {"",         "check",  "report script lines that will not do what they most likely mean",       define_check,   check_scripts},
-    {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   define_serve,   serve_questionnaire},
-    {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      define_preview, preview_dialog},
-    {"users",    "import", "import user records from a JSON array (or one object)",                define_file,    import_users},
-    {"users",    "show",   "print one user record as JSON",                                          define_id,      show_user},
-    {"users",    "list",   "print every user record as a JSON array, as import takes it",            define_nothing, list_users},
-    {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", define_id,      set_password},
-    {"settings", "import", "import system settings from a JSON object",                              define_file,    import_settings},
-    {"settings", "show",   "print the system settings as JSON",                                      define_nothing, show_settings},
-    {"",         "help",   "help on a command (help run, help users import), or help scripts",       define_help,    show_help},
+    {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  true,  define_run,     run_slot},
+    {"",         "check",  "report script lines that will not do what they most likely mean",       true,  define_check,   check_scripts},
+    {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   true,  define_serve,   serve_questionnaire},
+    {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      true,  define_preview, preview_dialog},
+    {"users",    "import", "import user records from a JSON array (or one object)",                true,  define_file,    import_users},
+    {"users",    "show",   "print one user record as JSON",                                          true,  define_id,      show_user},
+    {"users",    "list",   "print every user record as a JSON array, as import takes it",            true,  define_nothing, list_users},
+    {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", true,  define_id,      set_password},
+    {"settings", "import", "import system settings from a JSON object",                              true,  define_file,    import_settings},
+    {"settings", "show",   "print the system settings as JSON",                                      true,  define_nothing, show_settings},
+    {"db",       "copy",   "copy a board's users, settings and password hashes into another database", false, define_db_copy, copy_database},
+    {"",         "help",   "help on a command (help run, help users import), or help scripts",       true,  define_help,    show_help},
     // clang-format on
 };
 
@@ -97,6 +100,7 @@ constexpr Group kGroups[] = {
     // clang-format off
     {"users",    "user records: import, show, list, passwd"},
     {"settings", "system settings: import, show"},
+    {"db",       "whole databases: copy (SQLite to PostgreSQL and back)"},
     // clang-format on
 };
 
@@ -246,7 +250,7 @@ void usage_error(const std::string& message, const std::string& path) {
 }  // namespace
 
 int run_cli(int argc, char** argv) {
-  CLI::App app{"ventarw: runs questionnaire modules against user records kept in SQLite", "ventarw"};
+  CLI::App app{"ventarw: runs questionnaire modules against user records kept in SQLite or on a PostgreSQL server", "ventarw"};
   app.set_version_flag("--version", "ventarw " VENTARW_VERSION);
   app.require_subcommand(1);
   app.footer(kFooter);
@@ -265,7 +269,7 @@ int run_cli(int argc, char** argv) {
       parent = group;
     }
     CLI::App* sub = parent->add_subcommand(row.name, row.summary);
-    add_db_option(*sub, options);
+    if (row.takes_db) add_db_option(*sub, options);
     row.define(*sub, options);
     sub->callback([&command, run = row.run] { command = run; });
   }

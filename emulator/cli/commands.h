@@ -13,6 +13,9 @@ int list_users(const Options& options);
 int set_password(const Options& options);
 int import_settings(const Options& options);
 int show_settings(const Options& options);
+// db copy: FROM's board into TO, which must hold none yet.
+void define_db_copy(CLI::App& app, Options& options);
+int copy_database(const Options& options);
 // Exit status 1 when a script has an error, 0 otherwise.
 int check_scripts(const Options& options);
 // Lists the dialog's layout problems; with --png also writes its picture.

@@ -49,6 +49,10 @@ struct Options : RunFlags {
   std::string file;
   std::uint32_t id = 0;
 
+  // db copy: the two databases, each a file or a server address
+  std::string copy_from;
+  std::string copy_to;
+
   // help: the topic's words, and the whole command line whose help it shows
   std::vector<std::string> help_topic;
   const CLI::App* program = nullptr;

@@ -1,32 +1,40 @@
 // User records, settings and passwords through `ventarw users` and `ventarw
 // settings`: JSON in and out, strict checks of every import with the file,
-// record and key named, and passwords kept only as Argon2id hashes.
-#include "tests/integration/ventarw_fixture.h"
+// record and key named, and passwords kept only as Argon2id hashes. The
+// cases run on both engines, an SQLite file and a PostgreSQL server's
+// database, except those about the file itself.
+#include "tests/integration/engine_fixture.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
 
 namespace {
 
-class Records : public VentarwRun {
+template <class Board>
+class RecordCommands : public Board {
  protected:
   Outcome import_users(const std::string& json) const {
-    return with_db({"users", "import"}, {work.write("import.json", json)});
+    return this->with_db({"users", "import"}, {this->work.write("import.json", json)});
   }
   Outcome import_settings(const std::string& json) const {
-    return with_db({"settings", "import"}, {work.write("import.json", json)});
+    return this->with_db({"settings", "import"}, {this->work.write("import.json", json)});
   }
   nlohmann::json settings() const {
-    const Outcome shown = with_db({"settings", "show"}, {});
+    const Outcome shown = this->with_db({"settings", "show"}, {});
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
     return nlohmann::json::parse(shown.out, nullptr, false);
   }
   bool has_user(std::uint32_t id) const {
-    return with_db({"users", "show"}, {"--id", std::to_string(id)}).exit_code == 0;
+    return this->with_db({"users", "show"}, {"--id", std::to_string(id)}).exit_code == 0;
   }
 };
 
-TEST_F(Records, ShowGivesBackEveryKeyImportedAndTheRestEmpty) {
+// The cases of either engine, and those of the SQLite file alone.
+using Records = RecordCommands<EngineTest<>>;
+using RecordsOnAFile = RecordCommands<VentarwRun>;
+
+INSTANTIATE_TEST_SUITE_P(Engines, Records, kEngines, engine_id);
+
+TEST_P(Records, ShowGivesBackEveryKeyImportedAndTheRestEmpty) {
   const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/users.json";
   ASSERT_EQ(with_db({"users", "import"}, {file}).exit_code, 0);
   for (const nlohmann::json& record : nlohmann::json::parse(read_bytes(file))) {
@@ -39,7 +47,7 @@ TEST_F(Records, ShowGivesBackEveryKeyImportedAndTheRestEmpty) {
   }
 }
 
-TEST_F(Records, OneObjectStandsForAnArrayOfOneAndTextsAreCutToTheirWidths) {
+TEST_P(Records, OneObjectStandsForAnArrayOfOneAndTextsAreCutToTheirWidths) {
   const Outcome imported = import_users(
       R"({"ID": 4294967295, "FIRST": "Bartholomew-Maximilian", "STATE": "OSLO", "USERTOTALCALL": 65535, "USERBALANCE": 4294967295})");
   ASSERT_EQ(imported.exit_code, 0) << imported.err;
@@ -51,7 +59,7 @@ TEST_F(Records, OneObjectStandsForAnArrayOfOneAndTextsAreCutToTheirWidths) {
   EXPECT_EQ(shown["USERBALANCE"], 4294967295u);
 }
 
-TEST_F(Records, ImportingAnIdAgainReplacesTheWholeRecord) {
+TEST_P(Records, ImportingAnIdAgainReplacesTheWholeRecord) {
   ASSERT_EQ(import_users(R"({"ID": 7, "FIRST": "Ann", "CITY": "Oslo"})").exit_code, 0);
   ASSERT_EQ(import_users(R"({"ID": 7, "FIRST": "Anna"})").exit_code, 0);
   EXPECT_EQ(user(7)["FIRST"], "Anna");
@@ -104,20 +112,22 @@ void expect_one_clear_line(const std::string& err) {
   EXPECT_EQ(err.find("json.exception"), std::string::npos) << err;
 }
 
-class UserImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
+using ImportErrors = RecordCommands<EngineTest<std::tuple<ImportErrorCase, Engine>>>;
+class UserImportErrors : public ImportErrors {};
 
 TEST_P(UserImportErrors, NameTheRecordAndKeyAndImportNothing) {
-  const Outcome imported = import_users(GetParam().json);
+  const Outcome imported = import_users(row().json);
   EXPECT_EQ(imported.exit_code, 1);
   expect_one_clear_line(imported.err);
-  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos)
-      << "wanted \"" << GetParam().fragment << "\" in: " << imported.err.substr(0, 400);
+  EXPECT_NE(imported.err.find(row().fragment), std::string::npos)
+      << "wanted \"" << row().fragment << "\" in: " << imported.err.substr(0, 400);
   EXPECT_FALSE(has_user(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserImportErrors, ::testing::ValuesIn(kUserImportErrors), case_id<ImportErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, UserImportErrors, ::testing::Combine(::testing::ValuesIn(kUserImportErrors), kEngines),
+                         case_engine_id<ImportErrorCase>);
 
-TEST_F(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
+TEST_P(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   const std::string file = std::string(VENTARW_EXAMPLES) + "/registration/settings.json";
   ASSERT_EQ(with_db({"settings", "import"}, {file}).exit_code, 0);
   nlohmann::json imported = nlohmann::json::parse(read_bytes(file));
@@ -158,26 +168,27 @@ const ImportErrorCase kSettingsImportErrors[] = {
     // clang-format on
 };
 
-class SettingsImportErrors : public Records, public ::testing::WithParamInterface<ImportErrorCase> {};
+class SettingsImportErrors : public ImportErrors {};
 
 TEST_P(SettingsImportErrors, NameTheKeyAndChangeNothing) {
   // Into a database that is not there, a bad file makes none.
-  const Outcome first = import_settings(GetParam().json);
+  const Outcome first = import_settings(row().json);
   EXPECT_EQ(first.exit_code, 1);
-  EXPECT_FALSE(std::filesystem::exists(db)) << first.err;
+  EXPECT_FALSE(database_made()) << first.err;
   ASSERT_EQ(import_settings(R"({"SYSTEMNAME": "Before"})").exit_code, 0);
-  const Outcome imported = import_settings(GetParam().json);
+  const Outcome imported = import_settings(row().json);
   EXPECT_EQ(imported.exit_code, 1);
   expect_one_clear_line(imported.err);
-  EXPECT_NE(imported.err.find(GetParam().fragment), std::string::npos)
-      << "wanted \"" << GetParam().fragment << "\" in: " << imported.err;
+  EXPECT_NE(imported.err.find(row().fragment), std::string::npos)
+      << "wanted \"" << row().fragment << "\" in: " << imported.err;
   EXPECT_EQ(settings()["SYSTEMNAME"], "Before");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsImportErrors, ::testing::ValuesIn(kSettingsImportErrors),
-                         case_id<ImportErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsImportErrors,
+                         ::testing::Combine(::testing::ValuesIn(kSettingsImportErrors), kEngines),
+                         case_engine_id<ImportErrorCase>);
 
-TEST_F(Records, ImportingAFolderSaysItIsAFolder) {
+TEST_F(RecordsOnAFile, ImportingAFolderSaysItIsAFolder) {
   const std::string folder = work.native("import");
   std::filesystem::create_directories(folder);
   for (const char* group : {"users", "settings"}) {
@@ -188,28 +199,13 @@ TEST_F(Records, ImportingAFolderSaysItIsAFolder) {
   }
 }
 
-// The stored hash, read from the file outside ventarw.
-std::string stored_hash(const std::string& db, int id) {
-  sqlite3* handle = nullptr;
-  sqlite3_open(db.c_str(), &handle);
-  sqlite3_stmt* stmt = nullptr;
-  std::string hash;
-  if (sqlite3_prepare_v2(handle, "SELECT hash FROM passwords WHERE user_id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-    sqlite3_bind_int(stmt, 1, id);
-    if (sqlite3_step(stmt) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(handle);
-  return hash;
-}
-
-TEST_F(Records, PasswdFromAPipeStoresAnArgon2idHashAndShowsNothingOfIt) {
+TEST_P(Records, PasswdFromAPipeStoresAnArgon2idHashAndShowsNothingOfIt) {
   ASSERT_EQ(import_users(R"({"ID": 57, "FIRST": "Ann"})").exit_code, 0);
   const std::string password = "correct horse 57";
   const Outcome set = with_db({"users", "passwd"}, {"--id", "57"}, password + "\n");
   ASSERT_EQ(set.exit_code, 0) << set.err;
   EXPECT_EQ(set.out, "");
-  const std::string hash = stored_hash(db, 57);
+  const std::string hash = query_text("SELECT hash FROM passwords WHERE user_id = 57");
   ASSERT_EQ(hash.rfind("$argon2id$", 0), 0u);
   ASSERT_EQ(sodium_init() >= 0, true);
   EXPECT_EQ(crypto_pwhash_str_verify(hash.c_str(), password.c_str(), password.size()), 0);
@@ -217,11 +213,13 @@ TEST_F(Records, PasswdFromAPipeStoresAnArgon2idHashAndShowsNothingOfIt) {
   EXPECT_EQ(set.err.find(password), std::string::npos);
   EXPECT_EQ(set.err.find(hash), std::string::npos);
   EXPECT_EQ(user(57).dump().find("argon2"), std::string::npos);
-  for (const char* file : {"ventarw.db", "ventarw.db-wal"})
-    EXPECT_EQ(read_bytes(work.native(file)).find(password), std::string::npos) << file;
+  if (engine() == Engine::Sqlite) {
+    for (const char* file : {"ventarw.db", "ventarw.db-wal"})
+      EXPECT_EQ(read_bytes(work.native(file)).find(password), std::string::npos) << file;
+  }
 }
 
-TEST_F(Records, PasswdRefusesAnUnknownUserAndAnEmptyPassword) {
+TEST_P(Records, PasswdRefusesAnUnknownUserAndAnEmptyPassword) {
   ASSERT_EQ(import_users(R"({"ID": 57})").exit_code, 0);
   const Outcome unknown = with_db({"users", "passwd"}, {"--id", "58"}, "secret\n");
   EXPECT_EQ(unknown.exit_code, 1);
@@ -229,10 +227,10 @@ TEST_F(Records, PasswdRefusesAnUnknownUserAndAnEmptyPassword) {
   const Outcome empty = with_db({"users", "passwd"}, {"--id", "57"}, "");
   EXPECT_EQ(empty.exit_code, 1);
   EXPECT_NE(empty.err.find("no password"), std::string::npos) << empty.err;
-  EXPECT_EQ(stored_hash(db, 57), "");
+  EXPECT_EQ(query_text("SELECT count(*) FROM passwords"), "0");
 }
 
-TEST_F(Records, AWritingCommandCreatesTheDatabaseWithItsSchemaInTheCurrentFolderByDefault) {
+TEST_F(RecordsOnAFile, AWritingCommandCreatesTheDatabaseWithItsSchemaInTheCurrentFolderByDefault) {
   const Outcome imported = ventarw({"settings", "import", work.write("settings.json", R"({"TIMEZONE": "CET"})")});
   ASSERT_EQ(imported.exit_code, 0) << imported.err;
   EXPECT_TRUE(std::filesystem::exists(work.native("ventarw.db")));
@@ -249,7 +247,8 @@ struct ReadingCase {
 };
 
 // Every command that only reads the database, or changes what must be in it
-// already: a missing database is an error, and none is left behind.
+// already: a missing database is an error, and none is left behind. On a
+// server, a database that holds no board yet is the missing one.
 const ReadingCase kReadingCommands[] = {
     // clang-format off
     {"users_show",      {"users", "show", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
@@ -257,16 +256,20 @@ const ReadingCase kReadingCommands[] = {
     {"users_passwd",    {"users", "passwd", "--id", "1", "--db", "{db}"}, "`ventarw users import FILE --db {db}`"},
     {"settings_show",   {"settings", "show", "--db", "{db}"},           "`ventarw settings import FILE --db {db}`"},
     {"preview",         {"preview", "--db", "{db}", "--drive", "C={work}", "C:\\A.DLG"}, "`ventarw users import FILE --db {db}`"},
-    {"default_db",      {"users", "show", "--id", "1"},                 "`ventarw users import FILE`"},
     // clang-format on
 };
+// The default database is a file.
+const ReadingCase kDefaultDatabaseReading[] = {
+    {"default_db", {"users", "show", "--id", "1"}, "`ventarw users import FILE`"},
+};
 
-class ReadingCommands : public Records, public ::testing::WithParamInterface<ReadingCase> {};
+class ReadingCommands : public RecordCommands<EngineTest<std::tuple<ReadingCase, Engine>>> {};
 
 TEST_P(ReadingCommands, NeverCreateADatabase) {
-  const ReadingCase& c = GetParam();
+  const ReadingCase& c = row();
   // A relative name, as typed: the error names it and where it was looked for.
-  const std::string name = std::string(c.id) == "default_db" ? "ventarw.db" : "missing.db";
+  const std::string name =
+      engine() == Engine::Postgres ? db : std::string(c.id) == "default_db" ? "ventarw.db" : "missing.db";
   std::vector<std::string> args;
   for (std::string arg : c.args) {
     if (arg == "{db}") arg = name;
@@ -279,16 +282,26 @@ TEST_P(ReadingCommands, NeverCreateADatabase) {
   EXPECT_EQ(ran.exit_code, 1) << ran.err;
   EXPECT_EQ(ran.out, "");
   expect_one_clear_line(ran.err);
-  EXPECT_NE(ran.err.find("database " + name + " (" + work.native(name) + ") does not exist: make it with " + making),
-            std::string::npos)
-      << ran.err;
+  const std::string why =
+      engine() == Engine::Postgres
+          ? "database " + shown_name(db) + " holds no board yet"
+          : "database " + name + " (" + work.native(name) + ") does not exist: make it with " + making;
+  EXPECT_NE(ran.err.find(why), std::string::npos) << ran.err;
   for (const auto& entry : std::filesystem::directory_iterator(work.path()))
     ADD_FAILURE() << "left behind: " << entry.path().filename();
+  if (engine() == Engine::Postgres) {
+    EXPECT_FALSE(database_made());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadingCommands, ::testing::ValuesIn(kReadingCommands), case_id<ReadingCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingCommands, ::testing::Combine(::testing::ValuesIn(kReadingCommands), kEngines),
+                         case_engine_id<ReadingCase>);
+INSTANTIATE_TEST_SUITE_P(DefaultFile, ReadingCommands,
+                         ::testing::Combine(::testing::ValuesIn(kDefaultDatabaseReading),
+                                            ::testing::Values(Engine::Sqlite)),
+                         case_engine_id<ReadingCase>);
 
-TEST_F(Records, ListGivesEveryRecordInIdOrderAsImportTakesIt) {
+TEST_P(Records, ListGivesEveryRecordInIdOrderAsImportTakesIt) {
   ASSERT_EQ(import_users(R"([{"ID": 9, "FIRST": "Ida"}, {"ID": 2, "FIRST": "Bo", "BIRTH": "1984-03-09"}])").exit_code,
             0);
   const Outcome listed = with_db({"users", "list"}, {});
@@ -307,7 +320,40 @@ TEST_F(Records, ListGivesEveryRecordInIdOrderAsImportTakesIt) {
   EXPECT_EQ(nlohmann::json::parse(ventarw({"users", "list", "--db", empty}).out), nlohmann::json::array());
 }
 
-TEST_F(Records, HintsNameTheDatabaseThatWasUsed) {
+// A run that changes records, on either engine: the answers and the records
+// as the registration example expects them.
+TEST_P(Records, TheRegistrationRunStoresItsAnswersAndChangesTheRecords) {
+  use_example("registration");
+  const Outcome ran = run_slot({"--answers", drive_c + "/answers.json", "--now", "2026-12-22T14:05:00"},
+                               "C:\\REGISTER.DLG,C:\\REGISTER.RES");
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(read_bytes(drive_c + "/ANSWERS.TXT"), expected("registration", "ANSWERS.TXT"));
+  const nlohmann::json after = user(57);
+  EXPECT_EQ(after["FIRST"], "Ann");
+  EXPECT_EQ(after["CITY"], "Springfield");
+  EXPECT_EQ(after["USERBALANCE"], 35);
+  EXPECT_EQ(user(102)["USERBALANCE"], 140);
+  EXPECT_EQ(query_text("SELECT count(*) FROM users"), "2");
+}
+
+// Messages name the database as given, a server address without its password.
+TEST_P(Records, MessagesNameTheDatabaseWithoutItsPassword) {
+  const Outcome imported = import_users(R"([{"ID": 57, "FIRST": "Ann"}, {"ID": 9}])");
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.err, "ventarw: 2 user records imported into " + shown_name(db) + "\n");
+  const Outcome unknown = with_db({"users", "show"}, {"--id", "58"});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("no user 58 in " + shown_name(db)), std::string::npos) << unknown.err;
+  const Outcome settings = import_settings("{}");
+  EXPECT_EQ(settings.err, "ventarw: settings imported into " + shown_name(db) + "\n");
+  if (engine() == Engine::Postgres) {
+    EXPECT_EQ(shown_name(db).rfind("postgresql://ventarw:***@", 0), 0u) << db;
+  }
+}
+
+TEST_F(RecordsOnAFile, HintsNameTheDatabaseThatWasUsed) {
   // Columns: id, --db, what the hint says to type.
   struct Case {
     const char* id;
@@ -329,7 +375,7 @@ TEST_F(Records, HintsNameTheDatabaseThatWasUsed) {
   }
 }
 
-TEST_F(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning) {
+TEST_P(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning) {
   // Columns: id, key, picture, the warning after "KEY: ".
   struct Case {
     const char* id;
@@ -365,7 +411,7 @@ TEST_F(Records, APictureLetterThatMostLikelyMeansAnotherPartImportsWithAWarning)
 
 // Every text setting, those added later too, refuses a text that it cannot
 // hold instead of keeping its start.
-TEST_F(Records, EveryTextSettingRefusesATextPastItsWidth) {
+TEST_P(Records, EveryTextSettingRefusesATextPastItsWidth) {
   ASSERT_EQ(import_settings("{}").exit_code, 0);
   const std::string long_text(5000, 'w');
   const nlohmann::json all = settings();
@@ -377,7 +423,7 @@ TEST_F(Records, EveryTextSettingRefusesATextPastItsWidth) {
   }
 }
 
-TEST_F(Records, HelpAndVersionGoToStandardOutput) {
+TEST_F(RecordsOnAFile, HelpAndVersionGoToStandardOutput) {
   const Outcome help = ventarw({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* word : {"run", "users", "settings"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;

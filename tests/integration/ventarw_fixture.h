@@ -18,9 +18,17 @@ class VentarwRun : public ::testing::Test {
   std::string db = work.native("ventarw.db");
   std::string drive_c = work.native("C");
 
+  // A secret that no output may show (a server address's password); empty: none.
+  std::string secret;
+
   // ventarw with the arguments, run in the work folder.
   Outcome ventarw(std::vector<std::string> args, const std::string& input = "") const {
-    return run_program(VENTARW_PROGRAM, args, work.path(), input);
+    Outcome outcome = run_program(VENTARW_PROGRAM, args, work.path(), input);
+    if (!secret.empty()) {
+      EXPECT_EQ(outcome.out.find(secret), std::string::npos) << outcome.out;
+      EXPECT_EQ(outcome.err.find(secret), std::string::npos) << outcome.err;
+    }
+    return outcome;
   }
   // The same with --db of the work folder added after the subcommand words.
   Outcome with_db(std::vector<std::string> words, std::vector<std::string> args, const std::string& input = "") const {
