@@ -250,7 +250,8 @@ void usage_error(const std::string& message, const std::string& path) {
 }  // namespace
 
 int run_cli(int argc, char** argv) {
-  CLI::App app{"ventarw: runs questionnaire modules against user records kept in SQLite or on a PostgreSQL server", "ventarw"};
+  CLI::App app{"ventarw: runs questionnaire modules against user records kept in SQLite or on a PostgreSQL server",
+               "ventarw"};
   app.set_version_flag("--version", "ventarw " VENTARW_VERSION);
   app.require_subcommand(1);
   app.footer(kFooter);

@@ -126,9 +126,8 @@ void expect_same_board(const std::string& copied, const std::vector<UserRecord>&
       else
         EXPECT_EQ((*found).*field.u16, record.*field.u16) << field.name << " of " << record.ID;
     }
-    EXPECT_EQ(store->password_hash(record.ID), hashes.count(record.ID) != 0
-                                                   ? std::optional<std::string>(hashes.at(record.ID))
-                                                   : std::nullopt)
+    EXPECT_EQ(store->password_hash(record.ID),
+              hashes.count(record.ID) != 0 ? std::optional<std::string>(hashes.at(record.ID)) : std::nullopt)
         << record.ID;
   }
   EXPECT_TRUE(store->load_settings() == settings);

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, HelpTopic,
                                            TopicCase{"Serve", {"serve"}}, TopicCase{"Preview", {"preview"}},
                                            TopicCase{"Users", {"users"}}, TopicCase{"UsersImport", {"users", "import"}},
                                            TopicCase{"SettingsShow", {"settings", "show"}},
-                                           TopicCase{"Help", {"help"}}),
+                                           TopicCase{"DbCopy", {"db", "copy"}}, TopicCase{"Help", {"help"}}),
                          case_id<TopicCase>);
 
 TEST_F(Help, ScriptsIsTheReferenceAsWritten) {

@@ -268,8 +268,9 @@ class ReadingCommands : public RecordCommands<EngineTest<std::tuple<ReadingCase,
 TEST_P(ReadingCommands, NeverCreateADatabase) {
   const ReadingCase& c = row();
   // A relative name, as typed: the error names it and where it was looked for.
-  const std::string name =
-      engine() == Engine::Postgres ? db : std::string(c.id) == "default_db" ? "ventarw.db" : "missing.db";
+  const std::string name = engine() == Engine::Postgres        ? db
+                           : std::string(c.id) == "default_db" ? "ventarw.db"
+                                                               : "missing.db";
   std::vector<std::string> args;
   for (std::string arg : c.args) {
     if (arg == "{db}") arg = name;
@@ -282,10 +283,9 @@ TEST_P(ReadingCommands, NeverCreateADatabase) {
   EXPECT_EQ(ran.exit_code, 1) << ran.err;
   EXPECT_EQ(ran.out, "");
   expect_one_clear_line(ran.err);
-  const std::string why =
-      engine() == Engine::Postgres
-          ? "database " + shown_name(db) + " holds no board yet"
-          : "database " + name + " (" + work.native(name) + ") does not exist: make it with " + making;
+  const std::string why = engine() == Engine::Postgres ? "database " + shown_name(db) + " holds no board yet"
+                                                       : "database " + name + " (" + work.native(name) +
+                                                             ") does not exist: make it with " + making;
   EXPECT_NE(ran.err.find(why), std::string::npos) << ran.err;
   for (const auto& entry : std::filesystem::directory_iterator(work.path()))
     ADD_FAILURE() << "left behind: " << entry.path().filename();

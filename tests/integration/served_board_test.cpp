@@ -33,18 +33,18 @@ class Server {
   std::optional<int> stopped_;
 };
 
-using Served = EngineTest<>;
+using ServedOnEngine = EngineTest<>;
 
-INSTANTIATE_TEST_SUITE_P(Engines, Served, kEngines, engine_id);
+INSTANTIATE_TEST_SUITE_P(Engines, ServedOnEngine, kEngines, engine_id);
 
-TEST_P(Served, ACallerSignsInAnswersTheRegistrationAndTheRecordChanges) {
+TEST_P(ServedOnEngine, ACallerSignsInAnswersTheRegistrationAndTheRecordChanges) {
   use_example("registration");
   const Outcome passwd = with_db({"users", "passwd"}, {"--id", "57"}, std::string(kCallerPassword) + "\n");
   ASSERT_EQ(passwd.exit_code, 0) << passwd.err;
   const std::string log = work.native("serve.log");
-  Server server({"--db", db, "--drive", "C=" + drive_c, "--now", "2026-12-22T14:05:00",
-                 "C:\\REGISTER.DLG,C:\\REGISTER.RES"},
-                log);
+  Server server(
+      {"--db", db, "--drive", "C=" + drive_c, "--now", "2026-12-22T14:05:00", "C:\\REGISTER.DLG,C:\\REGISTER.RES"},
+      log);
 
   load::Caller wrong(server.port());
   EXPECT_FALSE(load::sign_in(wrong, 57, "served horse 58"));
