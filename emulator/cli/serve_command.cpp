@@ -132,6 +132,7 @@ int serve_questionnaire(const Options& o) {
   DatabaseStore& store = *opened;
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
+  options.claims = &store;
   if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << shown_database(o.db)

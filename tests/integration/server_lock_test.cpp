@@ -19,8 +19,9 @@ namespace {
 
 // What pg_locks says of the host-lock keys held or waited for by one server process.
 std::string advisory_locks(PostgresSchema& schema, const ServerLock& lock, bool granted) {
-  return schema.query_text("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 1448345602 AND pid = " +
-                           std::to_string(lock.server_process()) + " AND granted = " + (granted ? "true" : "false"));
+  return schema.query_text(
+      "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 1448345602 AND pid = " +
+      std::to_string(lock.server_process()) + " AND granted = " + (granted ? "true" : "false"));
 }
 
 // Waits, a bounded time, until the lock's connection waits for the lock on the server.
@@ -96,8 +97,7 @@ TEST(ServerLock, AConnectionThatWentAwayFailsOneAcquireAndTheNextWorks) {
     lock.acquire();
     FAIL() << "the lock was taken over a connection that had gone";
   } catch (const HostLockError& e) {
-    EXPECT_NE(std::string(e.what()).find("connection to the database server was lost"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("connection to the database server was lost"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(lock.held());
   lock.acquire();
