@@ -128,11 +128,11 @@ void run_process(const Settings& s, const fs::path& root, unsigned process, Tall
   }
 }
 
-// The callers of one server, a few at a time. A user is on one line of a
-// server at a time: signing in again would end their earlier session.
-void serve_callers(const Settings& s, int port, unsigned server, Tally& tally) {
+// The callers of one server, a few at a time. A user is on one line of the
+// board at a time, whichever server: signing in again, on this server or
+// another over the same database, would end their earlier session.
+void serve_callers(const Settings& s, int port, unsigned server, std::vector<std::mutex>& lines, Tally& tally) {
   std::atomic<unsigned> next{0};
-  std::vector<std::mutex> lines(s.users);
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < kCallersAtOnce; ++w)
     workers.emplace_back([&] {
@@ -173,8 +173,9 @@ bool run_scenario(const Settings& s, const Variant& variant, const Scenario& sce
   std::vector<std::thread> threads;
   for (unsigned p = 0; p < scenario.run_processes; ++p)
     threads.emplace_back([&, p] { run_process(s, root, p, tally); });
+  std::vector<std::mutex> lines(s.users);  // each user's one line, shared by the servers
   for (unsigned i = 0; i < servers.size(); ++i)
-    threads.emplace_back([&, i] { serve_callers(s, servers[i].port, i, tally); });
+    threads.emplace_back([&, i] { serve_callers(s, servers[i].port, i, lines, tally); });
   for (std::thread& t : threads) t.join();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::vector<std::string> problems = tally.failures;

@@ -1,8 +1,9 @@
-// The folders a command's host lock takes: each mapped drive's and the
-// database's.
+// Which host lock a command takes: the server's when the records are on a
+// database server, else the folders', each mapped drive's and the database's.
 #include "emulator/cli/board_lock.h"
 
 #include "emulator/store/database_store.h"
+#include "emulator/store/server_lock.h"
 
 #include <filesystem>
 
@@ -32,6 +33,16 @@ std::vector<std::string> board_folders(const Options& o) {
   }
   if (!c_mapped) folders.emplace_back(".");
   return folders;
+}
+
+std::unique_ptr<HostLock> board_lock(const Options& o) {
+  if (is_server_database(o.db)) return std::make_unique<ServerLock>(o.db);
+  return std::make_unique<FolderLock>(board_folders(o));
+}
+
+std::unique_ptr<HostLock> database_lock(const std::string& db) {
+  if (is_server_database(db)) return std::make_unique<ServerLock>(db);
+  return std::make_unique<FolderLock>(database_folder(db));
 }
 
 }  // namespace ventarw::cli

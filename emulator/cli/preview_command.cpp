@@ -57,8 +57,8 @@ Dialog build_dialog(const Options& o, Store& store, const CodePage& page) {
   const Module& module = modules.load(o.plugin.empty() ? default_module().string() : o.plugin);
   Host host(store, clock);
   host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
-  HostLock lock(board_folders(o));  // a module's PLUGPROCESS may write as well as read
-  host.set_lock(&lock);
+  const std::unique_ptr<HostLock> lock = board_lock(o);  // a module's PLUGPROCESS may write as well as read
+  host.set_lock(lock.get());
   SlotRunner runner(host, modules);
   Slot& slot = runner.open(caller(o, store), o.dialog_script + ",");
   const ModuleRun run = runner.start(slot, module);

@@ -24,8 +24,8 @@ int run_slot(const Options& o) {
   run.trace = o.trace;
   run.answers_path = o.answers;
 
-  HostLock lock(board_folders(o));
-  run.lock = &lock;
+  const std::unique_ptr<HostLock> lock = board_lock(o);
+  run.lock = lock.get();
 
   const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   return run_answered_slot(*store, clock, modules, modules.load(plugin), run);

@@ -130,8 +130,9 @@ int serve_questionnaire(const Options& o) {
   map_drives(o.drives);
   const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db);
   DatabaseStore& store = *opened;
-  HostLock lock(board_folders(o));
-  options.lock = &lock;
+  const std::unique_ptr<HostLock> lock = board_lock(o);
+  options.lock = lock.get();
+  options.claims = &store;
   if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << shown_database(o.db)

@@ -19,8 +19,8 @@ int import_settings(const Options& o) {
   settings_from_json(document, o.file, Settings{}, &warnings);
   for (const std::string& warning : warnings) std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
   const std::unique_ptr<DatabaseStore> store = open_database_store(o.db);
-  HostLock lock(database_folder(o.db));
-  HostLock::Hold hold(&lock);
+  const std::unique_ptr<HostLock> lock = database_lock(o.db);
+  HostLock::Hold hold(lock.get());
   store->save_settings(settings_from_json(document, o.file, store->load_settings()));
   std::cerr << "ventarw: settings imported into " << shown_database(o.db) << '\n';
   return 0;

@@ -34,8 +34,8 @@ int import_users(const Options& o) {
   // The whole file is checked before the database is opened for writing.
   const std::vector<UserRecord> records = users_from_json(read_json_file(o.file), o.file, database_code_page(o.db));
   const std::unique_ptr<DatabaseStore> store = open_database_store(o.db);
-  HostLock lock(database_folder(o.db));
-  HostLock::Hold hold(&lock);
+  const std::unique_ptr<HostLock> lock = database_lock(o.db);
+  HostLock::Hold hold(lock.get());
   store->save_users(records);
   std::cerr << "ventarw: " << records.size() << " user record" << (records.size() == 1 ? "" : "s") << " imported into "
             << shown_database(o.db) << '\n';
@@ -68,8 +68,8 @@ int set_password(const Options& o) {
   existing_user(*store, o);
   Password password;
   const std::string hash = hash_password(read_password(password));
-  HostLock lock(database_folder(o.db));
-  HostLock::Hold hold(&lock);
+  const std::unique_ptr<HostLock> lock = database_lock(o.db);
+  HostLock::Hold hold(lock.get());
   store->save_password_hash(o.id, hash);
   std::cerr << "ventarw: password of user " << o.id << " set\n";
   return 0;

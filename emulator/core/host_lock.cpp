@@ -27,14 +27,14 @@ struct Target {
 
 }  // namespace
 
-struct HostLock::Targets {
+struct FolderLock::Targets {
   std::vector<Target> list;
   ~Targets() {
     for (const Target& target : list) ::close(target.fd);
   }
 };
 
-HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make_unique<Targets>()) {
+FolderLock::FolderLock(const std::vector<std::string>& folders) : targets_(std::make_unique<Targets>()) {
   for (const std::string& folder : folders) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw HostLockError("host lock: cannot open the folder " + folder + ": " + std::strerror(errno));
@@ -56,15 +56,9 @@ HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make
             [](const Target& a, const Target& b) { return std::tie(a.device, a.inode) < std::tie(b.device, b.inode); });
 }
 
-HostLock::~HostLock() {
-  if (depth_ > 0) {
-    depth_ = 1;
-    release();
-  }
-}
+FolderLock::~FolderLock() { give_back_if_held(); }
 
-void HostLock::acquire() {
-  if (depth_++ > 0) return;
+void FolderLock::take() {
   for (std::size_t i = 0; i < targets_->list.size(); ++i) {
     int rc;
     do rc = ::flock(targets_->list[i].fd, LOCK_EX);
@@ -72,14 +66,12 @@ void HostLock::acquire() {
     if (rc != 0) {
       const int error = errno;
       while (i-- > 0) ::flock(targets_->list[i].fd, LOCK_UN);
-      depth_ = 0;
       throw HostLockError(std::string("host lock: cannot lock a folder: ") + std::strerror(error));
     }
   }
 }
 
-void HostLock::release() noexcept {
-  if (depth_ == 0 || --depth_ > 0) return;
+void FolderLock::give_back() noexcept {
   for (auto it = targets_->list.rbegin(); it != targets_->list.rend(); ++it) ::flock(it->fd, LOCK_UN);
 }
 

@@ -43,14 +43,14 @@ void unlock_byte(HANDLE file) {
 
 }  // namespace
 
-struct HostLock::Targets {
+struct FolderLock::Targets {
   std::vector<Target> list;
   ~Targets() {
     for (const Target& target : list) CloseHandle(target.file);
   }
 };
 
-HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make_unique<Targets>()) {
+FolderLock::FolderLock(const std::vector<std::string>& folders) : targets_(std::make_unique<Targets>()) {
   for (const std::string& folder : folders) {
     const std::string name = full_name(folder);
     const std::string key = capitals(name);
@@ -67,26 +67,18 @@ HostLock::HostLock(const std::vector<std::string>& folders) : targets_(std::make
             [](const Target& a, const Target& b) { return a.key < b.key; });
 }
 
-HostLock::~HostLock() {
-  if (depth_ > 0) {
-    depth_ = 1;
-    release();
-  }
-}
+FolderLock::~FolderLock() { give_back_if_held(); }
 
-void HostLock::acquire() {
-  if (depth_++ > 0) return;
+void FolderLock::take() {
   for (std::size_t i = 0; i < targets_->list.size(); ++i) {
     if (!lock_byte(targets_->list[i].file)) {
       while (i-- > 0) unlock_byte(targets_->list[i].file);
-      depth_ = 0;
       throw HostLockError("host lock: cannot lock a folder");
     }
   }
 }
 
-void HostLock::release() noexcept {
-  if (depth_ == 0 || --depth_ > 0) return;
+void FolderLock::give_back() noexcept {
   for (auto it = targets_->list.rbegin(); it != targets_->list.rend(); ++it) unlock_byte(it->file);
 }
 

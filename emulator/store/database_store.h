@@ -4,6 +4,7 @@
 // the engine from the name.
 #pragma once
 
+#include "emulator/core/session_claims.h"
 #include "emulator/core/store.h"
 
 #include <memory>
@@ -24,7 +25,9 @@ class MissingDatabase : public StoreError {
   using StoreError::StoreError;
 };
 
-class DatabaseStore : public Store {
+// A database keeps the callers' session rows too (session_claims.h), outside
+// any change of records: a row is one statement of its own.
+class DatabaseStore : public Store, public SessionClaims {
  public:
   // All of them or, when one fails, none.
   virtual void save_users(const std::vector<UserRecord>& records) = 0;

@@ -259,6 +259,36 @@ std::optional<std::string> PostgresStore::password_hash(std::uint32_t id) const 
   return row.bytes(0, 0);
 }
 
+// A session row is no record change: it moves no change counter, so that
+// no other node forgets the records it keeps for a sign-in.
+void PostgresStore::claim_session(std::uint32_t user_id, const std::string& node, const std::string& key,
+                                  std::int64_t since) {
+  ensure_connected();
+  db_.run("claim_session", store::kClaimSessionSql, pg::Params().int8(user_id).text(node).text(key).int8(since),
+          "cannot record a session");
+}
+
+bool PostgresStore::holds_session(std::uint32_t user_id, const std::string& key) const {
+  ensure_connected();
+  const pg::Result row = db_.run("holds_session", store::kHoldsSessionSql, pg::Params().int8(user_id).text(key),
+                                 "cannot read the sessions");
+  return row.rows() > 0 && row.integer(0, 0) > 0;
+}
+
+std::vector<std::string> PostgresStore::sessions_of(const std::string& node) const {
+  ensure_connected();
+  const pg::Result rows =
+      db_.run("sessions_of", store::kSessionsOfSql, pg::Params().text(node), "cannot read the sessions");
+  std::vector<std::string> keys;
+  for (int row = 0; row < rows.rows(); ++row) keys.push_back(rows.bytes(row, 0));
+  return keys;
+}
+
+void PostgresStore::release_session(std::uint32_t user_id, const std::string& key) {
+  ensure_connected();
+  db_.run("release_session", store::kReleaseSessionSql, pg::Params().int8(user_id).text(key), "cannot end a session");
+}
+
 std::int64_t PostgresStore::read_changes() const {
   const pg::Result row = db_.run("changes", "SELECT changes FROM board_state", "cannot read");
   return row.rows() > 0 ? row.integer(0, 0) : 0;

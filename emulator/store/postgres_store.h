@@ -35,6 +35,13 @@ class PostgresStore : public DatabaseStore {
 
   int schema_version() const override;
 
+  // The session rows, each one statement outside any change of records.
+  void claim_session(std::uint32_t user_id, const std::string& node, const std::string& key,
+                     std::int64_t since) override;
+  bool holds_session(std::uint32_t user_id, const std::string& key) const override;
+  std::vector<std::string> sessions_of(const std::string& node) const override;
+  void release_session(std::uint32_t user_id, const std::string& key) override;
+
   // BEGIN, then the board's write lock (a transaction-scoped advisory lock
   // keyed by the database and schema), so that changes of every process on
   // every machine take turns. A lost connection is taken up again here, at

@@ -57,6 +57,16 @@ std::vector<std::string> create_version_1(Dialect dialect) {
   };
 }
 
+// Which node holds each caller's session (session_claims.h): one row per
+// caller, naming the session by a random key of its own.
+std::vector<std::string> create_version_2(Dialect dialect) {
+  return {dialect == Dialect::Sqlite
+              ? "CREATE TABLE sessions (user_id INTEGER PRIMARY KEY, node TEXT NOT NULL, session_key TEXT NOT NULL, "
+                "since INTEGER NOT NULL)"
+              : "CREATE TABLE sessions (user_id BIGINT PRIMARY KEY, node TEXT NOT NULL, session_key TEXT NOT NULL, "
+                "since BIGINT NOT NULL)"};
+}
+
 // The migrations in order. Columns: the version the step reaches, the step.
 struct Migration {
   int version;
@@ -64,6 +74,7 @@ struct Migration {
 };
 constexpr Migration kMigrations[] = {
     {1, create_version_1},
+    {2, create_version_2},
 };
 
 std::vector<const UserField*> missing_user_columns(sqlite::Database& db) {

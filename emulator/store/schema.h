@@ -13,7 +13,7 @@
 
 namespace ventarw::store {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The SQL dialects the stores speak.
 enum class Dialect { Sqlite, Postgres };
@@ -25,6 +25,17 @@ std::string column_definition(const UserField& field, Dialect dialect);
 std::vector<std::string> migration_statements(int version, Dialect dialect);
 // The insert-or-replace of a whole record, its fields bound in field-list order.
 std::string upsert_user_sql(Dialect dialect);
+
+// The statements on the sessions table, the same in both dialects ($n is
+// read by SQLite as by PostgreSQL). Parameters: user id, node, key, since.
+inline constexpr const char* kClaimSessionSql =
+    "INSERT INTO sessions (user_id, node, session_key, since) VALUES ($1, $2, $3, $4) ON CONFLICT (user_id) DO UPDATE "
+    "SET node = excluded.node, session_key = excluded.session_key, since = excluded.since";
+// Parameters: user id, key.
+inline constexpr const char* kHoldsSessionSql = "SELECT count(*) FROM sessions WHERE user_id = $1 AND session_key = $2";
+inline constexpr const char* kReleaseSessionSql = "DELETE FROM sessions WHERE user_id = $1 AND session_key = $2";
+// Parameter: node.
+inline constexpr const char* kSessionsOfSql = "SELECT session_key FROM sessions WHERE node = $1";
 
 // Creates the schema of a new SQLite database or migrates an older one (the
 // version kept in PRAGMA user_version), then adds a column for any field of

@@ -252,6 +252,40 @@ std::optional<std::string> SqliteStore::password_hash(std::uint32_t id) const {
 
 int SqliteStore::schema_version() const { return store::schema_version(db_); }
 
+// The session statements are prepared at their use: a command that serves
+// no callers never needs them.
+void SqliteStore::claim_session(std::uint32_t user_id, const std::string& node, const std::string& key,
+                                std::int64_t since) {
+  sqlite::Statement claim(db_, store::kClaimSessionSql);
+  claim.bind(1, static_cast<std::int64_t>(user_id));
+  claim.bind(2, std::string_view(node));
+  claim.bind(3, std::string_view(key));
+  claim.bind(4, since);
+  claim.execute("cannot record a session");
+}
+
+bool SqliteStore::holds_session(std::uint32_t user_id, const std::string& key) const {
+  sqlite::Statement holds(db_, store::kHoldsSessionSql);
+  holds.bind(1, static_cast<std::int64_t>(user_id));
+  holds.bind(2, std::string_view(key));
+  return holds.step() && holds.column_int(0) > 0;
+}
+
+std::vector<std::string> SqliteStore::sessions_of(const std::string& node) const {
+  sqlite::Statement select(db_, store::kSessionsOfSql);
+  select.bind(1, std::string_view(node));
+  std::vector<std::string> keys;
+  while (select.step()) keys.push_back(select.column_text(0));
+  return keys;
+}
+
+void SqliteStore::release_session(std::uint32_t user_id, const std::string& key) {
+  sqlite::Statement release(db_, store::kReleaseSessionSql);
+  release.bind(1, static_cast<std::int64_t>(user_id));
+  release.bind(2, std::string_view(key));
+  release.execute("cannot end a session");
+}
+
 void SqliteStore::require_in_place(std::string_view what) const {
   if (db_.path() == ":memory:") return;
   int moved = 0;

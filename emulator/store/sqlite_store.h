@@ -40,6 +40,13 @@ class SqliteStore : public DatabaseStore {
 
   int schema_version() const override;
 
+  // The session rows, each one statement outside any change of records.
+  void claim_session(std::uint32_t user_id, const std::string& node, const std::string& key,
+                     std::int64_t since) override;
+  bool holds_session(std::uint32_t user_id, const std::string& key) const override;
+  std::vector<std::string> sessions_of(const std::string& node) const override;
+  void release_session(std::uint32_t user_id, const std::string& key) override;
+
   // BEGIN IMMEDIATE: the write lock is taken now, so that a database that
   // cannot be written (read-only, locked past the busy timeout, its file
   // removed or replaced) fails here, before the host lets a module write.

@@ -5,6 +5,7 @@
 
 #include "emulator/core/host_date.h"
 #include "emulator/core/host_lock.h"
+#include "emulator/core/session_claims.h"
 #include "emulator/core/store.h"
 #include "emulator/web/http/http_server.h"
 #include "emulator/web/listen_address.h"
@@ -37,7 +38,10 @@ struct ServeOptions {
   std::vector<std::string> trusted_proxies;
   std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
   HostLock* lock = nullptr;     // shared with the other hosts over the same drives or database
-  http::HttpLimits http;        // what one client may hold of the HTTP server
+  // Where the nodes over one database see which node holds each caller's
+  // session (host thread only); null: this node alone decides. Unused under --open.
+  SessionClaims* claims = nullptr;
+  http::HttpLimits http;  // what one client may hold of the HTTP server
 };
 
 // The password hash kept for a user, if any (the store's own call).

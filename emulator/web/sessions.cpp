@@ -11,6 +11,7 @@ SessionTable::Created SessionTable::create(std::uint32_t user_id, SteadyTime now
   auto session = std::make_shared<Session>();
   session->id = random_token();
   session->form_token = random_token();
+  session->claim_key = random_token();
   session->user_id = user_id;
   session->last_seen = now;
   Created created;
@@ -82,6 +83,13 @@ std::vector<std::shared_ptr<Session>> SessionTable::remove_all() {
   for (auto& [id, session] : sessions_) all.push_back(std::move(session));
   sessions_.clear();
   by_user_.clear();
+  return all;
+}
+
+std::vector<std::shared_ptr<Session>> SessionTable::all() const {
+  std::vector<std::shared_ptr<Session>> all;
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, session] : sessions_) all.push_back(session);
   return all;
 }
 

@@ -28,6 +28,10 @@ struct Session {
   std::string id;          // the cookie
   std::string form_token;  // carried by every form post of the session
   std::uint32_t user_id = 0;
+  // The session's row in the database's sessions table, where every node
+  // over the database sees which session of the caller's is the one now.
+  std::string claim_key;  // random, of its own: neither the cookie nor the form token
+  bool claimed = false;   // the row was written (under the mutex)
 
   // One request of a session at a time reads or changes what follows.
   std::mutex mutex;
@@ -80,6 +84,8 @@ class SessionTable {
   // Takes out the sessions last seen before `cutoff`.
   std::vector<std::shared_ptr<Session>> remove_idle(SteadyTime cutoff);
   std::vector<std::shared_ptr<Session>> remove_all();
+  // Every session in the table now.
+  std::vector<std::shared_ptr<Session>> all() const;
   std::size_t size() const;
 
  private:

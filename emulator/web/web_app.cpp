@@ -12,8 +12,13 @@
 #include "emulator/web/http/multipart.h"
 #include "emulator/web/http/router.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <ostream>
+#include <set>
 
 namespace ventarw::web {
 
@@ -98,6 +103,14 @@ TrustedProxies trusted_proxies(const ServeOptions& options) {
   }
 }
 
+// This node among the others over the database: the machine, the process,
+// and a random part, since two machines (or containers) may share both.
+std::string node_name() {
+  std::array<char, 256> host{};
+  if (gethostname(host.data(), host.size() - 1) != 0) host[0] = '\0';
+  return std::string(host.data()) + ":" + std::to_string(getpid()) + ":" + random_token().substr(0, 8);
+}
+
 bool is_spent(const Session& s, const std::string& token) {
   return std::any_of(s.spent.begin(), s.spent.end(), [&](const std::string& t) { return same_token(t, token); });
 }
@@ -108,7 +121,9 @@ WebApp::WebApp(AppContext context)
     : context_(std::move(context)),
       // Under --open every session is the one user's, so each is a line of its own.
       sessions_(context_.options.max_sessions, !context_.options.open),
-      guard_(context_.options.open, trusted_proxies(context_.options)) {
+      guard_(context_.options.open, trusted_proxies(context_.options)),
+      claims_(context_.options.open ? nullptr : context_.options.claims),
+      node_(node_name()) {
   if (!context_.options.open) sign_ins_.emplace();
 }
 
@@ -164,6 +179,14 @@ void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req,
       session.reset();
     }
   }
+  if (session && !still_claimed(*session)) {
+    // Signed in on another node since: this session ends as a line that drops.
+    log("caller " + std::to_string(session->user_id) + " signed in on another node; the session here ends");
+    sessions_.remove(session->id);
+    end(*session);
+    lock.unlock();
+    session.reset();
+  }
   if (session) session->last_seen = std::chrono::steady_clock::now();
   if ((needs & kSession) && !session) {
     if (req.method == "GET")
@@ -195,6 +218,12 @@ bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
   // A later sign-in of the same user may have ended this one already.
   if (session->ended) {
     see_other(res, "/");
+    return false;
+  }
+  if (!claim(*session)) {
+    sessions_.remove(session->id);
+    session->ended = true;
+    refuse(res, 503, "Busy", "The board cannot take a sign-in now. Try again later.");
     return false;
   }
   arrive(*session);
@@ -242,7 +271,18 @@ void WebApp::end(Session& s) {
   const bool waiting = s.dialog.has_value();
   // The line changes only on the host thread and only while its session is
   // locked, as it is here: a slot already closed needs no turn there.
-  if (s.line.slot != nullptr) context_.host_thread.call([&] { context_.flow.leave(s.line); });
+  const bool release = claims_ != nullptr && s.claimed;
+  if (s.line.slot != nullptr || release)
+    context_.host_thread.call([&] {
+      if (s.line.slot != nullptr) context_.flow.leave(s.line);
+      // Only while the row is still this session's: the release names its key.
+      if (release) try {
+          claims_->release_session(s.user_id, s.claim_key);
+        } catch (const std::exception& e) {
+          // A row left behind is taken over by the caller's next sign-in.
+          log("caller " + std::to_string(s.user_id) + ": " + e.what());
+        }
+    });
   s.dialog.reset();
   s.draft.clear();
   s.refused.clear();
@@ -252,6 +292,53 @@ void WebApp::end(Session& s) {
 void WebApp::end_idle(SteadyTime cutoff) {
   for (const std::shared_ptr<Session>& session : sessions_.remove_idle(cutoff)) {
     std::lock_guard lock(session->mutex);
+    end(*session);
+  }
+}
+
+bool WebApp::claim(Session& s) {
+  if (claims_ == nullptr) return true;
+  const std::int64_t since =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  try {
+    context_.host_thread.call([&] { claims_->claim_session(s.user_id, node_, s.claim_key, since); });
+  } catch (const std::exception& e) {
+    log("caller " + std::to_string(s.user_id) + ": " + e.what());
+    return false;
+  }
+  s.claimed = true;
+  return true;
+}
+
+bool WebApp::still_claimed(const Session& s) {
+  if (claims_ == nullptr || !s.claimed || s.ended) return true;
+  try {
+    return context_.host_thread.call([&] { return claims_->holds_session(s.user_id, s.claim_key); });
+  } catch (const std::exception& e) {
+    log("caller " + std::to_string(s.user_id) + ": " + e.what());
+    return true;
+  }
+}
+
+void WebApp::end_taken_over() {
+  if (claims_ == nullptr) return;
+  // The table is read before the rows, so that a session claimed meanwhile
+  // is not in the list; one not yet claimed is passed over.
+  const std::vector<std::shared_ptr<Session>> present = sessions_.all();
+  if (present.empty()) return;
+  std::set<std::string> held;
+  try {
+    for (std::string& key : context_.host_thread.call([&] { return claims_->sessions_of(node_); }))
+      held.insert(std::move(key));
+  } catch (const std::exception& e) {
+    log(std::string("cannot read the sessions: ") + e.what());
+    return;
+  }
+  for (const std::shared_ptr<Session>& session : present) {
+    std::unique_lock lock(session->mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !session->claimed || session->ended || held.contains(session->claim_key)) continue;
+    log("caller " + std::to_string(session->user_id) + " signed in on another node; the session here ends");
+    sessions_.remove(session->id);
     end(*session);
   }
 }
@@ -465,6 +552,11 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
   const SteadyTime now = std::chrono::steady_clock::now();
   if (std::shared_ptr<Session> left = sessions_.find_user(user_id)) {
     std::lock_guard lock(left->mutex);
+    if (!left->ended && left->terminal && !left->on_line && !still_claimed(*left)) {
+      log("caller " + std::to_string(user_id) + " signed in on another node; the session here ends");
+      sessions_.remove(left->id);
+      end(*left);
+    }
     if (!left->ended && left->terminal && !left->on_line) {
       left->on_line = true;
       left->last_seen = now;
@@ -481,6 +573,11 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
   if (!session) return {};
   std::lock_guard lock(session->mutex);
   if (session->ended) return {};
+  if (!claim(*session)) {
+    sessions_.remove(session->id);
+    session->ended = true;
+    return {};
+  }
   session->terminal = true;
   session->on_line = true;
   arrive(*session);

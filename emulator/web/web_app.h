@@ -39,6 +39,9 @@ class WebApp {
 
   // Sessions idle since before `cutoff` end as a sign-out would.
   void end_idle(SteadyTime cutoff);
+  // Sessions whose caller has signed in on another node since end as a line
+  // that drops; a session busy with a request is left to that request.
+  void end_taken_over();
   void end_all();
   std::size_t session_count() const { return sessions_.size(); }
 
@@ -82,6 +85,11 @@ class WebApp {
   bool open_session(std::uint32_t user_id, http::Response& res);
   void arrive(Session& session);
   void end(Session& session);
+  // The session's row in the sessions table: written when the session
+  // begins (false when it cannot be), looked at before each request (a row
+  // that cannot be read counts as still the session's).
+  bool claim(Session& session);
+  bool still_claimed(const Session& session);
   void take(Session& session, Outcome outcome);
   void log(const std::string& line) const;
 
@@ -93,6 +101,8 @@ class WebApp {
   // take 64 MiB for nothing.
   std::optional<SignInCheck> sign_ins_;
   TokenSigner signer_;
+  SessionClaims* claims_;  // null under --open, or when this node alone decides
+  std::string node_;       // this node's name in the sessions table
 };
 
 }  // namespace ventarw::web

@@ -164,6 +164,7 @@ void WebServer::sweep() {
   while (!sweep_wake_.wait_for(lock, period, [this] { return stopping_; })) {
     lock.unlock();
     end_idle_sessions(std::chrono::steady_clock::now() - options_.idle_timeout);
+    parts_->app->end_taken_over();
     lock.lock();
   }
 }

@@ -1,6 +1,7 @@
 // The server as one object: the host thread with the host, the module and
 // the callers' flow on it, the HTTP server, and the sweep that ends idle
-// sessions. run_serve drives one; tests start one on a free loopback port.
+// sessions and those whose caller signed in on another node. run_serve
+// drives one; tests start one on a free loopback port.
 #pragma once
 
 #include "emulator/web/serve.h"

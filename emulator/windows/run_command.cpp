@@ -54,7 +54,7 @@ int run_slot(const RunOptions& o) {
   run.argline = o.argline;
   run.trace = o.trace;
   run.answers_path = o.answers;
-  HostLock lock({std::filesystem::temp_directory_path().string()});
+  FolderLock lock({std::filesystem::temp_directory_path().string()});
   run.lock = &lock;
 
   const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;

@@ -293,6 +293,39 @@ TEST_P(StoreOnEngine, PasswordHashesBelongToExistingUsers) {
   EXPECT_FALSE(store.password_hash(58).has_value());
 }
 
+// The session rows of two nodes over one board that was made at schema 1:
+// its migration adds the table, a claim takes the caller's row from whoever
+// held it, and a release removes a row only while it names its own key.
+TEST_P(StoreOnEngine, ASessionRowIsTheLatestClaimsAndOnlyItsOwnReleaseRemovesIt) {
+  run(kNarrowUserTable);
+  const std::unique_ptr<DatabaseStore> node_a = open();
+  const std::unique_ptr<DatabaseStore> node_b = open();
+  EXPECT_EQ(query(kVersionQuery), std::to_string(store::kSchemaVersion));
+  node_a->claim_session(57, "a", "key-a", 1000);
+  node_a->claim_session(58, "a", "key-a58", 1000);
+  EXPECT_TRUE(node_b->holds_session(57, "key-a"));
+  node_b->claim_session(57, "b", "key-b", 1001);
+  const struct {
+    const char* id;
+    std::uint32_t user;
+    const char* key;
+    bool held;
+  } kHeld[] = {
+      {"the row taken over", 57, "key-a", false},
+      {"the row that took it", 57, "key-b", true},
+      {"another caller's row", 58, "key-a58", true},
+      {"a key of another caller", 58, "key-b", false},
+  };
+  for (const auto& c : kHeld) EXPECT_EQ(node_a->holds_session(c.user, c.key), c.held) << c.id;
+  EXPECT_EQ(node_a->sessions_of("a"), std::vector<std::string>{"key-a58"});
+  EXPECT_EQ(node_a->sessions_of("b"), std::vector<std::string>{"key-b"});
+  node_a->release_session(57, "key-a");  // the first node's session ends: B's row stays
+  EXPECT_TRUE(node_b->holds_session(57, "key-b"));
+  node_b->release_session(57, "key-b");
+  EXPECT_FALSE(node_a->holds_session(57, "key-b"));
+  EXPECT_EQ(query("SELECT count(*) FROM sessions"), "1");
+}
+
 // A change is one write transaction: two stores over one file read, alter
 // and store one record in turn, and the change that began first is whole
 // before the other reads.

@@ -20,8 +20,8 @@ TEST(HostLock, ASecondHostOverASharedFolderWaitsForTheFirst) {
   TempFolder board;
   std::filesystem::create_directories(board.path() / "c");
   std::filesystem::create_directories(board.path() / "d");
-  HostLock first({board.native("c"), board.native("d")});
-  HostLock second({board.native("d")});  // shares D only
+  FolderLock first({board.native("c"), board.native("d")});
+  FolderLock second({board.native("d")});  // shares D only
   first.acquire();
   std::atomic<bool> got{false};
   std::thread other([&] {
@@ -44,7 +44,7 @@ TEST(HostLock, OneFolderUnderSeveralNamesIsOneLockAndHoldsNest) {
   std::error_code no_links;
   std::filesystem::create_directory_symlink(board.path() / "c", board.path() / "link", no_links);
   if (!no_links) names.push_back(board.native("link"));
-  HostLock lock(names);
+  FolderLock lock(names);
   {
     HostLock::Hold outer(&lock);
     HostLock::Hold inner(&lock);  // would wait for ever if the names were locks of their own
@@ -55,7 +55,7 @@ TEST(HostLock, OneFolderUnderSeveralNamesIsOneLockAndHoldsNest) {
 
 TEST(HostLock, AFolderThatIsNotThereIsAnError) {
   TempFolder board;
-  EXPECT_THROW(HostLock({board.native("missing")}), HostLockError);
+  EXPECT_THROW(FolderLock({board.native("missing")}), HostLockError);
 }
 
 }  // namespace
