@@ -11,11 +11,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ventarw::cli {
 
@@ -101,10 +104,18 @@ int copy_database(const Options& o) {
     throw UsageError("FROM and TO name one database (" + shown_database(o.copy_to) + "): name another TO");
   require_source(o.copy_from);
 
+  // Both boards' locks: one folder lock for the files (two locks of one
+  // folder in one process would wait for each other), then each server's, in
+  // the order of their names, so that two copies the opposite way round
+  // cannot each hold one and wait for the other.
+  std::vector<std::unique_ptr<HostLock>> locks;
   std::vector<std::string> folders = database_folder(o.copy_from);
   for (const std::string& folder : database_folder(o.copy_to)) folders.push_back(folder);
-  HostLock lock(folders);
-  HostLock::Hold hold(&lock);
+  if (!folders.empty()) locks.push_back(std::make_unique<FolderLock>(folders));
+  for (const std::string& db : {std::min(o.copy_from, o.copy_to), std::max(o.copy_from, o.copy_to)})
+    if (is_server_database(db)) locks.push_back(database_lock(db));
+  std::vector<std::unique_ptr<HostLock::Hold>> holds;
+  for (const std::unique_ptr<HostLock>& lock : locks) holds.push_back(std::make_unique<HostLock::Hold>(lock.get()));
 
   const std::unique_ptr<DatabaseStore> from = open_database_store(o.copy_from, StoreOpen::Existing);
   const Board board = read_board(*from);
