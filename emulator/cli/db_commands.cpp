@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <utility>
