@@ -27,6 +27,8 @@
 #include "bench/load/server_board.h"
 #include "bench/load/web_caller.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <iomanip>
@@ -244,6 +246,15 @@ Outcome serve_board(const Settings& s, const Variant& variant, const Setup& setu
   return outcome;
 }
 
+// The processors this process may run on (taskset narrows them; the
+// database server keeps its own).
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
 // The measured setups, each over both ways of keeping answers, and their table.
 bool measure(const Settings& s, const std::string& server) {
   struct Row {
@@ -256,7 +267,7 @@ bool measure(const Settings& s, const std::string& server) {
     for (const Setup& setup : kMeasured) rows.push_back({&setup, &variant, serve_board(s, variant, setup, server)});
   std::cout << "\n"
             << s.callers << " callers, " << s.at_once << " at once per process, " << s.users << " users, "
-            << std::thread::hardware_concurrency() << " processors\n"
+            << usable_processors() << " processors this run may use\n"
             << "| answers kept in | setup | wall time | callers per second |\n|---|---|---:|---:|\n";
   bool held = true;
   for (const Row& row : rows) {
