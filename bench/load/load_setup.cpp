@@ -3,7 +3,7 @@
 #include "bench/load/load_setup.h"
 
 #include "emulator/core/user_record.h"
-#include "emulator/store/sqlite_store.h"
+#include "emulator/store/database_store.h"
 
 #include <sodium.h>
 #include <stdlib.h>
@@ -30,7 +30,10 @@ fs::path make_folder(const std::string& prefix) {
   return pattern;
 }
 
-void prepare(const fs::path& examples, unsigned callers, const Variant& variant, const fs::path& root) {
+std::string local_database(const fs::path& root) { return (root / "load.db").string(); }
+
+void prepare(const fs::path& examples, unsigned callers, const Variant& variant, const fs::path& root,
+             const std::string& db) {
   fs::copy(examples / "registration", root / "c", fs::copy_options::recursive);
   if (numbered(variant)) {
     std::string script = read_file(root / "c/REGISTER.RES");
@@ -44,7 +47,7 @@ void prepare(const fs::path& examples, unsigned callers, const Variant& variant,
   if (crypto_pwhash_str_alg(hash, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw std::runtime_error("no memory for the password hash");
-  ventarw::SqliteStore store((root / "load.db").string());
+  const std::unique_ptr<ventarw::DatabaseStore> store = open_database_store(db.empty() ? local_database(root) : db);
   std::vector<ventarw::UserRecord> users;
   for (unsigned n = 0; n < callers; ++n) {
     ventarw::UserRecord u;
@@ -53,14 +56,14 @@ void prepare(const fs::path& examples, unsigned callers, const Variant& variant,
     u.LAST = std::to_string(n);
     users.push_back(u);
   }
-  store.save_users(users);
+  store->save_users(users);
   // One hash for all: the server checks each sign-in all the same.
-  for (const ventarw::UserRecord& u : users) store.save_password_hash(u.ID, hash);
+  for (const ventarw::UserRecord& u : users) store->save_password_hash(u.ID, hash);
 }
 
-std::vector<std::string> serve_args(const fs::path& root) {
+std::vector<std::string> serve_args(const fs::path& root, const std::string& db) {
   return {"--db",
-          (root / "load.db").string(),
+          db.empty() ? local_database(root) : db,
           "--drive",
           "C=" + (root / "c").string(),
           "--now",

@@ -36,13 +36,17 @@ std::string read_file(const std::filesystem::path& path);
 // A new folder under the system's temporary folder.
 std::filesystem::path make_folder(const std::string& prefix);
 
+// The database of a prepared folder when none is named: the file root/load.db.
+std::string local_database(const std::filesystem::path& root);
+
 // Fills `root`: the drive C: in root/c (answers in C:\ANSWERS.TXT or
-// C:\RESULTS), the database root/load.db with `callers` users.
+// C:\RESULTS), and the database `db` (any --db; "" for the local one) with
+// `callers` users.
 void prepare(const std::filesystem::path& examples, unsigned callers, const Variant& variant,
-             const std::filesystem::path& root);
+             const std::filesystem::path& root, const std::string& db = "");
 
 // The arguments of `ventarw serve` for a prepared folder, after --listen.
-std::vector<std::string> serve_args(const std::filesystem::path& root);
+std::vector<std::string> serve_args(const std::filesystem::path& root, const std::string& db = "");
 
 // The value below which a share p of the values lie (0 for none).
 double percentile(std::vector<double> values, double p);

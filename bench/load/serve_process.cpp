@@ -13,6 +13,7 @@
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -52,6 +53,19 @@ ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector
   }
   server.port = std::stoi(m[1].str());
   return server;
+}
+
+ServeProcess start_serve_again(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
+                               const std::filesystem::path& log, int port) {
+  constexpr int kTries = 100;  // 50 ms apart
+  for (int i = 1;; ++i) {
+    try {
+      return start_serve(ventarw, args, log, port);
+    } catch (const std::exception&) {
+      if (i == kTries) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
 }
 
 int stop_serve(const ServeProcess& server, int signal) {

@@ -22,6 +22,11 @@ struct ServeProcess {
 ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
                          const std::filesystem::path& log, int port = 0);
 
+// Starts the server again on `port` after it stopped, trying for a while
+// (a port just freed may not take a bind at once); throws when it does not.
+ServeProcess start_serve_again(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
+                               const std::filesystem::path& log, int port);
+
 // Stops the server with `signal` (SIGTERM as Ctrl-C would, SIGKILL as a
 // crash would) and gives its exit code (128 + signal when killed by it).
 int stop_serve(const ServeProcess& server, int signal = SIGTERM);

@@ -27,12 +27,18 @@ std::string control(const std::string& page, int item, const char* want) {
 
 }  // namespace
 
-Caller::Caller(int port, bool keep_alive) : http_("127.0.0.1", port) {
+Caller::Caller(int port, bool keep_alive) : port_(port), keep_alive_(keep_alive), http_("127.0.0.1", port) {
   http_.set_read_timeout(std::chrono::seconds(60));
   http_.set_keep_alive(keep_alive);
   // A request's head and body go out in separate writes; as in a browser, the
   // body must not wait for the server's delayed ACK of the head.
   http_.set_tcp_nodelay(true);
+}
+
+Caller Caller::second_connection() const {
+  Caller other(port_, keep_alive_);
+  other.cookies_ = cookies_;
+  return other;
 }
 
 httplib::Result Caller::get(const std::string& path) { return keep(http_.Get(path.c_str(), headers())); }

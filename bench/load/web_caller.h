@@ -20,12 +20,17 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 class Caller {
  public:
   explicit Caller(int port, bool keep_alive = true);
+  // The same browser's second connection (another tab, a double click): the
+  // same cookies, so the same session.
+  Caller second_connection() const;
   httplib::Result get(const std::string& path);
   httplib::Result post(const std::string& path, const Fields& fields);
 
  private:
   httplib::Headers headers() const;
   httplib::Result keep(httplib::Result result);
+  int port_;
+  bool keep_alive_;
   httplib::Client http_;
   std::map<std::string, std::string> cookies_;
 };
