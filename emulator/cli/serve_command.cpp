@@ -16,7 +16,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ventarw::cli {
 
@@ -27,6 +32,21 @@ namespace {
 constexpr std::uint64_t kMostSessions = 100000;
 constexpr std::uint64_t kLongestIdle = 7 * 24 * 60;  // a week
 constexpr std::uint64_t kLongestSignIn = 600;        // seconds a terminal caller may take to sign in
+
+// Allocator pools the server's threads share. glibc gives each thread a pool
+// of its own up to eight per core, and every pool keeps what its thread
+// freed; the handler threads spend their time waiting for the host thread,
+// so some forty pools would mostly sit idle. With two, a slot opened beside
+// 10,000 others took twice as long; eight cost nothing measurable.
+constexpr int kAllocatorArenas = 8;
+
+// Set before the server starts a thread: a thread takes its pool at its first
+// allocation. glibc's own MALLOC_ARENA_MAX, when set, is left to decide.
+void share_allocator_arenas() {
+#if defined(__GLIBC__)
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, kAllocatorArenas);
+#endif
+}
 
 std::string listen_address(const std::string& text) {
   if (web::parse_listen_address(text)) return "";
@@ -125,6 +145,7 @@ void define_serve(CLI::App& app, Options& o) {
 }
 
 int serve_questionnaire(const Options& o) {
+  share_allocator_arenas();
   web::ServeOptions options = serve_options(o);
   const terminal::LineOptions lines = line_options(o);
   map_drives(o.drives);

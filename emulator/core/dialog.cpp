@@ -40,10 +40,32 @@ const char* item_kind_name(ItemKind kind) {
   return "item";
 }
 
+namespace {
+
+const ListEntries kNoEntries;
+
+}  // namespace
+
+const std::vector<std::string>& DialogItem::entries() const { return (box_.list ? *box_.list : kNoEntries).entries; }
+
+const std::vector<bool>& DialogItem::selected() const { return (box_.list ? *box_.list : kNoEntries).selected; }
+
+ListEntries& DialogItem::edit_list() {
+  if (!box_.list) box_.list = std::make_unique<ListEntries>();
+  return *box_.list;
+}
+
+void DialogItem::shrink_to_fit() {
+  if (!box_.list) return;
+  box_.list->entries.shrink_to_fit();
+  box_.list->selected.shrink_to_fit();
+}
+
 std::vector<std::uint16_t> DialogItem::selection() const {
+  const std::vector<bool>& flags = selected();
   std::vector<std::uint16_t> positions;
-  for (std::size_t i = 0; i < selected.size(); ++i)
-    if (selected[i]) positions.push_back(static_cast<std::uint16_t>(i));
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    if (flags[i]) positions.push_back(static_cast<std::uint16_t>(i));
   return positions;
 }
 
@@ -57,9 +79,11 @@ bool sorts_before(const std::string& a, const std::string& b) { return lstrcmpiA
 // added: a stable sort of the new ones, then a merge that takes the older
 // entry of a tie first. The new entries are unselected.
 void settle_list(DialogItem& item, std::size_t in_order) {
-  std::vector<std::string> added(std::make_move_iterator(item.entries.begin() + static_cast<std::ptrdiff_t>(in_order)),
-                                 std::make_move_iterator(item.entries.end()));
-  item.entries.resize(in_order);
+  std::vector<std::string>& old_entries = item.edit_entries();
+  const std::vector<bool>& old_selected = item.selected();
+  std::vector<std::string> added(std::make_move_iterator(old_entries.begin() + static_cast<std::ptrdiff_t>(in_order)),
+                                 std::make_move_iterator(old_entries.end()));
+  old_entries.resize(in_order);
   std::stable_sort(added.begin(), added.end(), sorts_before);
   std::vector<std::string> entries;
   std::vector<bool> selected;
@@ -67,19 +91,19 @@ void settle_list(DialogItem& item, std::size_t in_order) {
   selected.reserve(in_order + added.size());
   std::size_t old = 0;
   for (std::string& entry : added) {
-    for (; old < in_order && !sorts_before(entry, item.entries[old]); ++old) {
-      entries.push_back(std::move(item.entries[old]));
-      selected.push_back(old < item.selected.size() && item.selected[old]);
+    for (; old < in_order && !sorts_before(entry, old_entries[old]); ++old) {
+      entries.push_back(std::move(old_entries[old]));
+      selected.push_back(old < old_selected.size() && old_selected[old]);
     }
     entries.push_back(std::move(entry));
     selected.push_back(false);
   }
   for (; old < in_order; ++old) {
-    entries.push_back(std::move(item.entries[old]));
-    selected.push_back(old < item.selected.size() && item.selected[old]);
+    entries.push_back(std::move(old_entries[old]));
+    selected.push_back(old < old_selected.size() && old_selected[old]);
   }
-  item.entries = std::move(entries);
-  item.selected = std::move(selected);
+  old_entries = std::move(entries);
+  item.edit_selected() = std::move(selected);
 }
 
 }  // namespace
@@ -130,10 +154,7 @@ void Dialog::request_show() {
   s.show_requested = true;
   // Kept as long as the caller is on the dialog: no room to spare.
   s.items.shrink_to_fit();
-  for (DialogItem& item : s.items) {
-    item.entries.shrink_to_fit();
-    item.selected.shrink_to_fit();
-  }
+  for (DialogItem& item : s.items) item.shrink_to_fit();
 }
 
 void Dialog::add_item(ItemKind kind, std::uint16_t id, Rect rect, std::uint32_t style, std::string_view text) {
@@ -193,17 +214,17 @@ void Dialog::add_list_string(std::uint16_t id, std::string_view text) {
     const std::size_t index = static_cast<std::size_t>(item - s.items.data());
     const auto known = std::find_if(s.unsettled.begin(), s.unsettled.end(),
                                     [&](const UnsettledList& list) { return list.item == index; });
-    if (known == s.unsettled.end()) s.unsettled.push_back({index, item->entries.size()});
+    if (known == s.unsettled.end()) s.unsettled.push_back({index, item->entries().size()});
   }
-  item->entries.emplace_back(text);
-  item->selected.push_back(false);
+  item->edit_entries().emplace_back(text);
+  item->edit_selected().push_back(false);
 }
 
 void Dialog::add_combo_string(std::uint16_t id, std::string_view text) {
   DialogItem* item = find(id);
   if (item == nullptr || item->kind != ItemKind::ComboBox) return;
-  item->entries.emplace_back(text);
-  item->selected.push_back(false);
+  item->edit_entries().emplace_back(text);
+  item->edit_selected().push_back(false);
 }
 
 void Dialog::limit_text(std::uint16_t id, std::uint16_t limit) {
@@ -214,9 +235,11 @@ void Dialog::limit_text(std::uint16_t id, std::uint16_t limit) {
 void Dialog::list_select(std::uint16_t id, std::uint16_t how) {
   DialogItem* item = find(id);
   if (item == nullptr || item->kind != ItemKind::ListBox || how > 2) return;
-  std::fill(item->selected.begin(), item->selected.end(), false);
-  if (how == 1 && item->is_multiple()) std::fill(item->selected.begin(), item->selected.end(), true);
-  if (how != 2 && !item->selected.empty()) item->selected[0] = true;
+  if (!item->selected().empty()) {
+    std::vector<bool>& selected = item->edit_selected();
+    std::fill(selected.begin(), selected.end(), how == 1 && item->is_multiple());
+    if (how != 2) selected[0] = true;
+  }
   item->top = 0;
 }
 
@@ -226,7 +249,7 @@ bool Dialog::get_text(std::uint16_t id, std::string& text) const {
   if (item->kind == ItemKind::ListBox || item->kind == ItemKind::ComboBox) {
     // A list's text is its (first) selected entry, as a drop-down list shows it.
     const std::vector<std::uint16_t> positions = item->selection();
-    text = positions.empty() ? std::string() : item->entries[positions.front()];
+    text = positions.empty() ? std::string() : item->entries()[positions.front()];
   } else {
     text = item->text;
   }

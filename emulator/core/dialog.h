@@ -33,22 +33,55 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The entries of a list or drop-down list and their selection. Most items are
+// no lists, and a slot keeps its dialog while the caller is on it, so an item
+// holds these apart: one pointer where two vectors would be.
+struct ListEntries {
+  std::vector<std::string> entries;  // in display order
+  std::vector<bool> selected;        // one flag per entry
+};
+
 struct DialogItem {
   ItemKind kind = ItemKind::Static;
+  bool checked = false;  // check boxes and radio buttons
   std::uint16_t id = 0;
   Rect rect;
   std::uint32_t style = 0;
   std::uint16_t limit = kDefaultEditLimit;  // edit controls
   std::uint16_t top = 0;                    // first visible entry of a list
-  bool checked = false;                     // check boxes and radio buttons
   std::string text;                         // caption; an edit control's contents (line breaks as CR LF)
-  std::vector<std::string> entries;         // list and combo items, in display order
-  std::vector<bool> selected;               // one flag per entry
+
+  // List and combo items, in display order (empty for other items), and one
+  // selection flag per entry.
+  const std::vector<std::string>& entries() const;
+  const std::vector<bool>& selected() const;
+  // The same to change; an item gets room for them on its first change.
+  std::vector<std::string>& edit_entries() { return edit_list().entries; }
+  std::vector<bool>& edit_selected() { return edit_list().selected; }
 
   bool is_multiple() const { return kind == ItemKind::ListBox && (style & kStyleListMultiple) != 0; }
   bool is_sorted() const { return kind == ItemKind::ListBox && (style & kStyleListSort) != 0; }
   // The selected positions, ascending.
   std::vector<std::uint16_t> selection() const;
+  // Gives back room kept for entries not yet added.
+  void shrink_to_fit();
+
+ private:
+  // Owns its entries: a copied item has a copy of them.
+  struct Box {
+    std::unique_ptr<ListEntries> list;
+    Box() = default;
+    Box(const Box& other) : list(other.list ? std::make_unique<ListEntries>(*other.list) : nullptr) {}
+    Box& operator=(const Box& other) {
+      if (this != &other) list = other.list ? std::make_unique<ListEntries>(*other.list) : nullptr;
+      return *this;
+    }
+    Box(Box&&) noexcept = default;
+    Box& operator=(Box&&) noexcept = default;
+  };
+  ListEntries& edit_list();
+
+  Box box_;  // empty until the item has entries or flags
 };
 
 class Dialog {

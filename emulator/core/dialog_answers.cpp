@@ -69,9 +69,9 @@ void require_control(const DialogItem& item, std::int32_t number, bool wanted, c
 }
 
 std::size_t entry_position(const DialogItem& item, std::int32_t number, std::string_view entry) {
-  auto it = std::find(item.entries.begin(), item.entries.end(), entry);
-  if (it == item.entries.end()) throw AnswerError(item_label(number) + " holds no entry " + excerpt(entry));
-  return static_cast<std::size_t>(it - item.entries.begin());
+  auto it = std::find(item.entries().begin(), item.entries().end(), entry);
+  if (it == item.entries().end()) throw AnswerError(item_label(number) + " holds no entry " + excerpt(entry));
+  return static_cast<std::size_t>(it - item.entries().begin());
 }
 
 // Line breaks of any form as CR LF, as the Enter key puts them in.
@@ -122,16 +122,17 @@ void answer_choice(Dialog& dialog, std::int32_t item, std::string_view entry) {
   require_kind(control, item, 0);
   require_control(control, item, control.kind != ItemKind::Edit, "a list");
   const std::size_t at = entry_position(control, item, entry);
-  std::fill(control.selected.begin(), control.selected.end(), false);
-  control.selected[at] = true;
+  std::vector<bool>& selected = control.edit_selected();
+  std::fill(selected.begin(), selected.end(), false);
+  selected[at] = true;
 }
 
 void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::string>& entries) {
   DialogItem& control = find_item(dialog, item);
   require_kind(control, item, 2);
-  std::vector<bool> chosen(control.entries.size(), false);
+  std::vector<bool> chosen(control.entries().size(), false);
   for (const std::string& entry : entries) chosen[entry_position(control, item, entry)] = true;
-  control.selected = std::move(chosen);
+  control.edit_selected() = std::move(chosen);
 }
 
 void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value, const CodePage& page) {

@@ -182,7 +182,7 @@ void draw_list(Draw& d, std::size_t i) {
   const Look look = focused ? Look::FieldFocus : Look::Field;
   d.out.canvas.fill(b.column, b.row, b.width, b.height, look);
   const std::size_t cursor = d.state.cursor(i);
-  draw_entries(d, b, d.texts.entries[i], item.selected, item.top, focused ? std::optional(cursor) : std::nullopt,
+  draw_entries(d, b, d.texts.entries[i], item.selected(), item.top, focused ? std::optional(cursor) : std::nullopt,
                item.is_multiple(), look);
   const int row = static_cast<int>(cursor) - static_cast<int>(item.top);
   d.mark(i, b,
@@ -195,9 +195,9 @@ void draw_combo(Draw& d, std::size_t i) {
   const DialogItem& item = d.item(i);
   const Look look = d.focused(i) ? Look::FieldFocus : Look::Field;
   d.out.canvas.fill(b.column, b.row, b.width, 1, look);
-  const auto chosen = std::find(item.selected.begin(), item.selected.end(), true);
-  if (chosen != item.selected.end())
-    d.out.canvas.text(b.column, b.row, d.texts.entries[i][static_cast<std::size_t>(chosen - item.selected.begin())],
+  const auto chosen = std::find(item.selected().begin(), item.selected().end(), true);
+  if (chosen != item.selected().end())
+    d.out.canvas.text(b.column, b.row, d.texts.entries[i][static_cast<std::size_t>(chosen - item.selected().begin())],
                       look, b.width - 1);
   d.out.canvas.put(b.right() - 1, b.row, d.glyphs.drop_down, look);
   d.mark(i, b, Position{static_cast<unsigned>(b.column), static_cast<unsigned>(b.row)});
@@ -210,9 +210,9 @@ void draw_open_combo(Draw& d, std::size_t i) {
   b.row += 1;
   const DialogItem& item = d.item(i);
   std::vector<std::u32string> lines{U""};
-  std::vector<bool> chosen{std::find(item.selected.begin(), item.selected.end(), true) == item.selected.end()};
+  std::vector<bool> chosen{std::find(item.selected().begin(), item.selected().end(), true) == item.selected().end()};
   lines.insert(lines.end(), d.texts.entries[i].begin(), d.texts.entries[i].end());
-  chosen.insert(chosen.end(), item.selected.begin(), item.selected.end());
+  chosen.insert(chosen.end(), item.selected().begin(), item.selected().end());
   const std::size_t cursor = d.state.combo_cursor;
   const auto rows = static_cast<std::size_t>(b.height);
   const std::size_t top = cursor >= rows ? cursor - rows + 1 : 0;
@@ -267,7 +267,7 @@ DialogTexts shown_texts(const Dialog& dialog, const std::string& title, const Co
   for (const DialogItem& item : dialog.items()) {
     texts.texts.push_back(decoded(item.text, page));
     std::vector<std::u32string> entries;
-    for (const std::string& entry : item.entries) {
+    for (const std::string& entry : item.entries()) {
       std::u32string line = decoded(entry, page);
       std::replace(line.begin(), line.end(), U'\n', U' ');
       entries.push_back(std::move(line));

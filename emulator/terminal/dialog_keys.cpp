@@ -153,7 +153,7 @@ void act_list(Act& a) {
   } else if (is(a, KeyCode::Right)) {
     a.state.focus_next();
   } else {
-    a.reaction.handled = move_cursor(a, list.entries.size(), rows > 1 ? rows - 1 : 1);
+    a.reaction.handled = move_cursor(a, list.entries().size(), rows > 1 ? rows - 1 : 1);
   }
   keep_in_view(list, a.state.cursor(item), rows);
 }
@@ -165,10 +165,10 @@ void act_combo(Act& a) {
     a.reaction.handled = move_between(a);
     return;
   }
-  const auto chosen = std::find(combo.selected.begin(), combo.selected.end(), true);
+  const auto chosen = std::find(combo.selected().begin(), combo.selected().end(), true);
   a.state.open_combo = item;
   a.state.combo_cursor =
-      chosen == combo.selected.end() ? 0 : static_cast<std::size_t>(chosen - combo.selected.begin()) + 1;
+      chosen == combo.selected().end() ? 0 : static_cast<std::size_t>(chosen - combo.selected().begin()) + 1;
   a.reaction.handled = true;
 }
 
@@ -176,7 +176,7 @@ void act_combo(Act& a) {
 // line under the cursor, Esc closes it as it was, Tab closes it and goes on.
 void act_open_combo(Act& a) {
   const std::size_t item = *a.state.open_combo;
-  const std::size_t lines = a.state.dialog().items()[item].entries.size() + 1;
+  const std::size_t lines = a.state.dialog().items()[item].entries().size() + 1;
   const auto rows = static_cast<std::size_t>(a.layout.open[item].height);
   std::size_t& cursor = a.state.combo_cursor;
   a.reaction.handled = true;

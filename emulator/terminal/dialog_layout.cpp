@@ -71,7 +71,7 @@ bool units_meet(const Rect& a, const Rect& b) {
 // closed box, in rows, and no more than its entries and the empty choice.
 Box open_box(const DialogItem& item, const Box& closed) {
   const int room = std::max(2, (item.rect.height - kClosedComboHeight) / kEntryHeight);
-  const int rows = std::min<int>(room, static_cast<int>(item.entries.size()) + 1);
+  const int rows = std::min<int>(room, static_cast<int>(item.entries().size()) + 1);
   return Box{closed.column, closed.bottom(), closed.width, std::max(1, rows)};
 }
 

@@ -132,19 +132,21 @@ void DialogState::choose_radio(std::size_t item) {
 
 void DialogState::choose_entry(std::size_t item, std::size_t entry) {
   DialogItem& list = dialog_.items()[item];
-  if (entry >= list.entries.size()) return;
+  if (entry >= list.entries().size()) return;
+  std::vector<bool>& selected = list.edit_selected();
   if (list.is_multiple()) {
-    list.selected[entry] = !list.selected[entry];
+    selected[entry] = !selected[entry];
     return;
   }
-  std::fill(list.selected.begin(), list.selected.end(), false);
-  list.selected[entry] = true;
+  std::fill(selected.begin(), selected.end(), false);
+  selected[entry] = true;
 }
 
 void DialogState::choose_combo(std::size_t item, std::optional<std::size_t> entry) {
   DialogItem& combo = dialog_.items()[item];
-  std::fill(combo.selected.begin(), combo.selected.end(), false);
-  if (entry && *entry < combo.entries.size()) combo.selected[*entry] = true;
+  std::vector<bool>& selected = combo.edit_selected();
+  std::fill(selected.begin(), selected.end(), false);
+  if (entry && *entry < combo.entries().size()) selected[*entry] = true;
 }
 
 web::FormFields DialogState::form_fields(std::uint16_t end_code) const {
@@ -175,8 +177,8 @@ web::FormFields DialogState::form_fields(std::uint16_t end_code) const {
         break;
       case StopKind::List:
       case StopKind::Combo:
-        for (std::size_t k = 0; k < item.selected.size(); ++k)
-          if (item.selected[k]) fields.emplace(field, std::to_string(k));
+        for (std::size_t k = 0; k < item.selected().size(); ++k)
+          if (item.selected()[k]) fields.emplace(field, std::to_string(k));
         break;
       case StopKind::Button:
         break;

@@ -44,7 +44,7 @@ std::size_t parse_index(const std::string& text, std::size_t count, const std::s
 }
 
 const std::string& entry_at(const DialogItem& item, const std::string& text, const std::string& field) {
-  return item.entries[parse_index(text, item.entries.size(), field)];
+  return item.entries()[parse_index(text, item.entries().size(), field)];
 }
 
 // A posted text with its line breaks as the page has them (LF).
@@ -99,7 +99,7 @@ void read_list(Reading& r, std::size_t index) {
   if (item.is_multiple()) {
     std::vector<std::string> chosen;
     const std::vector<std::string> values = values_of(fields, field);
-    if (values.size() > item.entries.size()) throw FormError("field " + field + " names too many entries");
+    if (values.size() > item.entries().size()) throw FormError("field " + field + " names too many entries");
     for (const std::string& value : values) chosen.push_back(entry_at(item, value, field));
     answers.emplace_back(item_number(item), std::move(chosen));
     return;

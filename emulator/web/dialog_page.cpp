@@ -335,9 +335,9 @@ std::string list_place(const DialogItem& item) {
 }
 
 void render_options(Render& r, const DialogItem& item) {
-  for (std::size_t k = 0; k < item.entries.size(); ++k)
-    r.html += "<option" + attribute("value", std::to_string(k)) + (item.selected[k] ? " selected" : "") + ">" +
-              r.shown(item.entries[k]) + "</option>";
+  for (std::size_t k = 0; k < item.entries().size(); ++k)
+    r.html += "<option" + attribute("value", std::to_string(k)) + (item.selected()[k] ? " selected" : "") + ">" +
+              r.shown(item.entries()[k]) + "</option>";
 }
 
 // A multiple-selection list is a box of check boxes, one per entry: a click
@@ -355,10 +355,10 @@ void render_multiple(Render& r, std::size_t index) {
             " tick an entry or clear it.</span>\n";
   r.html += "<div class=\"item entries\"" + attribute("id", id) +
             attribute("data-item", std::to_string(static_cast<int>(item.id) - 1000)) + list_place(item) + ">";
-  for (std::size_t k = 0; k < item.entries.size(); ++k)
+  for (std::size_t k = 0; k < item.entries().size(); ++k)
     r.html += "<label class=\"entry\"><input type=\"checkbox\"" + attribute("name", control_field(index)) +
-              attribute("value", std::to_string(k)) + (item.selected[k] ? " checked" : "") + disabled +
-              (r.focus == index && k == 0 ? " autofocus" : "") + "><span>" + r.shown(item.entries[k]) +
+              attribute("value", std::to_string(k)) + (item.selected()[k] ? " checked" : "") + disabled +
+              (r.focus == index && k == 0 ? " autofocus" : "") + "><span>" + r.shown(item.entries()[k]) +
               "</span></label>";
   r.html += "</div>\n</fieldset>\n";
 }
@@ -378,7 +378,7 @@ void render_list(Render& r, std::size_t index) {
 // closed box is one line, and it starts with nothing chosen.
 void render_combo(Render& r, std::size_t index) {
   const DialogItem& item = r.dialog.items()[index];
-  const bool none = std::none_of(item.selected.begin(), item.selected.end(), [](bool b) { return b; });
+  const bool none = std::none_of(item.selected().begin(), item.selected().end(), [](bool b) { return b; });
   render_label(r, index);
   r.html += "<select class=\"item combo\"" + attribute("id", element_id(index)) +
             attribute("name", control_field(index)) + unnamed(r, index) + item_attributes(r, index) + place(item.rect) +

@@ -137,7 +137,7 @@ TEST(DialogForm, AFormIsReadIntoAnswersOfEveryKind) {
   EXPECT_EQ(filled.get_check(1004), 0);
   EXPECT_EQ(filled.get_selected(1005), 0) << "apple, sorted first";
   EXPECT_EQ(filled.get_sel_count(1006), 2);
-  EXPECT_EQ(filled.find(1007)->entries[filled.get_selected(1007)], "pear") << "file order";
+  EXPECT_EQ(filled.find(1007)->entries()[filled.get_selected(1007)], "pear") << "file order";
   EXPECT_EQ(end_code_from_form(d, fields), 1);
 }
 

@@ -133,7 +133,7 @@ TEST(Answers, RefusesWhatDoesNotFit) {
     } catch (const AnswerError& e) {
       EXPECT_EQ(e.what(), c.message) << c.id;
     }
-    EXPECT_EQ(d.find(1007)->selected, before.find(1007)->selected) << c.id << ": changed the dialog";
+    EXPECT_EQ(d.find(1007)->selected(), before.find(1007)->selected()) << c.id << ": changed the dialog";
   }
 }
 

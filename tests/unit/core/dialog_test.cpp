@@ -17,7 +17,9 @@ constexpr std::uint32_t kGroup = 0x50020000;
 
 using DialogCalls = HostTest;
 
-std::vector<std::string> entries(const ventarw::Slot& slot, std::uint16_t id) { return slot.dialog.find(id)->entries; }
+std::vector<std::string> entries(const ventarw::Slot& slot, std::uint16_t id) {
+  return slot.dialog.find(id)->entries();
+}
 
 TEST_F(DialogCalls, SortedListsIgnoreCaseAndKeepTiesInOrder) {
   struct Case {
@@ -59,7 +61,7 @@ TEST_F(DialogCalls, ListSelectModes) {
   for (const Case& c : cases) {
     VNITEMLISTBOX(h(), 1002, 0, 0, 50, 50, c.style);
     for (const char* e : {"a", "b", "c"}) VNLBADDSTRING(h(), 1002, e);
-    slot->dialog.find(1002)->selected = {false, true, false};
+    slot->dialog.find(1002)->edit_selected() = {false, true, false};
     slot->dialog.find(1002)->top = 2;
     VNLBSELECT(h(), 1002, c.how);
     EXPECT_EQ(VNGETSELECTED(h(), 1002), c.selected) << c.id;
@@ -72,7 +74,7 @@ TEST_F(DialogCalls, ListSelectModes) {
 TEST_F(DialogCalls, SelectionListIsAscendingAndBounded) {
   VNITEMLISTBOX(h(), 1003, 0, 0, 50, 50, kMultiList);
   for (const char* e : {"d", "c", "b", "a"}) VNLBADDSTRING(h(), 1003, e);
-  slot->dialog.find(1003)->selected = {true, false, true, true};
+  slot->dialog.find(1003)->edit_selected() = {true, false, true, true};
   std::uint16_t positions[4] = {9, 9, 9, 9};
   EXPECT_EQ(VNGETSELLIST(h(), 1003, positions, 2), 2);
   EXPECT_EQ(positions[0], 0);
@@ -231,7 +233,7 @@ TEST_F(DialogCalls, SortedListsMatchOneInsertionAtATime) {
           break;
         case ListStep::Pick:
           if (step.value < reference.selected.size()) {
-            slot->dialog.find(1013)->selected[step.value] = true;
+            slot->dialog.find(1013)->edit_selected()[step.value] = true;
             reference.selected[step.value] = true;
           }
           break;
@@ -253,7 +255,7 @@ TEST_F(DialogCalls, ComboKeepsOrderAndStartsUnselected) {
   EXPECT_STREQ(text, "") << "nothing selected gives the empty text";
   EXPECT_EQ(VNGETSELECTED(h(), 1005), 65535);
   EXPECT_EQ(entries(*slot, 1005), (std::vector<std::string>{"Zulu", "alpha"}));
-  slot->dialog.find(1005)->selected = {false, true};
+  slot->dialog.find(1005)->edit_selected() = {false, true};
   VNGETTEXT(h(), 1005, text, sizeof text);
   EXPECT_STREQ(text, "alpha");
 }
@@ -350,6 +352,8 @@ TEST_F(DialogCalls, CopiesShareTheStateUntilOneChanges) {
       {"selection", [](Dialog& d) { d.list_select(1001, 0); }},
       {"item by hand", [](Dialog& d) { d.find(1002)->text = "typed"; }},
       {"items by hand", [](Dialog& d) { d.items().back().checked = true; }},
+      {"entries by hand", [](Dialog& d) { d.items()[0].edit_entries().push_back("fig"); }},
+      {"flags by hand", [](Dialog& d) { d.find(1001)->edit_selected()[1] = true; }},
   };
   for (const Case& c : cases) {
     for (const bool change_copy : {false, true}) {
@@ -363,17 +367,57 @@ TEST_F(DialogCalls, CopiesShareTheStateUntilOneChanges) {
       const Dialog& slot_view = slot->dialog;
       const Dialog& copy_view = copy;
       EXPECT_EQ(&slot_view.items()[0], &copy_view.items()[0]) << c.id << ": the copy holds a second state";
-      EXPECT_EQ(copy_view.find(1001)->entries, (std::vector<std::string>{"Banana", "pear"})) << c.id;
+      EXPECT_EQ(copy_view.find(1001)->entries(), (std::vector<std::string>{"Banana", "pear"})) << c.id;
       Dialog& changed = change_copy ? copy : slot->dialog;
       const Dialog& other = change_copy ? slot_view : copy_view;
       c.change(changed);
       EXPECT_NE(&slot_view.items()[0], &copy_view.items()[0]) << c.id << (change_copy ? " (copy)" : " (slot)");
-      EXPECT_EQ(other.find(1001)->entries, before.find(1001)->entries) << c.id;
-      EXPECT_EQ(other.find(1001)->selected, before.find(1001)->selected) << c.id;
+      EXPECT_EQ(other.find(1001)->entries(), before.find(1001)->entries()) << c.id;
+      EXPECT_EQ(other.find(1001)->selected(), before.find(1001)->selected()) << c.id;
       EXPECT_EQ(other.find(1002)->text, "") << c.id;
       EXPECT_EQ(other.items().back().checked, false) << c.id;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An item's entries and flags are its own: a copied item changes apart from
+// the original, an item that never had entries reads as empty, and a list
+// moved away leaves nothing shared behind.
+TEST(DialogItems, CopiesOwnTheirEntries) {
+  ventarw::DialogItem list;
+  list.kind = ventarw::ItemKind::ComboBox;
+  list.text = "a caption well past the inline length of a short text";
+  list.edit_entries() = {"red", "green"};
+  list.edit_selected() = {false, true};
+  ventarw::DialogItem copy = list;
+  copy.edit_entries().push_back("blue");
+  copy.edit_selected()[0] = true;
+  copy.text += "!";
+  EXPECT_EQ(list.entries(), (std::vector<std::string>{"red", "green"}));
+  EXPECT_EQ(list.selected(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(list.text, "a caption well past the inline length of a short text");
+  EXPECT_EQ(copy.entries(), (std::vector<std::string>{"red", "green", "blue"}));
+  EXPECT_EQ(copy.selected(), (std::vector<bool>{true, true}));
+
+  copy = list;  // assigned back over a list of its own
+  EXPECT_EQ(copy.entries(), list.entries());
+  EXPECT_NE(&copy.entries(), &list.entries());
+
+  const ventarw::DialogItem plain;
+  EXPECT_TRUE(plain.entries().empty());
+  EXPECT_TRUE(plain.selected().empty());
+  EXPECT_TRUE(plain.selection().empty());
+  ventarw::DialogItem moved = std::move(copy);
+  EXPECT_EQ(moved.entries(), list.entries());
+  ventarw::DialogItem emptied = plain;
+  emptied = moved;
+  moved = plain;  // a list assigned an item without one has none
+  EXPECT_TRUE(moved.entries().empty());
+  EXPECT_EQ(emptied.selected(), (std::vector<bool>{false, true}));
 }
 
 }  // namespace

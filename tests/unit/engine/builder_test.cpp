@@ -108,8 +108,8 @@ TEST_P(ListFillTest, FillsTheBoxFromTheListFile) {
                             "VNLBSELECT(1004, 2)", "VNITEMCOMBOBOX(1005, 1, 50, 50, 40, 0x50210003)",
                             "VNCBADDSTRING(1005, \"Pear\")", "VNCBADDSTRING(1005, \"apple\")",
                             "VNCBADDSTRING(1005, \"Fig, dried \\\"ripe\\\"\")", "VNEXECDIALOG()"}));
-  EXPECT_EQ(dlg().find(1004)->entries, (std::vector<std::string>{"apple", "Fig, dried \"ripe\"", "Pear"}));
-  EXPECT_EQ(dlg().find(1005)->entries, (std::vector<std::string>{"Pear", "apple", "Fig, dried \"ripe\""}));
+  EXPECT_EQ(dlg().find(1004)->entries(), (std::vector<std::string>{"apple", "Fig, dried \"ripe\"", "Pear"}));
+  EXPECT_EQ(dlg().find(1005)->entries(), (std::vector<std::string>{"Pear", "apple", "Fig, dried \"ripe\""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(LastLineFeed, ListFillTest, ::testing::Bool());
@@ -123,7 +123,7 @@ namespace {
 TEST_F(EngineTest, LongListLineIsSplitAt499Characters) {
   file("L.LST", {std::string(600, 'i')});
   build({"CL,1,1,1,50,40,C:\\L.LST"});
-  EXPECT_EQ(dlg().find(1001)->entries, (std::vector<std::string>{std::string(499, 'i'), std::string(101, 'i')}));
+  EXPECT_EQ(dlg().find(1001)->entries(), (std::vector<std::string>{std::string(499, 'i'), std::string(101, 'i')}));
 }
 
 }  // namespace

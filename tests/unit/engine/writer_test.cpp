@@ -312,7 +312,7 @@ TEST_P(ListAnswerTest, WritesTheLinesAtTheChosenPositions) {
   ventarw::answer_choice(dlg(), 1, c.chosen.front());
   ventarw::answer_choices(dlg(), 2, c.chosen);
   // Positions as the host gives them: in its list box, ascending for LM.
-  const std::vector<std::string>& shown = dlg().find(1001)->entries;
+  const std::vector<std::string>& shown = dlg().find(1001)->entries();
   auto position = [&](const std::string& text) {
     return static_cast<std::size_t>(std::find(shown.begin(), shown.end(), text) - shown.begin());
   };

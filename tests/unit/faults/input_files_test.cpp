@@ -47,7 +47,7 @@ TEST_P(ListFolderTest, ControlStaysEmpty) {
   ASSERT_EQ(build({"DS,1,1,1,100,100,T", c.line, "BS,10,10,OK,OK"}), 0) << c.line;
   const ventarw::DialogItem* item = dlg().find(1001);
   ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(item->entries.empty());
+  EXPECT_TRUE(item->entries().empty());
   EXPECT_NE(dlg().find(1), nullptr) << "the lines after it were not read";
   if (c.select_call[0] != '\0') {
     EXPECT_TRUE(traced_call(c.select_call)) << ::testing::PrintToString(calls());
@@ -79,10 +79,10 @@ TEST_F(FaultTest, ListFileOfOneEndlessLineGivesItemsOf499) {
   ASSERT_EQ(process_untraced(), 0);
   const ventarw::DialogItem* item = dlg().find(1001);
   ASSERT_NE(item, nullptr);
-  ASSERT_EQ(item->entries.size(), kSize / 499 + 1) << "items of " << item->entries.front().size();
-  for (std::size_t i = 0; i + 1 < item->entries.size(); ++i)
-    ASSERT_EQ(item->entries[i], std::string(499, 'x')) << "item " << i;
-  EXPECT_EQ(item->entries.back(), std::string(kSize % 499, 'x'));
+  ASSERT_EQ(item->entries().size(), kSize / 499 + 1) << "items of " << item->entries().front().size();
+  for (std::size_t i = 0; i + 1 < item->entries().size(); ++i)
+    ASSERT_EQ(item->entries()[i], std::string(499, 'x')) << "item " << i;
+  EXPECT_EQ(item->entries().back(), std::string(kSize % 499, 'x'));
   EXPECT_NE(dlg().find(1), nullptr);
 }
 
