@@ -67,12 +67,35 @@ Outcome CallerFlow::committed(Line& line, std::optional<Host::EntryScope>& chang
     return outcome;
   } catch (const std::exception& e) {
     change.reset();
-    // The record changes of the calls are lost: the slot ends with the
-    // failure, as it does when a step's own change cannot be kept.
-    if (!outcome.finished) return finish(line, e.what(), std::move(outcome));
-    if (outcome.error.empty()) outcome.error = e.what();
-    return outcome;
+    return lost(line, std::move(outcome), e.what());
   }
+}
+
+// The record changes of the calls are lost: the slot ends with the failure,
+// as it does when a step's own change cannot be kept.
+Outcome CallerFlow::lost(Line& line, Outcome outcome, std::string why) {
+  if (!outcome.finished) return finish(line, std::move(why), std::move(outcome));
+  if (outcome.error.empty()) outcome.error = std::move(why);
+  return outcome;
+}
+
+bool CallerFlow::open() noexcept {
+  try {
+    batch_.emplace(host_);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void CallerFlow::commit() {
+  try {
+    batch_->commit();
+  } catch (...) {
+    batch_.reset();
+    throw;
+  }
+  batch_.reset();
 }
 
 Outcome CallerFlow::advance(Line& line, const Module* next, Outcome outcome) {

@@ -8,6 +8,7 @@
 #include "emulator/core/host.h"
 #include "emulator/core/module_set.h"
 #include "emulator/core/slot_runner.h"
+#include "emulator/web/host_thread.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,7 +48,11 @@ struct Outcome {
   std::vector<Report> reports;         // what the host saw go wrong meanwhile (slot_report.h)
 };
 
-class CallerFlow {
+// It is also the batch of the host thread's requests: several requests
+// waiting together run in one take of the host lock and one change of the
+// store, each request's own change nested in it, so that one that fails
+// takes back only its own writes.
+class CallerFlow final : public HostThread::Batch {
  public:
   CallerFlow(Host& host, ModuleSet& modules, const Module& first, std::string argline, CodePage page)
       : host_(host), runner_(host, modules), first_(first), argline_(std::move(argline)), page_(page) {}
@@ -60,6 +65,13 @@ class CallerFlow {
   // The caller leaves: a dialog still waiting is closed with Cancel, then the
   // slot is closed (the others are told). Nothing happens for a closed slot.
   void leave(Line& line);
+  // A request's outcome when the batch it ran in could not be kept: its
+  // record changes are lost, and the slot ends with why, as when its own
+  // change cannot be kept.
+  Outcome lost(Line& line, Outcome outcome, std::string why);
+
+  bool open() noexcept override;
+  void commit() override;
 
  private:
   // Runs modules until one shows a dialog or none is left.
@@ -73,6 +85,7 @@ class CallerFlow {
   const Module& first_;
   std::string argline_;
   CodePage page_;
+  std::optional<Host::EntryScope> batch_;  // while a batch of requests runs
 };
 
 }  // namespace ventarw::web

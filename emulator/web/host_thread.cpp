@@ -1,10 +1,13 @@
 // The host thread's queue. Work is taken in the order it was handed over, so
-// callers are served first come, first served.
+// callers are served first come, first served; a batch only takes the
+// requests that are next in the queue anyway, so it keeps that order too.
 #include "emulator/web/host_thread.h"
+
+#include <vector>
 
 namespace ventarw::web {
 
-HostThread::HostThread() : thread_([this] { loop(); }) {}
+HostThread::HostThread(Bounds bounds) : bounds_(bounds), thread_([this] { loop(); }) {}
 
 HostThread::~HostThread() {
   {
@@ -15,26 +18,74 @@ HostThread::~HostThread() {
   thread_.join();
 }
 
-void HostThread::post(std::function<void()> work) {
+void HostThread::post(Item item) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
+    queue_.push_back(std::move(item));
   }
   ready_.notify_one();
 }
 
+std::size_t HostThread::waiting() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void HostThread::loop() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::function<void()> work;
-    {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      work = std::move(queue_.front());
+    ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Item item = std::move(queue_.front());
+    queue_.pop_front();
+    if (item.batch != nullptr && !queue_.empty() && queue_.front().batch == item.batch) {
+      run_batch(std::move(item), lock);
+      continue;
+    }
+    // Alone: a request's own change is the one that commits.
+    lock.unlock();
+    item.run();
+    if (item.done) item.done(nullptr);
+    lock.lock();
+  }
+}
+
+void HostThread::run_batch(Item first, std::unique_lock<std::mutex>& lock) {
+  Batch& batch = *first.batch;
+  lock.unlock();
+  const bool opened = batch.open();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<Item> taken;
+  taken.push_back(std::move(first));
+  taken.back().run();
+  for (;;) {
+    if (taken.size() >= bounds_.requests || std::chrono::steady_clock::now() - start >= bounds_.time) break;
+    lock.lock();
+    const bool next = !queue_.empty() && queue_.front().batch == &batch;
+    if (next) {
+      taken.push_back(std::move(queue_.front()));
       queue_.pop_front();
     }
-    work();
+    lock.unlock();
+    if (!next) break;
+    taken.back().run();
   }
+  std::string why;
+  bool kept = true;
+  if (opened) {
+    try {
+      batch.commit();
+    } catch (const std::exception& e) {
+      kept = false;
+      why = e.what();
+    } catch (...) {
+      kept = false;
+      why = "the change could not be kept";
+    }
+  }
+  // Only now is any of them told how it went.
+  for (Item& item : taken) item.done(kept ? nullptr : &why);
+  lock.lock();
 }
 
 }  // namespace ventarw::web

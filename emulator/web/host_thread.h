@@ -1,21 +1,53 @@
 // The host's one thread: a queue of work run one item at a time, each to
 // completion. Every entry-point call of every slot runs here; HTTP threads
-// hand their work over with call() and wait for its result.
+// hand their work over with call() or request() and wait for its result.
+// Requests that wait together run as one batch: one change of the store
+// around them all, and nobody hears a result before that change is kept.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace ventarw::web {
 
 class HostThread {
  public:
-  HostThread();
+  // What several requests share when they run as one: opened before the
+  // first, committed after the last. The requests' own changes nest in it.
+  class Batch {
+   public:
+    // False when the change cannot be had: each request then runs alone
+    // and meets the failure in its own change, as it would without batches.
+    virtual bool open() noexcept = 0;
+    // Keeps what the batch's requests did; throws when that cannot be done,
+    // and then nothing of it is kept.
+    virtual void commit() = 0;
+
+   protected:
+    ~Batch() = default;
+  };
+
+  // A batch ends at this many requests, or once it has been taking
+  // requests for this long, so that a long queue holds the host lock (and
+  // keeps other processes over the same board waiting) no longer than that.
+  struct Bounds {
+    std::size_t requests = 32;
+    std::chrono::steady_clock::duration time = std::chrono::milliseconds(4);
+  };
+
+  explicit HostThread(Bounds bounds);
+  HostThread() : HostThread(Bounds{}) {}
   // Runs what is queued, then ends the thread.
   ~HostThread();
   HostThread(const HostThread&) = delete;
@@ -27,22 +59,94 @@ class HostThread {
   template <class Work>
   auto call(Work&& work) -> std::invoke_result_t<Work&> {
     using Result = std::invoke_result_t<Work&>;
-    if (std::this_thread::get_id() == thread_.get_id()) return work();
+    if (on_thread()) return work();
     std::packaged_task<Result()> task(std::forward<Work>(work));
     std::future<Result> done = task.get_future();
-    post([&task] { task(); });
+    post(Item{nullptr, [&task] { task(); }, {}});
     return done.get();
   }
 
- private:
-  void post(std::function<void()> work);
-  void loop();
+  // Runs work as a request of `batch`: with the requests of the same batch
+  // queued next to it, inside one opening of the batch. Its result is handed
+  // over once the batch is committed; when the commit fails, `lost` is given
+  // the result and why (on the host thread) and may change it first.
+  template <class Work, class Lost>
+  auto request(Batch& batch, Work&& work, Lost&& lost) -> std::invoke_result_t<Work&> {
+    using Result = std::invoke_result_t<Work&>;
+    if (on_thread()) return work();
+    std::optional<Kept<Result>> result;
+    std::exception_ptr error;
+    std::promise<void> done;
+    std::future<void> answered = done.get_future();
+    auto run = [&] {
+      try {
+        result.emplace(work);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    };
+    auto answer = [&](const std::string* why) {
+      try {
+        if (why != nullptr && result) result->lost(lost, *why);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done.set_value();
+    };
+    post(Item{&batch, run, answer});
+    answered.wait();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result).value();
+  }
+  template <class Work>
+  void request(Batch& batch, Work&& work) {
+    request(batch, std::forward<Work>(work), [](const std::string&) {});
+  }
 
-  std::mutex mutex_;
+  // Requests waiting to run (for tests that fill the queue first).
+  std::size_t waiting() const;
+
+ private:
+  struct Item {
+    Batch* batch;                                  // null for call(): it runs alone
+    std::function<void()> run;                     // the work
+    std::function<void(const std::string*)> done;  // after the commit: null when kept, else why not
+  };
+  template <class Result>
+  struct Kept {
+    template <class Work>
+    explicit Kept(Work& work) : value_(work()) {}
+    template <class Lost>
+    void lost(Lost& lost, const std::string& why) {
+      lost(value_, why);
+    }
+    Result value() && { return std::move(value_); }
+    Result value_;
+  };
+
+  bool on_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  void post(Item item);
+  void loop();
+  // Runs the item taken and the requests of its batch queued after it.
+  void run_batch(Item first, std::unique_lock<std::mutex>& lock);
+
+  const Bounds bounds_;
+  mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Item> queue_;
   bool stopping_ = false;
   std::thread thread_;
+};
+
+template <>
+struct HostThread::Kept<void> {
+  template <class Work>
+  explicit Kept(Work& work) {
+    work();
+  }
+  template <class Lost>
+  void lost(Lost&, const std::string&) {}
+  void value() && {}
 };
 
 }  // namespace ventarw::web

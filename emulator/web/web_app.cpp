@@ -235,11 +235,17 @@ bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
 void WebApp::arrive(Session& s) {
   // The slot's number is read on the host thread; the line is made here, off it.
   std::optional<std::uint16_t> number;
-  Outcome outcome = context_.host_thread.call([&] {
-    Outcome o = context_.flow.arrive(s.line, s.user_id);
-    if (s.line.slot != nullptr) number = s.line.slot->number;
-    return o;
-  });
+  Outcome outcome = context_.host_thread.request(
+      context_.flow,
+      [&] {
+        Outcome o = context_.flow.arrive(s.line, s.user_id);
+        if (s.line.slot != nullptr) number = s.line.slot->number;
+        return o;
+      },
+      [&](Outcome& o, const std::string& why) {
+        number.reset();
+        o = context_.flow.lost(s.line, std::move(o), why);
+      });
   if (number) log("caller " + std::to_string(s.user_id) + " arrived in slot " + std::to_string(*number));
   take(s, std::move(outcome));
 }
@@ -265,23 +271,30 @@ void WebApp::take(Session& s, Outcome outcome) {
   }
 }
 
+Outcome WebApp::close_dialog(Session& s, const Answers& answers, std::uint16_t end_code) {
+  return context_.host_thread.request(
+      context_.flow, [&] { return context_.flow.close_dialog(s.line, answers, end_code); },
+      [&](Outcome& o, const std::string& why) { o = context_.flow.lost(s.line, std::move(o), why); });
+}
+
 void WebApp::end(Session& s) {
   if (s.ended) return;
   s.ended = true;
   const bool waiting = s.dialog.has_value();
   // The line changes only on the host thread and only while its session is
   // locked, as it is here: a slot already closed needs no turn there.
-  const bool release = claims_ != nullptr && s.claimed;
-  if (s.line.slot != nullptr || release)
+  if (s.line.slot != nullptr) context_.host_thread.request(context_.flow, [&] { context_.flow.leave(s.line); });
+  // Only while the row is still this session's: the release names its key.
+  // Apart from the batch, so that a failed release takes no other request's
+  // change with it.
+  if (claims_ != nullptr && s.claimed)
     context_.host_thread.call([&] {
-      if (s.line.slot != nullptr) context_.flow.leave(s.line);
-      // Only while the row is still this session's: the release names its key.
-      if (release) try {
-          claims_->release_session(s.user_id, s.claim_key);
-        } catch (const std::exception& e) {
-          // A row left behind is taken over by the caller's next sign-in.
-          log("caller " + std::to_string(s.user_id) + ": " + e.what());
-        }
+      try {
+        claims_->release_session(s.user_id, s.claim_key);
+      } catch (const std::exception& e) {
+        // A row left behind is taken over by the caller's next sign-in.
+        log("caller " + std::to_string(s.user_id) + ": " + e.what());
+      }
     });
   s.dialog.reset();
   s.draft.clear();
@@ -474,8 +487,7 @@ void WebApp::submit(const http::Request& req, http::Response& res, Session* sess
   ++s.dialogs_closed;
   s.last_end_code = end_code;
   if (end_code == kEndOk) ++s.answers_sent;
-  Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
-  take(s, std::move(outcome));
+  take(s, close_dialog(s, answers, end_code));
   see_other(res, "/dialog");
 }
 
@@ -597,8 +609,7 @@ bool WebApp::close_line_dialog(Session& s, const Answers& answers, std::uint16_t
   ++s.dialogs_closed;
   s.last_end_code = end_code;
   if (end_code == kEndOk) ++s.answers_sent;
-  Outcome outcome = context_.host_thread.call([&] { return context_.flow.close_dialog(s.line, answers, end_code); });
-  take(s, std::move(outcome));
+  take(s, close_dialog(s, answers, end_code));
   return true;
 }
 

@@ -84,6 +84,8 @@ class WebApp {
   // A new session with its slot run up to the first dialog; sets the cookie.
   bool open_session(std::uint32_t user_id, http::Response& res);
   void arrive(Session& session);
+  // On the host thread: the session's dialog closed with the answers.
+  Outcome close_dialog(Session& session, const Answers& answers, std::uint16_t end_code);
   void end(Session& session);
   // The session's row in the sessions table: written when the session
   // begins (false when it cannot be), looked at before each request (a row

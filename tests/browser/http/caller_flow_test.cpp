@@ -4,13 +4,18 @@
 // module is the real brenvik.so over a copy of the registration example.
 #include "emulator/web/caller_flow.h"
 #include "emulator/core/memory_store.h"
+#include "emulator/store/sqlite_store.h"
 #include "platform/dos_path.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -118,3 +123,167 @@ TEST_F(Flow, AChangeThatCannotBeKeptEndsTheSlotWithItsError) {
 }
 
 }  // namespace
+
+// Requests that wait together on the host thread run as one batch: one change
+// of the store around them, each request's own change a savepoint within it.
+// Here over the database store, as `serve` runs.
+namespace batches {
+
+using ventarw::web::HostThread;
+using ventarw::web::Line;
+using ventarw::web::Outcome;
+
+// A board whose record saves fail for one caller once the city is set (the
+// third SV of the result script), after the first two were made; and whose
+// next outermost commit fails when told to, rolling everything back.
+class FailingStore : public ventarw::SqliteStore {
+ public:
+  using SqliteStore::SqliteStore;
+  void save_user(const ventarw::UserRecord& record) override {
+    if (record.ID == failing_user && !record.CITY.empty())
+      throw ventarw::StoreError("database board.db: cannot write: disk I/O error");
+    SqliteStore::save_user(record);
+  }
+  void begin_change() override {
+    if (depth_++ == 0) ++changes;
+    SqliteStore::begin_change();
+  }
+  void commit_change() override {
+    if (--depth_ == 0 && fail_commit) {
+      fail_commit = false;
+      SqliteStore::abandon_change();
+      throw ventarw::StoreError("database board.db: cannot commit: disk I/O error");
+    }
+    SqliteStore::commit_change();
+  }
+  void abandon_change() noexcept override {
+    --depth_;
+    SqliteStore::abandon_change();
+  }
+
+  std::uint32_t failing_user = 0;
+  bool fail_commit = false;
+  int changes = 0;  // outermost ones
+
+ private:
+  int depth_ = 0;
+};
+
+constexpr std::uint32_t kCallers[] = {57, 58, 59};
+
+// The host and the flow live on the host thread, as in `serve`.
+struct HostParts {
+  HostParts(ventarw::Store& store, ventarw::Clock& clock)
+      : host(store, clock),
+        flow(host, modules, modules.load(BRENVIK_MODULE_FILE), "C:\\REGISTER.DLG,C:\\REGISTER.RES",
+             ventarw::CodePage::fallback()) {}
+  ventarw::Host host;
+  ventarw::ModuleSet modules{{fs::path(BRENVIK_MODULE_FILE).parent_path()}};
+  ventarw::web::CallerFlow flow;
+};
+
+class Batches : public ::testing::Test {
+ protected:
+  Batches() {
+    work.copy_in(fs::path(BRENVIK_EXAMPLES) / "registration", "c");
+    dos_map_drive('C', work.native("c"));
+    for (const std::uint32_t id : kCallers) {
+      ventarw::UserRecord user;
+      user.ID = id;
+      user.FIRST = "Caller";
+      store.save_user(user);
+    }
+    clock.fix(ventarw::DateTime{2026, 12, 22, 14, 5, 0});
+    parts = thread.call([&] { return std::make_unique<HostParts>(store, clock); });
+  }
+  void SetUp() override {
+    for (std::size_t i = 0; i < std::size(kCallers); ++i)
+      ASSERT_TRUE(thread.call([&] { return parts->flow.arrive(lines[i], kCallers[i]); }).dialog.has_value());
+  }
+  ~Batches() override {
+    thread.call([&] {
+      for (Line& line : lines) parts->flow.leave(line);
+      parts.reset();
+    });
+  }
+
+  // Every caller's OK, queued behind a held host thread so that they run as
+  // one batch, in the callers' order; the outcomes as each caller was told.
+  std::vector<Outcome> close_all_at_once() {
+    std::promise<void> go, held;
+    std::thread holder([&] {
+      thread.call([&] {
+        held.set_value();
+        go.get_future().wait();
+      });
+    });
+    held.get_future().wait();
+    std::vector<Outcome> told(std::size(kCallers));
+    std::vector<std::thread> callers;
+    for (std::size_t i = 0; i < std::size(kCallers); ++i) {
+      callers.emplace_back([&, i] {
+        const ventarw::Answers answers = {
+            {1, std::string("First")}, {2, std::string("Last")}, {3, "City " + std::to_string(kCallers[i])}};
+        told[i] = thread.request(
+            parts->flow, [&] { return parts->flow.close_dialog(lines[i], answers, ventarw::kEndOk); },
+            [&](Outcome& o, const std::string& why) { o = parts->flow.lost(lines[i], std::move(o), why); });
+      });
+      while (thread.waiting() < i + 1) std::this_thread::yield();
+    }
+    store.changes = 0;
+    go.set_value();
+    holder.join();
+    for (std::thread& caller : callers) caller.join();
+    return told;
+  }
+
+  ventarw::UserRecord record(std::uint32_t id) {
+    return thread.call([&] { return store.find_user(id); }).value();
+  }
+
+  TempFolder work;
+  FailingStore store{work.native("board.db")};
+  ventarw::Clock clock;
+  HostThread thread;
+  std::unique_ptr<HostParts> parts;
+  Line lines[std::size(kCallers)];
+};
+
+// The middle caller's record cannot be saved: only its own changes are taken
+// back (its first two SVs too), the others' are kept, in one commit, and
+// each caller is told its own outcome.
+TEST_F(Batches, AFailedRequestInTheMiddleTakesBackOnlyItsOwnChanges) {
+  store.failing_user = 58;
+  const std::vector<Outcome> told = close_all_at_once();
+  EXPECT_EQ(store.changes, 1);
+  for (std::size_t i = 0; i < std::size(kCallers); ++i) {
+    SCOPED_TRACE(kCallers[i]);
+    const bool fails = kCallers[i] == 58;
+    EXPECT_TRUE(told[i].finished);
+    EXPECT_EQ(told[i].error.find("disk I/O error") != std::string::npos, fails) << told[i].error;
+    const ventarw::UserRecord r = record(kCallers[i]);
+    EXPECT_EQ(r.FIRST, fails ? "Caller" : "First");
+    EXPECT_EQ(r.CITY, fails ? "" : "City " + std::to_string(kCallers[i]));
+    EXPECT_EQ(r.BALANCE, fails ? 0u : 10u);
+  }
+  EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
+}
+
+// The batch's one commit fails: no caller of it is told its answers were
+// kept, none of their record changes is, and every slot ends with the error.
+TEST_F(Batches, NoRequestIsToldSuccessBeforeItsBatchIsCommitted) {
+  store.fail_commit = true;
+  const std::vector<Outcome> told = close_all_at_once();
+  EXPECT_EQ(store.changes, 1);
+  for (std::size_t i = 0; i < std::size(kCallers); ++i) {
+    SCOPED_TRACE(kCallers[i]);
+    EXPECT_TRUE(told[i].finished);
+    EXPECT_NE(told[i].error.find("cannot commit"), std::string::npos) << told[i].error;
+    const ventarw::UserRecord r = record(kCallers[i]);
+    EXPECT_EQ(r.FIRST, "Caller");
+    EXPECT_EQ(r.BALANCE, 0u);
+  }
+  EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
+}
+
+}  // namespace batches
