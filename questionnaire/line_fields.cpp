@@ -88,7 +88,25 @@ Marks block_marks(const char* line, std::size_t n, std::size_t readable, std::si
   return {m.commas & own, m.quotes & own};
 }
 
+// The commas and quotes of `blocks` (1 to 4) whole 16-byte blocks from
+// `bytes`, as 64 bits, one per byte.
+struct Marks64 {
+  std::uint64_t commas;
+  std::uint64_t quotes;
+};
+Marks64 marks_of_blocks(const char* bytes, std::size_t blocks) {
+  Marks64 m{0, 0};
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const Marks b = marks_of(bytes + 16 * k);
+    m.commas |= std::uint64_t{b.commas} << (16 * k);
+    m.quotes |= std::uint64_t{b.quotes} << (16 * k);
+  }
+  return m;
+}
+
 }  // namespace
+
+LineFields::LineFields() : fields_(kMostBlocks * 16 + 1) {}
 
 void LineFields::index(const char* input_line) { index(std::string_view(input_line)); }
 
@@ -114,22 +132,40 @@ void LineFields::index(std::string_view line, bool padded) {
 // Most lines hold no quote: each comma then completes the field before it,
 // and the text written last is the last field, or where the line ends with
 // a comma, the field that comma completed. False for a line with a quote,
-// with nothing indexed. The field store is kept large enough for the most
+// with nothing indexed. The field store is made large enough for the most
 // fields such a line can have, so that fields are written as they are found.
+// Where the line's blocks can be loaded whole (a padded view always can),
+// 64 bytes are marked at a time and only the last is cut to the line.
 bool LineFields::index_unquoted(std::size_t n) {
   const std::size_t blocks = (n + 15) / 16;
   if (blocks > kMostBlocks) return false;
-  if (fields_.size() < kMostBlocks * 16 + 1) fields_.resize(kMostBlocks * 16 + 1);
   Text* const out = fields_.data();
   std::size_t count = 0;
   std::uint32_t start = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const Marks m = block_marks(line_, n, readable_, b * 16);
-    if (m.quotes != 0) return false;
-    for (unsigned c = m.commas; c != 0; c &= c - 1) {
-      const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(c)));
-      out[count++] = {start, at, 0, 0};
-      start = at + 1;
+  if (blocks * 16 <= readable_) {
+    for (std::size_t g = 0; g < n; g += 64) {
+      Marks64 m = marks_of_blocks(line_ + g, std::min<std::size_t>(4, blocks - g / 16));
+      if (n - g < 64) {
+        const std::uint64_t own = (std::uint64_t{1} << (n - g)) - 1;
+        m.commas &= own;
+        m.quotes &= own;
+      }
+      if (m.quotes != 0) return false;
+      for (std::uint64_t c = m.commas; c != 0; c &= c - 1) {
+        const auto at = static_cast<std::uint32_t>(g + static_cast<unsigned>(std::countr_zero(c)));
+        out[count++] = {start, at, 0, 0};
+        start = at + 1;
+      }
+    }
+  } else {
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const Marks m = block_marks(line_, n, readable_, b * 16);
+      if (m.quotes != 0) return false;
+      for (unsigned c = m.commas; c != 0; c &= c - 1) {
+        const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(c)));
+        out[count++] = {start, at, 0, 0};
+        start = at + 1;
+      }
     }
   }
   count_ = count;

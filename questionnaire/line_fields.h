@@ -14,12 +14,23 @@
 
 inline std::int16_t field_number(const char* text, std::size_t length);
 
+// Command codes of two capital letters, as word_key and LineFields::key
+// pack them, each given a slot of its own, so that a table of commands is
+// found with one look-up: kLetterPairs for any other key.
+inline constexpr std::size_t kLetterPairs = 26 * 26;
+constexpr std::size_t letter_pair(std::uint64_t key) {
+  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
+  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
+  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
+}
+
 // The fields of one line, found in one pass, so that a command reading k
 // fields scans its line once rather than k times, and a field is taken from
 // the line without a copy where it is only compared or read as a number.
 // The line must stay as it is while the index is used.
 class LineFields {
  public:
+  LineFields();
   void index(const char* input_line);
   // The line as a view: its text is `line` up to its first zero byte, and
   // the byte just past it must be readable (DosTextReader::read_view). When
@@ -56,6 +67,19 @@ class LineFields {
     const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
     const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
     return stray == 0 ? field_number(line_ + t.begin, own) : joined_number(t, own, stray);
+  }
+  // The command code's slot (letter_pair) of field 1 cut to capacity and
+  // upper-cased: a field of two characters with no stray ones is settled
+  // from its two bytes, any other through key.
+  std::size_t code_slot(std::size_t capacity) const {
+    if (empty_) return kLetterPairs;
+    const Text& t = text(1);
+    if (t.end - t.begin != 2 || t.stray_end != t.stray_begin || capacity < 2)
+      return letter_pair(key(1, capacity, true));
+    // Setting bit 5 makes A-Z and a-z one run and moves every other byte off it.
+    const auto first = static_cast<unsigned>(static_cast<unsigned char>(line_[t.begin]) | 0x20u) - 'a';
+    const auto second = static_cast<unsigned>(static_cast<unsigned char>(line_[t.begin + 1]) | 0x20u) - 'a';
+    return first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
   }
   // The field cut to capacity, upper-cased when `upper`, packed for a
   // comparison with word_key; 0 when it is empty or over eight characters.
@@ -96,7 +120,8 @@ class LineFields {
     const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
     return key - (small >> 2);
   }
-  bool index_unquoted(std::size_t n);
+  // Built into index, the call being a good part of a short line's cost.
+  [[gnu::always_inline]] inline bool index_unquoted(std::size_t n);
   void index_any(std::size_t n);
   // Lines up to this many 16-byte blocks (a script line's 499 characters)
   // are split by index_unquoted when they hold no quote.
@@ -118,15 +143,6 @@ constexpr std::uint64_t word_key(std::string_view word) {
   return key;
 }
 
-// Command codes of two capital letters, as word_key and LineFields::key
-// pack them, each given a slot of its own, so that a table of commands is
-// found with one look-up: kLetterPairs for any other key.
-inline constexpr std::size_t kLetterPairs = 26 * 26;
-constexpr std::size_t letter_pair(std::uint64_t key) {
-  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
-  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
-  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
-}
 // Each slot's row (from 1) in `keys`, the first of equal keys; 0 for none,
 // also in the last slot, which every other key finds.
 template <std::size_t N>

@@ -127,8 +127,8 @@ static_assert([] {
 
 }  // namespace
 
-AnswerWriter::Command AnswerWriter::find(std::uint64_t code) {
-  const std::uint8_t row = kCommandSlots[letter_pair(code)];
+AnswerWriter::Command AnswerWriter::find(std::size_t slot) {
+  const std::uint8_t row = kCommandSlots[slot];
   return row != 0 ? kCommands[row - 1].run : nullptr;
 }
 
