@@ -127,9 +127,9 @@ static_assert([] {
 
 }  // namespace
 
-AnswerWriter::Command AnswerWriter::find(std::size_t slot) {
+void AnswerWriter::run(std::size_t slot) {
   const std::uint8_t row = kCommandSlots[slot];
-  return row != 0 ? kCommands[row - 1].run : nullptr;
+  if (row != 0) (this->*kCommands[row - 1].run)();
 }
 
 bool AnswerWriter::item(std::uint16_t& id) {
