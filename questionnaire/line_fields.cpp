@@ -124,8 +124,12 @@ void LineFields::index(std::string_view line, bool padded) {
   readable_ = line.size() + (padded ? kPadding : 0);
   count_ = 0;
   empty_ = line.empty();
+  plain_ = false;
   if (empty_) return;
-  if (index_unquoted(line.size())) return;
+  if (index_unquoted(line.size())) {
+    plain_ = static_cast<unsigned>(static_cast<unsigned char>(line_[line.size()]) - '0') > 9;
+    return;
+  }
   index_any(line.size());
 }
 

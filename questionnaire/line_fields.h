@@ -64,6 +64,20 @@ class LineFields {
   std::int16_t number(std::int16_t get_field, std::size_t capacity) const {
     if (empty_) return 0;
     const Text& t = text(get_field);
+    // In a plain line every field ends before a comma or the line's end,
+    // neither a digit: its digits run out there without counting them.
+    if (plain_) {
+      const char* const digits = line_ + t.begin;
+      std::uint32_t value = 0;
+      std::size_t i = 0;
+      for (; i < capacity; ++i) {
+        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
+        if (digit > 9) break;
+        value = value * 10u + digit;
+      }
+      // A field that starts with no digit may start with blanks or a sign.
+      if (i != 0 || capacity == 0) return static_cast<std::int16_t>(value & 0xFFFFu);
+    }
     const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
     const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
     return stray == 0 ? field_number(line_ + t.begin, own) : joined_number(t, own, stray);
@@ -130,6 +144,7 @@ class LineFields {
   const char* line_ = nullptr;
   std::size_t readable_ = 0;  // bytes of the line that may be loaded, padding included
   bool empty_ = true;
+  bool plain_ = false;        // no quote, and the byte past the line is no digit
   std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
   std::size_t count_ = 0;     // of them, in this line
   Text last_;                 // the text written last, for a field beyond the last

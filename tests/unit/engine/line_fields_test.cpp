@@ -166,6 +166,10 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
   const std::string chunk = line + "\r\n,\",\"ab,\"\",,x,,\",,,,,,\"";
   LineFields padded;
   padded.index(std::string_view(chunk.data(), line.size()), true);
+  // And followed by a digit: a number at the line's end stops there.
+  const std::string digit_after = line + "7";
+  LineFields before_digit;
+  before_digit.index(std::string_view(digit_after.data(), line.size()));
   for (std::int16_t field = -1; field <= 45; ++field)
     for (const std::size_t capacity :
          {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
@@ -183,6 +187,8 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       if (line.empty()) continue;
       ASSERT_EQ(fields.number(field, capacity), field_number(text.c_str())) << what << ": field " << field;
       ASSERT_EQ(padded.number(field, capacity), field_number(text.c_str())) << what << " (padded): field " << field;
+      ASSERT_EQ(before_digit.number(field, capacity), field_number(text.c_str()))
+          << what << " (before a digit): field " << field << ", capacity " << capacity;
       ASSERT_EQ(padded.key(field, capacity, true), viewed.key(field, capacity, true))
           << what << " (padded): field " << field << ", capacity " << capacity;
       std::string upper = text;
@@ -236,6 +242,8 @@ TEST(FieldExtraction, EveryWayOfTakingAFieldAgreesWithTheRules) {
       {"length_128_final_comma", std::string(127, 'd') + ","},
       {"quote_last_of_word", std::string(63, 'e') + "\"f,g\",h"},
       {"quote_first_of_next_word", std::string(64, 'e') + "\"f,g\",h"},
+      {"numbers_to_the_line_end", "EB,12,345,6789,12345"},
+      {"numbers_after_blanks_and_signs", "SB, 12,+3,-4,1 2,\t5,,-"},
       {"empty_fields_across_words", std::string(62, ',') + "1,,2" + std::string(64, ',')},
   };
   for (const LineCase& c : cases) expect_fields_as_rules(c.line, c.id);
