@@ -465,6 +465,8 @@ void DosTextWriter::put(char c, std::size_t count) {
         pending_[used_++] = '\r';
         pending_[used_++] = '\n';
       }
+    } else if (count == 1) {
+      pending_[used_++] = c;
     } else {
       std::memset(pending_ + used_, c, count);
       used_ += count;

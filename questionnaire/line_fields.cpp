@@ -50,26 +50,8 @@ void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get
 
 namespace {
 
-// Where the commas and the quotes are among 16 bytes, one bit per byte.
-struct Marks {
-  unsigned commas;
-  unsigned quotes;
-};
-
-Marks marks_of(const char* block) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))))};
-#else
-  Marks m{0, 0};
-  for (unsigned i = 0; i < 16; ++i) {
-    m.commas |= static_cast<unsigned>(block[i] == ',') << i;
-    m.quotes |= static_cast<unsigned>(block[i] == '"') << i;
-  }
-  return m;
-#endif
-}
+using field_marks::Marks;
+using field_marks::marks_of;
 
 // Marks of the line's 16-byte block at `block`, of its bytes only. Where
 // fewer than 16 can be read, the last few are copied, so that nothing past
@@ -119,7 +101,7 @@ void LineFields::index(const char* input_line) { index(std::string_view(input_li
 // Only commas and quotes change anything, so the pass goes from one to the
 // next, found 16 bytes at a time; the plain characters between two of them
 // are written on as one run.
-void LineFields::index(std::string_view line, bool padded) {
+void LineFields::index_line(std::string_view line, bool padded) {
   line_ = line.data();
   readable_ = line.size() + (padded ? kPadding : 0);
   count_ = 0;
@@ -146,7 +128,17 @@ bool LineFields::index_unquoted(std::size_t n) {
   Text* const out = fields_.data();
   std::size_t count = 0;
   std::uint32_t start = 0;
-  if (blocks * 16 <= readable_) {
+  if (n <= 16 && readable_ >= 16) {
+    // Most result-script lines are one block.
+    const Marks m = marks_of(line_);
+    const unsigned own = (1u << n) - 1u;
+    if ((m.quotes & own) != 0) return false;
+    for (unsigned c = m.commas & own; c != 0; c &= c - 1) {
+      const auto at = static_cast<std::uint32_t>(std::countr_zero(c));
+      out[count++] = {start, at, 0, 0};
+      start = at + 1;
+    }
+  } else if (blocks * 16 <= readable_) {
     for (std::size_t g = 0; g < n; g += 64) {
       Marks64 m = marks_of_blocks(line_ + g, std::min<std::size_t>(4, blocks - g / 16));
       if (n - g < 64) {

@@ -12,6 +12,35 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace field_marks {
+
+// Where the commas and the quotes are among 16 bytes, one bit per byte.
+struct Marks {
+  unsigned commas;
+  unsigned quotes;
+};
+
+inline Marks marks_of(const char* block) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))))};
+#else
+  Marks m{0, 0};
+  for (unsigned i = 0; i < 16; ++i) {
+    m.commas |= static_cast<unsigned>(block[i] == ',') << i;
+    m.quotes |= static_cast<unsigned>(block[i] == '"') << i;
+  }
+  return m;
+#endif
+}
+
+}  // namespace field_marks
+
 inline std::int16_t field_number(const char* text, std::size_t length);
 
 // Command codes of two capital letters, as word_key and LineFields::key
@@ -36,7 +65,33 @@ class LineFields {
   // the byte just past it must be readable (DosTextReader::read_view). When
   // `padded`, kPadding bytes past it can be read too, which a view into the
   // reader's chunk allows: fields are then loaded whole blocks at a time.
-  void index(std::string_view line, bool padded = false);
+  void index(std::string_view line, bool padded = false) {
+    // Most result-script lines are one block of a padded view with no
+    // quote: split where they are read, without a call.
+    const std::size_t n = line.size();
+    if (padded && n - 1 < 16) {
+      const field_marks::Marks m = field_marks::marks_of(line.data());
+      const unsigned own = (1u << n) - 1u;
+      if ((m.quotes & own) == 0) {
+        line_ = line.data();
+        readable_ = n + kPadding;
+        empty_ = false;
+        Text* const out = fields_.data();
+        std::size_t count = 0;
+        std::uint32_t start = 0;
+        for (unsigned c = m.commas & own; c != 0; c &= c - 1) {
+          const auto at = static_cast<std::uint32_t>(std::countr_zero(c));
+          out[count++] = {start, at, 0, 0};
+          start = at + 1;
+        }
+        count_ = count;
+        last_ = start < n ? Text{start, static_cast<std::uint32_t>(n), 0, 0} : out[count - 1];
+        plain_ = static_cast<unsigned>(static_cast<unsigned char>(line[n]) - '0') > 9;
+        return;
+      }
+    }
+    index_line(line, padded);
+  }
   static constexpr std::size_t kPadding = 16;
 
   // As extract_field, from the indexed line.
@@ -136,6 +191,7 @@ class LineFields {
   }
   // Built into index, the call being a good part of a short line's cost.
   [[gnu::always_inline]] inline bool index_unquoted(std::size_t n);
+  void index_line(std::string_view line, bool padded);
   void index_any(std::size_t n);
   // Lines up to this many 16-byte blocks (a script line's 499 characters)
   // are split by index_unquoted when they hold no quote.

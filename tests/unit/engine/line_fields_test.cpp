@@ -242,6 +242,12 @@ TEST(FieldExtraction, EveryWayOfTakingAFieldAgreesWithTheRules) {
       {"length_128_final_comma", std::string(127, 'd') + ","},
       {"quote_last_of_word", std::string(63, 'e') + "\"f,g\",h"},
       {"quote_first_of_next_word", std::string(64, 'e') + "\"f,g\",h"},
+      // One-block lines, split without a call: one byte, and 16 and 17 bytes.
+      {"one_byte", "E"},
+      {"one_comma", ","},
+      {"length_16_comma_last", "EL,1" + std::string(11, 'x') + ","},
+      {"length_16_quote_last", "LT," + std::string(12, 'x') + "\""},
+      {"length_17", "SC,1" + std::string(12, 'x') + ",5"},
       {"numbers_to_the_line_end", "EB,12,345,6789,12345"},
       {"numbers_after_blanks_and_signs", "SB, 12,+3,-4,1 2,\t5,,-"},
       {"empty_fields_across_words", std::string(62, ',') + "1,,2" + std::string(64, ',')},
