@@ -88,8 +88,6 @@ Marks64 marks_of_blocks(const char* bytes, std::size_t blocks) {
 
 }  // namespace
 
-LineFields::LineFields() : fields_(kMostBlocks * 16 + 1) {}
-
 void LineFields::index(const char* input_line) { index(std::string_view(input_line)); }
 
 // One pass over the line as the buffer-writing rules go, without writing: the
@@ -118,13 +116,14 @@ void LineFields::index_line(std::string_view line, bool padded) {
 // Most lines hold no quote: each comma then completes the field before it,
 // and the text written last is the last field, or where the line ends with
 // a comma, the field that comma completed. False for a line with a quote,
-// with nothing indexed. The field store is made large enough for the most
+// with nothing indexed. The field store is kept large enough for the most
 // fields such a line can have, so that fields are written as they are found.
 // Where the line's blocks can be loaded whole (a padded view always can),
 // 64 bytes are marked at a time and only the last is cut to the line.
 bool LineFields::index_unquoted(std::size_t n) {
   const std::size_t blocks = (n + 15) / 16;
   if (blocks > kMostBlocks) return false;
+  if (fields_.size() < kMostBlocks * 16 + 1) fields_.resize(kMostBlocks * 16 + 1);
   Text* const out = fields_.data();
   std::size_t count = 0;
   std::uint32_t start = 0;

@@ -59,7 +59,6 @@ constexpr std::size_t letter_pair(std::uint64_t key) {
 // The line must stay as it is while the index is used.
 class LineFields {
  public:
-  LineFields();
   void index(const char* input_line);
   // The line as a view: its text is `line` up to its first zero byte, and
   // the byte just past it must be readable (DosTextReader::read_view). When
@@ -67,9 +66,10 @@ class LineFields {
   // reader's chunk allows: fields are then loaded whole blocks at a time.
   void index(std::string_view line, bool padded = false) {
     // Most result-script lines are one block of a padded view with no
-    // quote: split where they are read, without a call.
+    // quote: split where they are read, without a call, once the field
+    // store has been made.
     const std::size_t n = line.size();
-    if (padded && n - 1 < 16) {
+    if (padded && n - 1 < 16 && !fields_.empty()) {
       const field_marks::Marks m = field_marks::marks_of(line.data());
       const unsigned own = (1u << n) - 1u;
       if ((m.quotes & own) == 0) {
