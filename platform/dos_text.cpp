@@ -441,15 +441,36 @@ void DosTextWriter::write(const char* text, std::size_t length) {
   }
 }
 
+// A text with no line feed that fits in the buffer goes in whole, as the
+// general path would put it there.
 void DosTextWriter::write(const char* text) {
-  if (text != nullptr) write(text, std::strlen(text));
+  if (text == nullptr) return;
+  const std::size_t length = std::strlen(text);
+  if (!failed_ && file_ != nullptr && length <= sizeof pending_ - used_ &&
+      std::memchr(text, kLineFeed, length) == nullptr) {
+    std::memcpy(pending_ + used_, text, length);
+    used_ += length;
+    return;
+  }
+  write(text, length);
 }
 
+// Characters that fit in the buffer are stored at once; the buffer is handed
+// on only when full and more comes, as one character at a time would do.
 void DosTextWriter::put(char c, std::size_t count) {
   const bool line_feed = static_cast<unsigned char>(c) == kLineFeed;
-  if (count == 1 && line_feed && !failed_ && file_ != nullptr && sizeof pending_ - used_ >= 2) {
-    pending_[used_++] = '\r';
-    pending_[used_++] = '\n';
+  if (!failed_ && file_ != nullptr && count <= (sizeof pending_ - used_) / (line_feed ? 2 : 1)) {
+    if (line_feed) {
+      for (std::size_t i = 0; i < count; ++i) {
+        pending_[used_++] = '\r';
+        pending_[used_++] = '\n';
+      }
+    } else if (count == 1) {
+      pending_[used_++] = c;
+    } else {
+      std::memset(pending_ + used_, c, count);
+      used_ += count;
+    }
     return;
   }
   for (std::size_t i = 0; i < count && !failed_; ++i) {

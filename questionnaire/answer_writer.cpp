@@ -112,8 +112,7 @@ std::uint16_t Questionnaire::Dialog(std::uint16_t result) {
     s.fields.index(line, line.data() != s.temp_line);  // a view into the chunk is padded
     // Field 1 cut to line_type's capacity, upper-cased, is the code; an empty
     // line's code is the blank filling, which matches nothing.
-    if (AnswerWriter::Command command = AnswerWriter::find(s.fields.key(1, sizeof s.line_type - 1, true)))
-      (writer.*command)();
+    writer.run(s.fields.code_slot(sizeof s.line_type - 1));
   }
   return 2;
 }

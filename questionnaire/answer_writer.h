@@ -34,9 +34,9 @@ class AnswerWriter {
   AnswerWriter(Questionnaire& q, WriterStore& s, DosTextWriter* out) : q_(q), s_(s), out_(out) {}
 
   using Command = void (AnswerWriter::*)();
-  // The command of a line, by its field 1 as LineFields::key packs it
-  // upper-cased; null if none.
-  static Command find(std::uint64_t code);
+  // Runs the command of a line, found by the slot of its field 1
+  // (LineFields::code_slot); a line of no command does nothing.
+  void run(std::size_t slot);
 
   // writing commands
   void eb();

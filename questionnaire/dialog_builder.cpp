@@ -236,8 +236,9 @@ static_assert([] {
   return true;
 }());
 
-const CommandRow* find_command(std::uint64_t code) {
-  const std::uint8_t row = kCommandSlots[letter_pair(code)];
+// The row of a code's slot (letter_pair); null for none.
+const CommandRow* find_command(std::size_t slot) {
+  const std::uint8_t row = kCommandSlots[slot];
   return row != 0 ? &kCommands[row - 1] : nullptr;
 }
 
@@ -373,7 +374,7 @@ std::uint16_t Questionnaire::Process() {
     if (!script.read_view(s.temp_line, sizeof s.temp_line, line)) line = {};
     s.fields.index(line, line.data() != s.temp_line);  // a view into the chunk is padded
     // Field 1 cut to line_type's capacity, upper-cased, is the code.
-    const CommandRow* row = find_command(s.fields.key(1, sizeof s.line_type - 1, true));
+    const CommandRow* row = find_command(s.fields.code_slot(sizeof s.line_type - 1));
     if (row && !(builder.*row->run)(row->style, row->per_line)) return 2;
   }
   script.close();

@@ -50,26 +50,8 @@ void Questionnaire::cqparse(const char* input_line, char* temp, std::int16_t get
 
 namespace {
 
-// Where the commas and the quotes are among 16 bytes, one bit per byte.
-struct Marks {
-  unsigned commas;
-  unsigned quotes;
-};
-
-Marks marks_of(const char* block) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))))};
-#else
-  Marks m{0, 0};
-  for (unsigned i = 0; i < 16; ++i) {
-    m.commas |= static_cast<unsigned>(block[i] == ',') << i;
-    m.quotes |= static_cast<unsigned>(block[i] == '"') << i;
-  }
-  return m;
-#endif
-}
+using field_marks::Marks;
+using field_marks::marks_of;
 
 // Marks of the line's 16-byte block at `block`, of its bytes only. Where
 // fewer than 16 can be read, the last few are copied, so that nothing past
@@ -88,6 +70,22 @@ Marks block_marks(const char* line, std::size_t n, std::size_t readable, std::si
   return {m.commas & own, m.quotes & own};
 }
 
+// The commas and quotes of `blocks` (1 to 4) whole 16-byte blocks from
+// `bytes`, as 64 bits, one per byte.
+struct Marks64 {
+  std::uint64_t commas;
+  std::uint64_t quotes;
+};
+Marks64 marks_of_blocks(const char* bytes, std::size_t blocks) {
+  Marks64 m{0, 0};
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const Marks b = marks_of(bytes + 16 * k);
+    m.commas |= std::uint64_t{b.commas} << (16 * k);
+    m.quotes |= std::uint64_t{b.quotes} << (16 * k);
+  }
+  return m;
+}
+
 }  // namespace
 
 void LineFields::index(const char* input_line) { index(std::string_view(input_line)); }
@@ -101,13 +99,17 @@ void LineFields::index(const char* input_line) { index(std::string_view(input_li
 // Only commas and quotes change anything, so the pass goes from one to the
 // next, found 16 bytes at a time; the plain characters between two of them
 // are written on as one run.
-void LineFields::index(std::string_view line, bool padded) {
+void LineFields::index_line(std::string_view line, bool padded) {
   line_ = line.data();
   readable_ = line.size() + (padded ? kPadding : 0);
   count_ = 0;
   empty_ = line.empty();
+  plain_ = false;
   if (empty_) return;
-  if (index_unquoted(line.size())) return;
+  if (index_unquoted(line.size())) {
+    plain_ = static_cast<unsigned>(static_cast<unsigned char>(line_[line.size()]) - '0') > 9;
+    return;
+  }
   index_any(line.size());
 }
 
@@ -116,6 +118,8 @@ void LineFields::index(std::string_view line, bool padded) {
 // a comma, the field that comma completed. False for a line with a quote,
 // with nothing indexed. The field store is kept large enough for the most
 // fields such a line can have, so that fields are written as they are found.
+// Where the line's blocks can be loaded whole (a padded view always can),
+// 64 bytes are marked at a time and only the last is cut to the line.
 bool LineFields::index_unquoted(std::size_t n) {
   const std::size_t blocks = (n + 15) / 16;
   if (blocks > kMostBlocks) return false;
@@ -123,13 +127,40 @@ bool LineFields::index_unquoted(std::size_t n) {
   Text* const out = fields_.data();
   std::size_t count = 0;
   std::uint32_t start = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const Marks m = block_marks(line_, n, readable_, b * 16);
-    if (m.quotes != 0) return false;
-    for (unsigned c = m.commas; c != 0; c &= c - 1) {
-      const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(c)));
+  if (n <= 16 && readable_ >= 16) {
+    // Most result-script lines are one block.
+    const Marks m = marks_of(line_);
+    const unsigned own = (1u << n) - 1u;
+    if ((m.quotes & own) != 0) return false;
+    for (unsigned c = m.commas & own; c != 0; c &= c - 1) {
+      const auto at = static_cast<std::uint32_t>(std::countr_zero(c));
       out[count++] = {start, at, 0, 0};
       start = at + 1;
+    }
+  } else if (blocks * 16 <= readable_) {
+    for (std::size_t g = 0; g < n; g += 64) {
+      Marks64 m = marks_of_blocks(line_ + g, std::min<std::size_t>(4, blocks - g / 16));
+      if (n - g < 64) {
+        const std::uint64_t own = (std::uint64_t{1} << (n - g)) - 1;
+        m.commas &= own;
+        m.quotes &= own;
+      }
+      if (m.quotes != 0) return false;
+      for (std::uint64_t c = m.commas; c != 0; c &= c - 1) {
+        const auto at = static_cast<std::uint32_t>(g + static_cast<unsigned>(std::countr_zero(c)));
+        out[count++] = {start, at, 0, 0};
+        start = at + 1;
+      }
+    }
+  } else {
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const Marks m = block_marks(line_, n, readable_, b * 16);
+      if (m.quotes != 0) return false;
+      for (unsigned c = m.commas; c != 0; c &= c - 1) {
+        const auto at = static_cast<std::uint32_t>(b * 16 + static_cast<unsigned>(std::countr_zero(c)));
+        out[count++] = {start, at, 0, 0};
+        start = at + 1;
+      }
     }
   }
   count_ = count;

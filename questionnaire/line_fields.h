@@ -12,7 +12,46 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace field_marks {
+
+// Where the commas and the quotes are among 16 bytes, one bit per byte.
+struct Marks {
+  unsigned commas;
+  unsigned quotes;
+};
+
+inline Marks marks_of(const char* block) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))))};
+#else
+  Marks m{0, 0};
+  for (unsigned i = 0; i < 16; ++i) {
+    m.commas |= static_cast<unsigned>(block[i] == ',') << i;
+    m.quotes |= static_cast<unsigned>(block[i] == '"') << i;
+  }
+  return m;
+#endif
+}
+
+}  // namespace field_marks
+
 inline std::int16_t field_number(const char* text, std::size_t length);
+
+// Command codes of two capital letters, as word_key and LineFields::key
+// pack them, each given a slot of its own, so that a table of commands is
+// found with one look-up: kLetterPairs for any other key.
+inline constexpr std::size_t kLetterPairs = 26 * 26;
+constexpr std::size_t letter_pair(std::uint64_t key) {
+  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
+  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
+  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
+}
 
 // The fields of one line, found in one pass, so that a command reading k
 // fields scans its line once rather than k times, and a field is taken from
@@ -25,7 +64,34 @@ class LineFields {
   // the byte just past it must be readable (DosTextReader::read_view). When
   // `padded`, kPadding bytes past it can be read too, which a view into the
   // reader's chunk allows: fields are then loaded whole blocks at a time.
-  void index(std::string_view line, bool padded = false);
+  void index(std::string_view line, bool padded = false) {
+    // Most result-script lines are one block of a padded view with no
+    // quote: split where they are read, without a call, once the field
+    // store has been made.
+    const std::size_t n = line.size();
+    if (padded && n - 1 < 16 && !fields_.empty()) {
+      const field_marks::Marks m = field_marks::marks_of(line.data());
+      const unsigned own = (1u << n) - 1u;
+      if ((m.quotes & own) == 0) {
+        line_ = line.data();
+        readable_ = n + kPadding;
+        empty_ = false;
+        Text* const out = fields_.data();
+        std::size_t count = 0;
+        std::uint32_t start = 0;
+        for (unsigned c = m.commas & own; c != 0; c &= c - 1) {
+          const auto at = static_cast<std::uint32_t>(std::countr_zero(c));
+          out[count++] = {start, at, 0, 0};
+          start = at + 1;
+        }
+        count_ = count;
+        last_ = start < n ? Text{start, static_cast<std::uint32_t>(n), 0, 0} : out[count - 1];
+        plain_ = static_cast<unsigned>(static_cast<unsigned char>(line[n]) - '0') > 9;
+        return;
+      }
+    }
+    index_line(line, padded);
+  }
   static constexpr std::size_t kPadding = 16;
 
   // As extract_field, from the indexed line.
@@ -53,9 +119,36 @@ class LineFields {
   std::int16_t number(std::int16_t get_field, std::size_t capacity) const {
     if (empty_) return 0;
     const Text& t = text(get_field);
+    // In a plain line every field ends before a comma or the line's end,
+    // neither a digit: its digits run out there without counting them.
+    if (plain_) {
+      const char* const digits = line_ + t.begin;
+      std::uint32_t value = 0;
+      std::size_t i = 0;
+      for (; i < capacity; ++i) {
+        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i]) - '0');
+        if (digit > 9) break;
+        value = value * 10u + digit;
+      }
+      // A field that starts with no digit may start with blanks or a sign.
+      if (i != 0 || capacity == 0) return static_cast<std::int16_t>(value & 0xFFFFu);
+    }
     const std::size_t own = std::min<std::size_t>(t.end - t.begin, capacity);
     const std::size_t stray = std::min<std::size_t>(t.stray_end - t.stray_begin, capacity - own);
     return stray == 0 ? field_number(line_ + t.begin, own) : joined_number(t, own, stray);
+  }
+  // The command code's slot (letter_pair) of field 1 cut to capacity and
+  // upper-cased: a field of two characters with no stray ones is settled
+  // from its two bytes, any other through key.
+  std::size_t code_slot(std::size_t capacity) const {
+    if (empty_) return kLetterPairs;
+    const Text& t = text(1);
+    if (t.end - t.begin != 2 || t.stray_end != t.stray_begin || capacity < 2)
+      return letter_pair(key(1, capacity, true));
+    // Setting bit 5 makes A-Z and a-z one run and moves every other byte off it.
+    const auto first = static_cast<unsigned>(static_cast<unsigned char>(line_[t.begin]) | 0x20u) - 'a';
+    const auto second = static_cast<unsigned>(static_cast<unsigned char>(line_[t.begin + 1]) | 0x20u) - 'a';
+    return first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
   }
   // The field cut to capacity, upper-cased when `upper`, packed for a
   // comparison with word_key; 0 when it is empty or over eight characters.
@@ -96,7 +189,9 @@ class LineFields {
     const std::uint64_t small = from_a & ~past_z & ~key & (kOnes * 0x80);
     return key - (small >> 2);
   }
-  bool index_unquoted(std::size_t n);
+  // Built into index, the call being a good part of a short line's cost.
+  [[gnu::always_inline]] inline bool index_unquoted(std::size_t n);
+  void index_line(std::string_view line, bool padded);
   void index_any(std::size_t n);
   // Lines up to this many 16-byte blocks (a script line's 499 characters)
   // are split by index_unquoted when they hold no quote.
@@ -105,6 +200,7 @@ class LineFields {
   const char* line_ = nullptr;
   std::size_t readable_ = 0;  // bytes of the line that may be loaded, padding included
   bool empty_ = true;
+  bool plain_ = false;        // no quote, and the byte past the line is no digit
   std::vector<Text> fields_;  // the completed fields, kept allocated from line to line
   std::size_t count_ = 0;     // of them, in this line
   Text last_;                 // the text written last, for a field beyond the last
@@ -118,15 +214,6 @@ constexpr std::uint64_t word_key(std::string_view word) {
   return key;
 }
 
-// Command codes of two capital letters, as word_key and LineFields::key
-// pack them, each given a slot of its own, so that a table of commands is
-// found with one look-up: kLetterPairs for any other key.
-inline constexpr std::size_t kLetterPairs = 26 * 26;
-constexpr std::size_t letter_pair(std::uint64_t key) {
-  const auto first = static_cast<unsigned>(key & 0xFF) - 'A';
-  const auto second = static_cast<unsigned>((key >> 8) & 0xFF) - 'A';
-  return key >> 16 == 0 && first < 26 && second < 26 ? first * 26 + second : kLetterPairs;
-}
 // Each slot's row (from 1) in `keys`, the first of equal keys; 0 for none,
 // also in the last slot, which every other key finds.
 template <std::size_t N>

@@ -3,6 +3,7 @@
 // record, CN has the host run another module in the slot.
 #include "questionnaire/answer_writer.h"
 #include "questionnaire/line_fields.h"
+#include "variables/date_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,15 @@ void AnswerWriter::av() {
   field(3, s_.fld_t3);
   if (field_number(s_.fld_t3) <= 0) return;
   const auto user = static_cast<std::int32_t>(q_.VnGetUserID());
-  format_cut(s_.fld_t, sizeof s_.fld_t, "[set(user,%ld,\"%s+%s\")]", static_cast<long>(user), s_.fld_t2, s_.fld_t3);
+  // printf's "[set(user,%ld,\"%s+%s\")]", cut to fld_t as snprintf cuts.
+  CutText(s_.fld_t, sizeof s_.fld_t)
+      .text("[set(user,")
+      .signed_number(user)
+      .text(",\"")
+      .text(s_.fld_t2)
+      .text("+")
+      .text(s_.fld_t3)
+      .text("\")]");
   q_.VnCorvexExecute(s_.fld_t);
 }
 

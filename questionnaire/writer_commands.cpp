@@ -127,9 +127,9 @@ static_assert([] {
 
 }  // namespace
 
-AnswerWriter::Command AnswerWriter::find(std::uint64_t code) {
-  const std::uint8_t row = kCommandSlots[letter_pair(code)];
-  return row != 0 ? kCommands[row - 1].run : nullptr;
+void AnswerWriter::run(std::size_t slot) {
+  const std::uint8_t row = kCommandSlots[slot];
+  if (row != 0) (this->*kCommands[row - 1].run)();
 }
 
 bool AnswerWriter::item(std::uint16_t& id) {

@@ -166,6 +166,10 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
   const std::string chunk = line + "\r\n,\",\"ab,\"\",,x,,\",,,,,,\"";
   LineFields padded;
   padded.index(std::string_view(chunk.data(), line.size()), true);
+  // And followed by a digit: a number at the line's end stops there.
+  const std::string digit_after = line + "7";
+  LineFields before_digit;
+  before_digit.index(std::string_view(digit_after.data(), line.size()));
   for (std::int16_t field = -1; field <= 45; ++field)
     for (const std::size_t capacity :
          {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{10}, std::size_t{500}}) {
@@ -183,6 +187,8 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       if (line.empty()) continue;
       ASSERT_EQ(fields.number(field, capacity), field_number(text.c_str())) << what << ": field " << field;
       ASSERT_EQ(padded.number(field, capacity), field_number(text.c_str())) << what << " (padded): field " << field;
+      ASSERT_EQ(before_digit.number(field, capacity), field_number(text.c_str()))
+          << what << " (before a digit): field " << field << ", capacity " << capacity;
       ASSERT_EQ(padded.key(field, capacity, true), viewed.key(field, capacity, true))
           << what << " (padded): field " << field << ", capacity " << capacity;
       std::string upper = text;
@@ -193,6 +199,12 @@ void expect_fields_as_rules(const std::string& line, const std::string& what) {
       ASSERT_EQ(fields.key(field, capacity, false), text.empty() || text.size() > 8 ? 0 : word_key(text))
           << what << ": field " << field;
     }
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{10}}) {
+    const std::size_t slot = letter_pair(fields.key(1, capacity, true));
+    ASSERT_EQ(fields.code_slot(capacity), slot) << what << ": code, capacity " << capacity;
+    ASSERT_EQ(viewed.code_slot(capacity), slot) << what << " (view): code, capacity " << capacity;
+    ASSERT_EQ(padded.code_slot(capacity), slot) << what << " (padded): code, capacity " << capacity;
+  }
 }
 
 // Lines at the limits a script line reaches: 499 characters, 40 fields and
@@ -220,8 +232,63 @@ TEST(FieldExtraction, EveryWayOfTakingAFieldAgreesWithTheRules) {
       {"stray_and_quotes", "\"a\"b\"c\"d,\"e\"f"},
       {"lower_codes", "td,Ud,sd,default,DeFaUlT,ok,CANCEL,defaults"},
       {"control_bytes", "LT,a\rb,c\nd,\x7f\x80\xff,end"},
+      // Lines split 64 bytes at a time: commas and quotes on either side of
+      // each 64-byte edge, and lines ending just before, at and after it.
+      {"comma_last_of_word", std::string(63, 'a') + ",b"},
+      {"comma_first_of_next_word", std::string(64, 'a') + ",b,"},
+      {"length_63", "LT," + std::string(60, 'c')},
+      {"length_64", "LT," + std::string(60, 'c') + ","},
+      {"length_65", "LT," + std::string(59, 'c') + ",12"},
+      {"length_128_final_comma", std::string(127, 'd') + ","},
+      {"quote_last_of_word", std::string(63, 'e') + "\"f,g\",h"},
+      {"quote_first_of_next_word", std::string(64, 'e') + "\"f,g\",h"},
+      // One-block lines, split without a call: one byte, and 16 and 17 bytes.
+      {"one_byte", "E"},
+      {"one_comma", ","},
+      {"length_16_comma_last", "EL,1" + std::string(11, 'x') + ","},
+      {"length_16_quote_last", "LT," + std::string(12, 'x') + "\""},
+      {"length_17", "SC,1" + std::string(12, 'x') + ",5"},
+      {"numbers_to_the_line_end", "EB,12,345,6789,12345"},
+      {"numbers_after_blanks_and_signs", "SB, 12,+3,-4,1 2,\t5,,-"},
+      {"empty_fields_across_words", std::string(62, ',') + "1,,2" + std::string(64, ',')},
   };
   for (const LineCase& c : cases) expect_fields_as_rules(c.line, c.id);
+}
+
+// The command code of field 1, from its two bytes, against the packed key:
+// every byte pair that bit 5 could mistake for letters, quoted codes and
+// codes cut to the capacity.
+TEST(FieldExtraction, CommandCodeSlotIsTheKeysSlot) {
+  struct CodeCase {
+    const char* id;
+    std::string line;
+    std::size_t slot;  // kLetterPairs for none
+  };
+  const auto at = [](char a, char b) {
+    return static_cast<std::size_t>(a - 'A') * 26 + static_cast<std::size_t>(b - 'A');
+  };
+  const CodeCase cases[] = {
+      {"upper", "LT,1,2", at('L', 'T')},
+      {"lower", "lt,1,2", at('L', 'T')},
+      {"mixed", "eB", at('E', 'B')},
+      {"first_and_last_letters", "AZ,", at('A', 'Z')},
+      {"at_sign_and_backtick", "@A,1", kLetterPairs},
+      {"brackets", "[b,1", kLetterPairs},
+      {"brace", "L{,1", kLetterPairs},
+      {"accented", "\xc1\xe2,1", kLetterPairs},
+      {"digits", "12,1", kLetterPairs},
+      {"three_letters", "LTX,1", kLetterPairs},
+      {"one_letter", "L,1", kLetterPairs},
+      {"quoted", "\"lt\",1", at('L', 'T')},
+      {"quoted_then_stray", "\"L\"t,1", kLetterPairs},  // field 1 is what the quotes hold
+      {"blank_field", ",LT", kLetterPairs},
+  };
+  for (const CodeCase& c : cases) {
+    expect_fields_as_rules(c.line, c.id);
+    LineFields fields;
+    fields.index(c.line.c_str());
+    EXPECT_EQ(fields.code_slot(10), c.slot) << c.id << ": " << c.line;
+  }
 }
 
 TEST(FieldExtraction, RandomLongLinesAgreeWithTheRules) {

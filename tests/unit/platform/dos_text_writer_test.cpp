@@ -166,6 +166,56 @@ TEST(DosTextWriter, FailedReplaceLeavesTheFileAndNoSibling) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"count.dat", "folder.dat"}));
 }
 
+// Repeated characters and whole texts at the edge of the 8 KiB buffer: the
+// bytes, and what has reached the file before it closes, are what one byte
+// at a time gives, where the buffer is handed on only when full and more
+// comes.
+TEST(DosTextWriter, PutAndWriteAtTheBufferEdge) {
+  constexpr std::size_t kBuffer = 8192;
+  struct EdgeCase {
+    const char* id;
+    char c;  // put(c, count); a zero byte: write(text)
+    std::size_t count;
+    const char* text;
+  };
+  const EdgeCase cases[] = {
+      {"chars_fit", '-', 3, nullptr},
+      {"chars_one_over", '-', 4, nullptr},
+      {"line_feeds_fit", '\n', 1, nullptr},
+      {"line_feed_pair_split", '\n', 2, nullptr},
+      {"text_fits", 0, 0, "abc"},
+      {"text_one_over", 0, 0, "abcd"},
+      {"text_with_line_feed", 0, 0, "a\nb"},
+      {"empty_text", 0, 0, ""},
+      {"many_chars", ' ', kBuffer + 5, nullptr},
+      {"many_line_feeds", '\n', kBuffer, nullptr},
+  };
+  for (const EdgeCase& c : cases)
+    for (std::size_t room = 0; room <= 4; ++room) {
+      const std::string what = std::string(c.id) + ", room " + std::to_string(room);
+      std::string added;
+      if (c.text != nullptr)
+        for (const char* t = c.text; *t; ++t) added += *t == '\n' ? std::string("\r\n") : std::string(1, *t);
+      else
+        for (std::size_t i = 0; i < c.count; ++i) added += c.c == '\n' ? std::string("\r\n") : std::string(1, c.c);
+      const std::string all = std::string(kBuffer - room, 'p') + added;
+      // What has been handed on: every whole buffer that more bytes followed.
+      const std::size_t handed = all.size() <= kBuffer ? 0 : (all.size() - 1) / kBuffer * kBuffer;
+      TempFolder folder;
+      dos_map_drive('T', folder.path().string());
+      DosTextWriter writer;
+      ASSERT_TRUE(writer.open("T:\\out.txt", DosTextWriter::Mode::Truncate)) << what;
+      writer.write(std::string(kBuffer - room, 'p').c_str());
+      if (c.text != nullptr)
+        writer.write(c.text);
+      else
+        writer.put(c.c, c.count);
+      EXPECT_EQ(read_bytes(folder.native("out.txt")).size(), handed) << what;
+      ASSERT_TRUE(writer.close()) << what;
+      EXPECT_EQ(read_bytes(folder.native("out.txt")), all) << what;
+    }
+}
+
 TEST(DosTextWriter, LongTextCrossesItsBufferIntact) {
   TempFolder folder;
   dos_map_drive('T', folder.path().string());
