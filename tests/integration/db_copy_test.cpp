@@ -319,6 +319,9 @@ TEST_F(DbCopy, AToWhoseServerGoesAwayMidCopyKeepsNothing) {
   std::string waiting;
   for (int tries = 0; tries < 600 && waiting.empty(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Inside a transaction the server shows the activity it saw first, so
+    // that view is let go before each look.
+    schema.exec("SELECT pg_stat_clear_snapshot()");
     waiting = schema.query_text("SELECT pid FROM pg_stat_activity WHERE " + own + " = ANY(pg_blocking_pids(pid))");
   }
   EXPECT_NE(waiting, "") << "the copy never waited for the commit";
