@@ -120,6 +120,8 @@ void DosTextReader::close() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
+  view_end_ = 0;
+  blocking_at_ = 0;
   end_ = false;
 }
 
@@ -129,6 +131,8 @@ bool DosTextReader::rewind() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
+  view_end_ = 0;
+  blocking_at_ = 0;
   end_ = false;
   return true;
 }
@@ -261,18 +265,39 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 // chunk goes.
 void DosTextReader::mark_chunk() {
   view_end_ = std::min(fill_, ctrl_z_);
+  blocking_at_ = view_end_;
   const std::size_t words = (fill_ + 63) / 64;
   if (words == 0) return;
   std::memset(chunk_.get() + fill_, 0, words * 64 - fill_ + kViewSlack);
   Marks64 before = marks_of(chunk_.get());
+  std::uint64_t any = 0;
   for (std::size_t w = 1; w < words; ++w) {
     const Marks64 m = marks_of(chunk_.get() + 64 * w);
     marks_[2 * (w - 1)] = before.feeds;
-    marks_[2 * (w - 1) + 1] = blocking(before, m.feeds);
+    const std::uint64_t blocked = blocking(before, m.feeds);
+    marks_[2 * (w - 1) + 1] = blocked;
+    any |= blocked;
     before = m;
   }
   marks_[2 * (words - 1)] = before.feeds;
   marks_[2 * (words - 1) + 1] = blocking(before, 0);
+  // Most chunks hold no blocking byte at all; the zeros past the fill are
+  // marked too, but no view reaches them.
+  const unsigned tail = fill_ % 64;
+  const std::uint64_t last =
+      marks_[2 * (words - 1) + 1] & (tail != 0 ? (std::uint64_t{1} << tail) - 1 : ~std::uint64_t{0});
+  if (any != 0 || last != 0) blocking_at_ = next_blocking(0);
+}
+
+std::size_t DosTextReader::next_blocking(std::size_t from) const {
+  if (from >= view_end_) return view_end_;
+  std::size_t w = from / 64;
+  std::uint64_t blocked = marks_[2 * w + 1] & (~std::uint64_t{0} << (from % 64));
+  while (blocked == 0) {
+    if (64 * ++w >= view_end_) return view_end_;
+    blocked = marks_[2 * w + 1];
+  }
+  return std::min(view_end_, 64 * w + static_cast<std::size_t>(std::countr_zero(blocked)));
 }
 
 // The first line feed from pos_ on within the span a view may take; any
