@@ -120,8 +120,6 @@ void DosTextReader::close() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
-  view_end_ = 0;
-  blocking_at_ = 0;
   end_ = false;
 }
 
@@ -131,8 +129,6 @@ bool DosTextReader::rewind() {
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
-  view_end_ = 0;
-  blocking_at_ = 0;
   end_ = false;
   return true;
 }
@@ -258,6 +254,30 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 
 }  // namespace
 
+namespace {
+
+// Marks the 64-byte words of the chunk; with kFindBlocking, gives whether
+// any word but the last has a blocking byte (which costs one more operation
+// a word, so only a reader that reads runs of views takes it).
+template <bool kFindBlocking>
+std::uint64_t mark_words(const unsigned char* chunk, std::uint64_t* marks, std::size_t words) {
+  Marks64 before = marks_of(chunk);
+  std::uint64_t any = 0;
+  for (std::size_t w = 1; w < words; ++w) {
+    const Marks64 m = marks_of(chunk + 64 * w);
+    marks[2 * (w - 1)] = before.feeds;
+    const std::uint64_t blocked = blocking(before, m.feeds);
+    marks[2 * (w - 1) + 1] = blocked;
+    if constexpr (kFindBlocking) any |= blocked;
+    before = m;
+  }
+  marks[2 * (words - 1)] = before.feeds;
+  marks[2 * (words - 1) + 1] = blocking(before, 0);
+  return any;
+}
+
+}  // namespace
+
 // The bytes after the fill up to the next 64 are zeroed, so that only read
 // bytes are marked and a stray line feed past the fill is never one; so are
 // kViewSlack more, which a view's reader may load. A
@@ -265,22 +285,15 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 // chunk goes.
 void DosTextReader::mark_chunk() {
   view_end_ = std::min(fill_, ctrl_z_);
-  blocking_at_ = view_end_;
   const std::size_t words = (fill_ + 63) / 64;
-  if (words == 0) return;
+  if (words == 0) return;  // no view is read from an empty fill
   std::memset(chunk_.get() + fill_, 0, words * 64 - fill_ + kViewSlack);
-  Marks64 before = marks_of(chunk_.get());
-  std::uint64_t any = 0;
-  for (std::size_t w = 1; w < words; ++w) {
-    const Marks64 m = marks_of(chunk_.get() + 64 * w);
-    marks_[2 * (w - 1)] = before.feeds;
-    const std::uint64_t blocked = blocking(before, m.feeds);
-    marks_[2 * (w - 1) + 1] = blocked;
-    any |= blocked;
-    before = m;
+  if (!runs_) {
+    mark_words<false>(chunk_.get(), marks_.get(), words);
+    return;
   }
-  marks_[2 * (words - 1)] = before.feeds;
-  marks_[2 * (words - 1) + 1] = blocking(before, 0);
+  blocking_at_ = view_end_;
+  const std::uint64_t any = mark_words<true>(chunk_.get(), marks_.get(), words);
   // Most chunks hold no blocking byte at all; the zeros past the fill are
   // marked too, but no view reaches them.
   const unsigned tail = fill_ % 64;

@@ -101,8 +101,13 @@ class DosTextReader {
   // the chunk's next blocking byte is found once, not once per line.
   template <class Take>
   bool read_views(std::size_t limit, Take&& take) {
+    // From the first run on, each fill finds its first blocking byte.
+    if (!runs_) {
+      runs_ = true;
+      if (pos_ < fill_) blocking_at_ = next_blocking(pos_);
+    }
     std::size_t pos = pos_;
-    if (pos >= view_end_ || limit <= 1) return true;
+    if (pos >= fill_ || pos >= view_end_ || limit <= 1) return true;
     if (pos > blocking_at_) blocking_at_ = next_blocking(pos);
     const char* const chunk = reinterpret_cast<const char*>(chunk_.get());
     std::size_t w = pos / 64;
@@ -166,7 +171,8 @@ class DosTextReader {
   std::unique_ptr<std::uint64_t[]> marks_;  // per 64 bytes: the line feeds, then the blocking bytes
   std::size_t view_end_ = 0;                // where views end: the fill or the first Ctrl-Z
   std::size_t blocking_at_ = 0;             // a blocking byte or view_end_, none between the read position and it
-                                            // while the position has not passed it
+                                            // while the position has not passed it (kept once runs_ is set)
+  bool runs_ = false;                       // read_views has been called: fills find their first blocking byte
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;
