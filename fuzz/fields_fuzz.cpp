@@ -4,7 +4,9 @@
 //
 // Input: one byte picks the half (even: fields, odd: reader); the fields half
 // takes a 16-bit capacity and a 16-bit field number, then the line; the
-// reader half takes a 16-bit limit, then the file's bytes.
+// reader half takes a 16-bit limit, then the file's bytes, and reads them
+// line by line or, with the first byte's second bit set, through views: the
+// runs of lines the reader gives where they lie, each followed by one view.
 #include "fuzz/fuzz_host.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/dos_text.h"
@@ -14,6 +16,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,7 +88,34 @@ class ModelReader {
   bool end_ = false;
 };
 
-void fuzz_reader(const std::uint8_t* data, std::size_t size) {
+// The model's line as a view gives it: up to its first zero byte.
+std::string_view before_zero(const std::string& line) {
+  return std::string_view(line.data(), std::strlen(line.c_str()));
+}
+
+// A run of views, each the model's next line and still whole when the run
+// ends, then one view; false once the model has no more lines.
+bool read_through_views(DosTextReader& reader, ModelReader& model, char* buffer, std::size_t limit) {
+  std::vector<std::pair<std::string_view, std::string>> run;
+  std::string expected;
+  bool ended = false;
+  reader.read_views(limit, [&](std::string_view line) {
+    ended = !model.read_line(expected, limit);
+    FUZZ_CHECK(!ended);
+    run.emplace_back(line, expected);
+    return true;
+  });
+  for (const auto& [line, want] : run) FUZZ_CHECK(line == want);  // a view of a run holds no zero
+  FUZZ_CHECK(reader.at_end() == model.at_end());
+  std::string_view line;
+  const bool got = reader.read_view(buffer, limit, line);
+  FUZZ_CHECK(got == model.read_line(expected, limit));
+  FUZZ_CHECK(reader.at_end() == model.at_end());
+  if (got) FUZZ_CHECK(line == before_zero(expected));
+  return got && !ended;
+}
+
+void fuzz_reader(const std::uint8_t* data, std::size_t size, bool views) {
   const std::size_t limit = read16(data, size) % kLargestLimit;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::Scratch::instance().write("LINES.TXT", bytes);
@@ -96,6 +128,12 @@ void fuzz_reader(const std::uint8_t* data, std::size_t size) {
   // With a limit of 1 a read stores only the zero and takes nothing, as
   // fgets does; a few reads show that it still ends.
   const std::size_t reads = limit <= 1 ? 3 : size + 2;
+  if (views && limit > 0) {
+    for (std::size_t i = 0; i < reads; ++i)
+      if (!read_through_views(reader, model, buffer.get(), limit)) break;
+    FUZZ_CHECK(limit <= 1 || reader.at_end());
+    return;
+  }
   for (std::size_t i = 0; i < reads; ++i) {
     if (limit > 0) std::memset(buffer.get(), kSentinel, limit);
     const bool got = reader.read_line(buffer.get(), limit);
@@ -121,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const int before = fuzz::lowest_free_descriptor();
-  fuzz_reader(data + 1, size - 1);
+  fuzz_reader(data + 1, size - 1, (data[0] & 2u) != 0);
   FUZZ_CHECK(fuzz::lowest_free_descriptor() == before);
   return 0;
 }

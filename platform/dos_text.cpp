@@ -254,6 +254,30 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 
 }  // namespace
 
+namespace {
+
+// Marks the 64-byte words of the chunk; with kFindBlocking, gives whether
+// any word but the last has a blocking byte (which costs one more operation
+// a word, so only a reader that reads runs of views takes it).
+template <bool kFindBlocking>
+std::uint64_t mark_words(const unsigned char* chunk, std::uint64_t* marks, std::size_t words) {
+  Marks64 before = marks_of(chunk);
+  std::uint64_t any = 0;
+  for (std::size_t w = 1; w < words; ++w) {
+    const Marks64 m = marks_of(chunk + 64 * w);
+    marks[2 * (w - 1)] = before.feeds;
+    const std::uint64_t blocked = blocking(before, m.feeds);
+    marks[2 * (w - 1) + 1] = blocked;
+    if constexpr (kFindBlocking) any |= blocked;
+    before = m;
+  }
+  marks[2 * (words - 1)] = before.feeds;
+  marks[2 * (words - 1) + 1] = blocking(before, 0);
+  return any;
+}
+
+}  // namespace
+
 // The bytes after the fill up to the next 64 are zeroed, so that only read
 // bytes are marked and a stray line feed past the fill is never one; so are
 // kViewSlack more, which a view's reader may load. A
@@ -262,17 +286,31 @@ std::uint64_t blocking(const Marks64& m, std::uint64_t next_feeds) {
 void DosTextReader::mark_chunk() {
   view_end_ = std::min(fill_, ctrl_z_);
   const std::size_t words = (fill_ + 63) / 64;
-  if (words == 0) return;
+  if (words == 0) return;  // no view is read from an empty fill
   std::memset(chunk_.get() + fill_, 0, words * 64 - fill_ + kViewSlack);
-  Marks64 before = marks_of(chunk_.get());
-  for (std::size_t w = 1; w < words; ++w) {
-    const Marks64 m = marks_of(chunk_.get() + 64 * w);
-    marks_[2 * (w - 1)] = before.feeds;
-    marks_[2 * (w - 1) + 1] = blocking(before, m.feeds);
-    before = m;
+  if (!runs_) {
+    mark_words<false>(chunk_.get(), marks_.get(), words);
+    return;
   }
-  marks_[2 * (words - 1)] = before.feeds;
-  marks_[2 * (words - 1) + 1] = blocking(before, 0);
+  blocking_at_ = view_end_;
+  const std::uint64_t any = mark_words<true>(chunk_.get(), marks_.get(), words);
+  // Most chunks hold no blocking byte at all; the zeros past the fill are
+  // marked too, but no view reaches them.
+  const unsigned tail = fill_ % 64;
+  const std::uint64_t last =
+      marks_[2 * (words - 1) + 1] & (tail != 0 ? (std::uint64_t{1} << tail) - 1 : ~std::uint64_t{0});
+  if (any != 0 || last != 0) blocking_at_ = next_blocking(0);
+}
+
+std::size_t DosTextReader::next_blocking(std::size_t from) const {
+  if (from >= view_end_) return view_end_;
+  std::size_t w = from / 64;
+  std::uint64_t blocked = marks_[2 * w + 1] & (~std::uint64_t{0} << (from % 64));
+  while (blocked == 0) {
+    if (64 * ++w >= view_end_) return view_end_;
+    blocked = marks_[2 * w + 1];
+  }
+  return std::min(view_end_, 64 * w + static_cast<std::size_t>(std::countr_zero(blocked)));
 }
 
 // The first line feed from pos_ on within the span a view may take; any

@@ -91,6 +91,52 @@ class DosTextReader {
     chunk_[at] = '\0';
     return line.data();
   }
+  // Gives take(line) each line from the read position on, in file order,
+  // that read_view(buffer, limit) would give as a view, for as long as such
+  // lines follow one another in the chunk and take returns true; the first
+  // line read_view would copy, or one the chunk does not hold whole, is left
+  // for read_view. Nothing is refilled here, so every line given stays valid
+  // until the next read that refills. False when take asked to stop.
+  // One word of line-feed marks serves the lines ending in its 64 bytes, and
+  // the chunk's next blocking byte is found once, not once per line.
+  template <class Take>
+  bool read_views(std::size_t limit, Take&& take) {
+    // From the first run on, each fill finds its first blocking byte.
+    if (!runs_) {
+      runs_ = true;
+      if (pos_ < fill_) blocking_at_ = next_blocking(pos_);
+    }
+    std::size_t pos = pos_;
+    if (pos >= fill_ || pos >= view_end_ || limit <= 1) return true;
+    if (pos > blocking_at_) blocking_at_ = next_blocking(pos);
+    const char* const chunk = reinterpret_cast<const char*>(chunk_.get());
+    std::size_t w = pos / 64;
+    std::uint64_t feeds = marks_[2 * w] & (~std::uint64_t{0} << (pos % 64));
+    for (;;) {
+      while (feeds == 0) {
+        if (64 * ++w >= view_end_) {
+          pos_ = pos;
+          return true;
+        }
+        feeds = marks_[2 * w];
+      }
+      const std::size_t line_feed = 64 * w + static_cast<std::size_t>(std::countr_zero(feeds));
+      feeds &= feeds - 1;
+      // A line feed is never a blocking byte: reaching blocking_at_ means a
+      // blocking byte inside the line, or the end of what views may take.
+      const std::size_t length = line_feed - pos;
+      if (line_feed >= blocking_at_ || length >= limit - 1) {
+        pos_ = pos;
+        return true;
+      }
+      const char* const from = chunk + pos;
+      pos = line_feed + 1;
+      if (!take(std::string_view(from, length > 0 && from[length - 1] == '\r' ? length - 1 : length))) {
+        pos_ = pos;
+        return false;
+      }
+    }
+  }
   // How often the chunk has been filled; a view is valid while this stays.
   std::uint64_t fills() const { return fills_; }
   // Bytes taken from the file and not yet given out in a line.
@@ -113,6 +159,8 @@ class DosTextReader {
   // one just before the line feed comes first. fill_ otherwise.
   std::size_t plain_line_feed(std::size_t limit) const;
   bool read_copy(char* buffer, std::size_t limit, std::string_view& line);
+  // The first blocking byte from `from` on, or view_end_ if none comes before.
+  std::size_t next_blocking(std::size_t from) const;
   // Marks the chunk's line feeds, and the bytes that keep a line from being a
   // view, one bit per byte, once per fill: a line then costs a few word
   // operations instead of a scan of its bytes.
@@ -122,6 +170,9 @@ class DosTextReader {
 
   std::unique_ptr<std::uint64_t[]> marks_;  // per 64 bytes: the line feeds, then the blocking bytes
   std::size_t view_end_ = 0;                // where views end: the fill or the first Ctrl-Z
+  std::size_t blocking_at_ = 0;             // a blocking byte or view_end_, none between the read position and it
+                                            // while the position has not passed it (kept once runs_ is set)
+  bool runs_ = false;                       // read_views has been called: fills find their first blocking byte
 
   std::FILE* file_ = nullptr;
   std::unique_ptr<unsigned char[]> chunk_;

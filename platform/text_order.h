@@ -19,6 +19,12 @@
 // decided; equal texts are equal at every level.
 inline int compare_text_1252(std::string_view a, std::string_view b);
 
+// The same order for texts that can each be read seven bytes past their end
+// (lines in a reader's chunk, which keeps slack past its end): both are
+// compared eight bytes at a time with no care for the last step, and the
+// first differing byte settles it as in compare_text_1252.
+inline int compare_text_1252_padded(std::string_view a, std::string_view b);
+
 // The rest of the comparison, after the `same` bytes both texts start with.
 int compare_text_1252_after(std::string_view a, std::string_view b, std::size_t same);
 // The base weight of each byte's first unit; 0 for a byte without units.
@@ -54,6 +60,34 @@ inline int compare_text_1252(std::string_view a, std::string_view b) {
   } else if (a.size() != b.size()) {
     // One text starts the other: the longer's next byte, if it has units,
     // outweighs the shorter's end.
+    if (a.size() < b.size() ? kTextOrderPrimaries[y[same]] != 0 : kTextOrderPrimaries[x[same]] != 0)
+      return a.size() < b.size() ? -1 : 1;
+  } else {
+    return 0;
+  }
+  return compare_text_1252_after(a, b, same);
+}
+
+inline int compare_text_1252_padded(std::string_view a, std::string_view b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  std::size_t same = common;
+  for (std::size_t at = 0; at < common; at += 8) {
+    std::uint64_t p, q;
+    std::memcpy(&p, x + at, sizeof p);
+    std::memcpy(&q, y + at, sizeof q);
+    if (const std::uint64_t diff = p ^ q) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+      const std::size_t at_byte = at + static_cast<std::size_t>(bit / 8);
+      if (at_byte < common) same = at_byte;
+      break;
+    }
+  }
+  if (same < common) {
+    const std::uint16_t p = kTextOrderPrimaries[x[same]], q = kTextOrderPrimaries[y[same]];
+    if (p != 0 && q != 0 && p != q) return p < q ? -1 : 1;
+  } else if (a.size() != b.size()) {
     if (a.size() < b.size() ? kTextOrderPrimaries[y[same]] != 0 : kTextOrderPrimaries[x[same]] != 0)
       return a.size() < b.size() ? -1 : 1;
   } else {

@@ -33,7 +33,8 @@ bool ListFile::load(const char* dos_name, std::span<const std::uint16_t> wanted)
   DosTextReader file;
   if (!file.open(dos_name)) return false;
   wanted_.assign(wanted.begin(), wanted.end());
-  std::sort(wanted_.begin(), wanted_.end());
+  // The host gives a multiple selection in ascending order already.
+  if (!std::is_sorted(wanted_.begin(), wanted_.end())) std::sort(wanted_.begin(), wanted_.end());
   wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
   // A file that cannot be read a second time (a pipe) is kept whole at once.
   if (file.rewind() && load_in_order(file)) return true;
@@ -42,9 +43,26 @@ bool ListFile::load(const char* dos_name, std::span<const std::uint16_t> wanted)
   return true;
 }
 
+namespace {
+
+// Two lines that stand in the reader's chunk, which can be read past them:
+// their order found where they lie, stopping at the first differing byte.
+int list_order_in_chunk(std::string_view a, std::string_view b) {
+#if defined(_WIN32)
+  return list_order(a, b);
+#else
+  return compare_text_1252_padded(a, b);
+#endif
+}
+
+}  // namespace
+
 // False, with nothing decided, when the file turns out not to be in order
 // (or a line is lost to a refill of the reader's chunk, which only a line of
 // hundreds of carriage returns can bring about): the caller reads it again.
+// The lines the chunk holds whole come one after another as views, each
+// compared with the one before where both lie; any other line, and the
+// first of each chunk, is read the general way.
 bool ListFile::load_in_order(DosTextReader& file) {
   text_.clear();
   starts_.clear();
@@ -60,7 +78,26 @@ bool ListFile::load_in_order(DosTextReader& file) {
   // The next position to keep; past every line once all are kept.
   const auto wanted_at = [this](std::size_t k) { return k < wanted_.size() ? wanted_[k] : SIZE_MAX; };
   std::size_t keep = wanted_at(0);
-  for (std::string_view line;; ++position) {
+  const auto take = [&](std::string_view line) {
+    if (position == keep) {
+      starts_.push_back(text_.size());
+      text_.append(line);
+      text_.push_back('\0');
+      keep = wanted_at(++next_wanted);
+    }
+    ++position;
+  };
+  const auto in_chunk = [&](std::string_view line) {
+    if (position > 0 && (before_in_chunk ? list_order_in_chunk(before, line) : list_order(before, line)) > 0)
+      return false;
+    take(line);
+    before = line;
+    before_in_chunk = true;
+    return true;
+  };
+  for (std::string_view line;;) {
+    if (!file.read_views(kLineLimit, in_chunk)) return false;
+    if (before_in_chunk) before_fills = file.fills();
     // A refill may come with this read: the line before is moved out of the
     // chunk first, where the chunk has less than a line left.
     if (before_in_chunk && file.buffered() < kLineLimit) {
@@ -73,12 +110,7 @@ bool ListFile::load_in_order(DosTextReader& file) {
       if (before_in_chunk && file.fills() != before_fills) return false;
       if (list_order(before, line) > 0) return false;
     }
-    if (position == keep) {
-      starts_.push_back(text_.size());
-      text_.append(line);
-      text_.push_back('\0');
-      keep = wanted_at(++next_wanted);
-    }
+    take(line);
     before = line;
     before_in_chunk = line.data() != buffers[slot];
     before_fills = file.fills();

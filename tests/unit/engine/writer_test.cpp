@@ -268,12 +268,27 @@ std::vector<std::string> numbered_items(std::size_t count, std::size_t cr_line, 
   return items;
 }
 
+// The items with every other line end a lone line feed: "a\nb" is two lines.
+std::vector<std::string> lone_feeds(const std::vector<std::string>& items) {
+  std::vector<std::string> joined;
+  for (std::size_t i = 0; i < items.size(); i += 2)
+    joined.push_back(i + 1 < items.size() ? items[i] + "\n" + items[i + 1] : items[i]);
+  return joined;
+}
+
+// The items with the two at `at` and at + 1 swapped.
+std::vector<std::string> swapped(std::vector<std::string> items, std::size_t at) {
+  std::swap(items[at], items[at + 1]);
+  return items;
+}
+
 struct ListCase {
   const char* id;
   Lines file;                       // the list file the dialog is built from
   std::vector<std::string> chosen;  // the items the caller picks, by their text
   Lines later = {};                 // non-empty: the file the answers are written from
   bool removed = false;             // the file is gone when the answers are written
+  bool last_line_feed = true;       // false: the file's last line has no line end
 };
 
 const std::string k499a(499, 'a');
@@ -297,6 +312,20 @@ const ListCase kListCases[] = {
   // A line of carriage returns near the end of the reader's first chunk.
   {"crs_at_refill",       numbered_items(5000, 3100, 1200),              {"item03101 000021707"}},
   {"crs_take_the_chunk",  numbered_items(5000, 3071, 1500),              {"item03072 000021504", "item04000 000028000"}},
+  // Lines the reader gives where they lie, one after another in its chunk.
+  {"lone_feeds",          lone_feeds(numbered_items(5000, 99999, 0)),    {"item03276 000022932", "item03277 000022939"}},
+  {"lone_cr_inside",      {"a", "b\rx", "c", "d\r", "e"},                {"bx", "d"}},
+  {"zero_byte_inside",    {"a", std::string("b\0z", 3), "c"},            {"b", "c"}},
+  {"no_last_line_end",    {"a", "b", "c"},                               {"b", "c"}, {}, false, false},
+  {"no_last_line_end_long", numbered_items(5000, 99999, 0),              {"item04999 000034993"}, {}, false, false},
+  {"equal_lines_at_chunk_end", Lines(3500, "equal line text here"),      {"equal line text here"}},
+  {"case_after_long_start", {"same start here: apple", "same start here: Apple", "same start here: APPLEs"},
+                                                                         {"same start here: Apple", "same start here: APPLEs"}},
+  {"order_after_long_start", {"same start here: b", "same start here: a"}, {"same start here: b"}},
+  {"accents_in_order",    {"cafe", "caf\xe9", "CAF\xc9s", "\xe9t\xe9", "zz"}, {"caf\xe9", "\xe9t\xe9"}},
+  {"empty_lines_between", {"", "a", "", "b"},                            {"a", "b"}},
+  {"out_of_order_late",   swapped(numbered_items(5000, 99999, 0), 3000), {"item03000 000021000", "item04000 000028000"}},
+  {"out_of_order_next_chunk", swapped(numbered_items(5000, 99999, 0), 4500), {"item04500 000031500"}},
 };
 // clang-format on
 
@@ -307,7 +336,7 @@ class ListAnswerTest : public EngineTest, public ::testing::WithParamInterface<L
 // whether or not the file is in order.
 TEST_P(ListAnswerTest, WritesTheLinesAtTheChosenPositions) {
   const ListCase& c = GetParam();
-  file("L.LST", c.file);
+  file("L.LST", c.file, c.last_line_feed);
   build({"LB,1,1,1,50,50,C:\\L.LST", "LM,2,1,1,50,50,C:\\L.LST", "BS,1,100,OK,OK"});
   ventarw::answer_choice(dlg(), 1, c.chosen.front());
   ventarw::answer_choices(dlg(), 2, c.chosen);

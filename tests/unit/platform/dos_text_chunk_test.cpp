@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,8 +118,9 @@ std::string bytes_of(const ChunkCase& row, unsigned seed) {
 }
 
 // How expect_same reads: read_line on every call, read_view on every call,
-// or the two in turn.
-enum class Reads { Lines, Views, Mixed };
+// the two in turn, or a run of read_views (cut short now and then) before
+// each read_view.
+enum class Reads { Lines, Views, Mixed, Runs };
 
 // Reads the file with both readers, one limit per call from limits in turn,
 // and stops at the first difference. A view must give the model's line (up
@@ -141,7 +143,26 @@ void expect_same(const std::string& bytes, const std::vector<std::size_t>& limit
     // One byte past the limit shows a write beyond it.
     std::fill(got.begin(), got.begin() + limit + 1, '#');
     std::fill(want.begin(), want.begin() + limit + 1, '#');
-    const bool view = reads == Reads::Views || (reads == Reads::Mixed && call % 2 == 1);
+    const bool view = reads == Reads::Views || reads == Reads::Runs || (reads == Reads::Mixed && call % 2 == 1);
+    if (reads == Reads::Runs) {
+      // Every line of the run is the model's next one, and each stays as it
+      // was until the run ends: no line of a run is a copy or refilled away.
+      const std::size_t most_lines = call % 4 == 3 ? 1 + call % 7 : SIZE_MAX;
+      std::vector<std::pair<std::string_view, std::string>> given;
+      const bool whole = reader.read_views(limit, [&](std::string_view run_line) {
+        const bool more = model.read_line(want.data(), limit);
+        given.emplace_back(run_line, more ? std::string(want.data()) : std::string("(the model's end)"));
+        if (!more) return false;
+        const char after = run_line.data()[run_line.size()];
+        given.back().second += after == '\r' || after == '\n' ? "" : " (not a line's end after it)";
+        return given.size() < most_lines;
+      });
+      for (std::size_t k = 0; k < given.size(); ++k)
+        ASSERT_EQ(std::string(given[k].first), given[k].second)
+            << what << ", line " << k << " of the run at call " << call << ", limit " << limit;
+      ASSERT_EQ(whole, given.size() < most_lines) << what << ", call " << call;
+      ASSERT_EQ(reader.at_end(), model.at_end()) << what << ", after the run at call " << call;
+    }
     std::string_view line;
     const bool got_line = view ? reader.read_view(got.data(), limit, line) : reader.read_line(got.data(), limit);
     const bool want_line = model.read_line(want.data(), limit);
@@ -177,9 +198,9 @@ TEST_P(ChunkCases, AgreesWithTheByteReaderAtEveryLimit) {
     // Limits changing from call to call, 1 among them (a call that stores just the zero).
     expect_same(bytes, {500, 1, 2, 499, 3, 70000, 1, 17, 65536, 501},
                 "seed " + std::to_string(seed) + ", mixed limits");
-    // The same through views, alone and between ordinary reads.
-    for (const Reads reads : {Reads::Views, Reads::Mixed}) {
-      const std::string how = reads == Reads::Views ? ", views" : ", mixed reads";
+    // The same through views, alone, between ordinary reads and in runs.
+    for (const Reads reads : {Reads::Views, Reads::Mixed, Reads::Runs}) {
+      const std::string how = reads == Reads::Views ? ", views" : reads == Reads::Mixed ? ", mixed reads" : ", runs";
       for (const std::size_t limit : {std::size_t{2}, std::size_t{17}, std::size_t{499}, std::size_t{500}, kChunk + 1})
         expect_same(bytes, {limit}, "seed " + std::to_string(seed) + how + ", limit " + std::to_string(limit), reads);
       expect_same(bytes, {500, 1, 2, 499, 3, 70000, 1, 17, 65536, 501}, "seed " + std::to_string(seed) + how, reads);
@@ -203,6 +224,7 @@ TEST(DosTextChunk, AgreesWithTheByteReaderForEveryLimitOfASmallFile) {
   for (std::size_t limit = 1; limit <= 600; ++limit) {
     expect_same(bytes, {limit}, "limit " + std::to_string(limit));
     expect_same(bytes, {limit}, "views, limit " + std::to_string(limit), Reads::Views);
+    expect_same(bytes, {limit}, "runs, limit " + std::to_string(limit), Reads::Runs);
   }
 }
 
@@ -219,6 +241,7 @@ TEST(DosTextChunk, AgreesWithTheByteReaderAroundEveryMarkStep) {
     expect_same(bytes, {500}, what + ", views", Reads::Views);
     expect_same(bytes, {500, 2, 70, 65}, what + ", mixed reads", Reads::Mixed);
     expect_same(bytes, {lead + 1, lead + 2, lead + 3}, what + ", views at the line's length", Reads::Views);
+    expect_same(bytes, {500, lead + 1, lead + 2}, what + ", runs", Reads::Runs);
   }
 }
 

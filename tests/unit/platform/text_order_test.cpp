@@ -80,11 +80,22 @@ class TextOrderCases : public ::testing::TestWithParam<CompareCase> {};
 
 int sign_of(int value) { return (value > 0) - (value < 0); }
 
+// compare_text_1252_padded over copies of the texts followed by seven bytes
+// that would change the order if they were taken for the texts' own.
+int padded_order(const std::string& a, const std::string& b) {
+  const std::string x = a +
+                        "\x01zA-\xe9"
+                        "9a",
+                    y = b + "a9\xe9-Az\x01";
+  return compare_text_1252_padded(std::string_view(x.data(), a.size()), std::string_view(y.data(), b.size()));
+}
+
 TEST_P(TextOrderCases, LstrcmpiOrdersBothWays) {
   const CompareCase& c = GetParam();
   EXPECT_EQ(sign_of(lstrcmpiA(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
   EXPECT_EQ(sign_of(lstrcmpiA(c.b, c.a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
   EXPECT_EQ(sign_of(compare_text_1252(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+  EXPECT_EQ(sign_of(padded_order(c.a, c.b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TextOrderCases, ::testing::ValuesIn(kCompareCases),
@@ -107,8 +118,9 @@ std::string hex(const std::string& text) {
 }
 
 // Bytes both texts start with, however many, leave the order as the rest
-// gives it (and on Windows as the system gives it); the texts differ at
-// every place around the eight-byte steps the common start is found in.
+// gives it (and on Windows as the system gives it), taken with or without
+// readable bytes past the texts; the texts differ at every place around the
+// eight-byte steps the common start is found in.
 TEST(TextOrder, ACommonStartLeavesTheOrderOfTheRest) {
   const std::string alphabet =
       "aAbeE\xe9\xc9\xe6\xdfs-'\x01\xad \xb2"
@@ -123,6 +135,8 @@ TEST(TextOrder, ACommonStartLeavesTheOrderOfTheRest) {
     const int want = sign_of(compare_text_1252(x, y));
     ASSERT_EQ(sign_of(compare_text_1252(common + x, common + y)), want) << hex(common + x) << "vs " << hex(common + y);
     ASSERT_EQ(sign_of(compare_text_1252(common + y, common + x)), -want) << hex(common + y) << "vs " << hex(common + x);
+    ASSERT_EQ(sign_of(padded_order(common + x, common + y)), want) << hex(common + x) << "vs " << hex(common + y);
+    ASSERT_EQ(sign_of(padded_order(common + y, common + x)), -want) << hex(common + y) << "vs " << hex(common + x);
 #ifdef _WIN32
     ASSERT_EQ(sign_of(lstrcmpiA((common + x).c_str(), (common + y).c_str())), want)
         << hex(common + x) << "vs " << hex(common + y);
