@@ -27,9 +27,7 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool is(const char* to, const char* from) const {
-    return std::strcmp(to_, to) == 0 && std::strcmp(from_, from) == 0;
-  }
+  bool is(const char* to, const char* from) const { return std::strcmp(to_, to) == 0 && std::strcmp(from_, from) == 0; }
 
   // Converts all of `in`, or up to the first sequence it does not take.
   bool run(std::string_view in, std::string& out, std::size_t& bad, std::size_t growth) {

@@ -123,10 +123,10 @@ class HostThread {
   };
   static void wake(const std::shared_ptr<const std::vector<Waiter*>>& batch, std::size_t place);
   struct Item {
-    Batch* batch;                                   // null for call(): it runs alone
-    std::function<void()> run;                      // the work
-    std::function<void(const std::string&)> lost;   // on the host thread when the batch was not kept
-    Waiter* waiter;                                 // null for call()
+    Batch* batch;                                  // null for call(): it runs alone
+    std::function<void()> run;                     // the work
+    std::function<void(const std::string&)> lost;  // on the host thread when the batch was not kept
+    Waiter* waiter;                                // null for call()
   };
   template <class Result>
   struct Kept {
