@@ -9,6 +9,9 @@
 //   bench_host --ventarw PATH --examples DIR --out FILE [--seconds S] [--count N]
 //              [--static-count N] [--slots N] [--slot-marks N,N...] [--slot-seconds S]
 //              [--quiet-module PATH] [--quiet-slots N] [--list-record-bytes B] [--only-slots 1]
+//              [--only-stages N,N...]
+// --only-stages runs only the load stages at those callers at a time (both
+// kinds of connection) and no slot stage: for comparing two builds quickly.
 #include "slots.h"
 #include "visits.h"
 #include "workspace.h"
@@ -58,6 +61,7 @@ struct Settings {
   unsigned quiet_slots = 10000;
   double list_record_bytes = 0;  // 0: as this build's list reserves them
   bool only_slots = false;
+  std::vector<unsigned> only_stages;  // empty: every stage, then the slots
 };
 
 ServeProcess start(const Settings& s, const Workspace& ws, const char* log, const fs::path& plugin = {},
@@ -187,6 +191,8 @@ bool run(const Settings& s, std::ostream& out) {
   unsigned next = 0;
   for (const Stage& stage : kStages) {
     const unsigned c = stage.concurrency;
+    if (!s.only_stages.empty() && std::find(s.only_stages.begin(), s.only_stages.end(), c) == s.only_stages.end())
+      continue;
     const StageResult st =
         run_stage([&](unsigned) { return static_page(server.port, page.path, page.bytes, stage.keep_alive); }, 0, c,
                   s.static_count, s.seconds);
@@ -213,7 +219,7 @@ bool run(const Settings& s, std::ostream& out) {
   if (const int code = ventarw::web::load::stop_serve(server); code != 0)
     problems.push_back("ventarw serve ended with " + std::to_string(code));
 
-  slot_stages(s, ws, out);
+  if (s.only_stages.empty()) slot_stages(s, ws, out);
 
   for (std::size_t i = 0; i < problems.size(); ++i) {
     const std::string p = i < kProblemsShown ? problems[i] : std::to_string(problems.size() - i) + " more problems";
@@ -266,6 +272,8 @@ int main(int argc, char** argv) {
       s.list_record_bytes = std::stod(value);
     else if (flag == "--only-slots")
       s.only_slots = value != "0";
+    else if (flag == "--only-stages")
+      s.only_stages = counts(value);
     else {
       std::cerr << "bench_host: unknown option " << flag << "\n";
       return 2;

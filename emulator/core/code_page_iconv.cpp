@@ -1,13 +1,17 @@
 // CodePage's conversions on Linux, through the C library's iconv: glibc's
 // converters are well kept and hold every code page of the table, so the
-// host carries no character tables of its own. A converter is opened per
-// call: iconv_t is not to be shared between threads, and glibc caches the
-// tables behind it.
+// host carries no character tables of its own. Each thread keeps the
+// converters it opened: iconv_t is not to be shared between threads, and
+// opening one per call takes the C library's global converter lock, which
+// every page built on every HTTP thread would otherwise queue on.
 #include "emulator/core/code_page_convert.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace ventarw::code_page_convert {
 
@@ -15,7 +19,7 @@ namespace {
 
 class Converter {
  public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+  Converter(const char* to, const char* from) : to_(to), from_(from), handle_(iconv_open(to, from)) {
     if (handle_ == reinterpret_cast<iconv_t>(-1))
       throw CodePageError(std::string("the C library has no converter from ") + from + " to " + to);
   }
@@ -23,8 +27,12 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  bool is(const char* to, const char* from) const { return std::strcmp(to_, to) == 0 && std::strcmp(from_, from) == 0; }
+
   // Converts all of `in`, or up to the first sequence it does not take.
   bool run(std::string_view in, std::string& out, std::size_t& bad, std::size_t growth) {
+    // Back to the initial state: a refused text before may have left it mid-sequence.
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     out.assign(in.size() * growth + 4, '\0');
     char* in_at = const_cast<char*>(in.data());
     std::size_t in_left = in.size();
@@ -40,19 +48,29 @@ class Converter {
   }
 
  private:
+  const char* to_;
+  const char* from_;
   iconv_t handle_;
 };
+
+// This thread's converters, opened on first use and closed when it ends;
+// a board uses one or two code pages, so a short list is looked through.
+Converter& converter(const char* to, const char* from) {
+  thread_local std::vector<std::unique_ptr<Converter>> kept;
+  for (const std::unique_ptr<Converter>& c : kept)
+    if (c->is(to, from)) return *c;
+  kept.push_back(std::make_unique<Converter>(to, from));
+  return *kept.back();
+}
 
 }  // namespace
 
 bool decode(const CodePageRow& row, std::string_view bytes, std::string& utf8, std::size_t& bad) {
-  Converter converter("UTF-8", row.converter);
-  return converter.run(bytes, utf8, bad, 3);  // a single byte is at most three bytes of UTF-8
+  return converter("UTF-8", row.converter).run(bytes, utf8, bad, 3);  // a single byte is at most three bytes of UTF-8
 }
 
 bool encode(const CodePageRow& row, std::string_view utf8, std::string& bytes, std::size_t& bad) {
-  Converter converter(row.converter, "UTF-8");
-  return converter.run(utf8, bytes, bad, 1);
+  return converter(row.converter, "UTF-8").run(utf8, bytes, bad, 1);
 }
 
 }  // namespace ventarw::code_page_convert

@@ -26,6 +26,20 @@ void HostThread::post(Item item) {
   ready_.notify_one();
 }
 
+void HostThread::wake(const std::shared_ptr<const std::vector<Waiter*>>& batch, std::size_t place) {
+  Waiter& w = *(*batch)[place];
+  w.batch = batch;
+  w.place = place;
+  w.done.set_value();  // from here on `w` is its caller's again
+}
+
+void HostThread::Waiter::wake_on() {
+  if (!batch) return;
+  for (const std::size_t next : {2 * place + 1, 2 * place + 2})
+    if (next < batch->size()) wake(batch, next);
+  batch.reset();
+}
+
 std::size_t HostThread::waiting() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
@@ -45,7 +59,7 @@ void HostThread::loop() {
     // Alone: a request's own change is the one that commits.
     lock.unlock();
     item.run();
-    if (item.done) item.done(nullptr);
+    if (item.waiter != nullptr) wake(std::make_shared<const std::vector<Waiter*>>(1, item.waiter), 0);
     lock.lock();
   }
 }
@@ -84,7 +98,13 @@ void HostThread::run_batch(Item first, std::unique_lock<std::mutex>& lock) {
     }
   }
   // Only now is any of them told how it went.
-  for (Item& item : taken) item.done(kept ? nullptr : &why);
+  if (!kept)
+    for (Item& item : taken) item.lost(why);
+  auto waiters = std::make_shared<std::vector<Waiter*>>();
+  waiters->reserve(taken.size());
+  for (Item& item : taken) waiters->push_back(item.waiter);
+  taken.clear();  // the work's captures are the callers' own, who may go once woken
+  wake(std::move(waiters), 0);
   lock.lock();
 }
 

@@ -12,12 +12,14 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ventarw::web {
 
@@ -62,7 +64,7 @@ class HostThread {
     if (on_thread()) return work();
     std::packaged_task<Result()> task(std::forward<Work>(work));
     std::future<Result> done = task.get_future();
-    post(Item{nullptr, [&task] { task(); }, {}});
+    post(Item{nullptr, [&task] { task(); }, {}, nullptr});
     return done.get();
   }
 
@@ -76,8 +78,8 @@ class HostThread {
     if (on_thread()) return work();
     std::optional<Kept<Result>> result;
     std::exception_ptr error;
-    std::promise<void> done;
-    std::future<void> answered = done.get_future();
+    Waiter waiter;
+    std::future<void> answered = waiter.done.get_future();
     auto run = [&] {
       try {
         result.emplace(work);
@@ -85,16 +87,16 @@ class HostThread {
         error = std::current_exception();
       }
     };
-    auto answer = [&](const std::string* why) {
+    auto lost_batch = [&](const std::string& why) {
       try {
-        if (why != nullptr && result) result->lost(lost, *why);
+        if (result) result->lost(lost, why);
       } catch (...) {
         error = std::current_exception();
       }
-      done.set_value();
     };
-    post(Item{&batch, run, answer});
+    post(Item{&batch, run, lost_batch, &waiter});
     answered.wait();
+    waiter.wake_on();
     if (error) std::rethrow_exception(error);
     return std::move(*result).value();
   }
@@ -107,10 +109,24 @@ class HostThread {
   std::size_t waiting() const;
 
  private:
+  // A request's caller, waiting to be told its result. The host thread
+  // wakes only the first of a batch; each caller woken wakes two more on
+  // its own thread, so that a batch's wake-ups (each a system call and, on
+  // a virtual machine, a costly signal to another core) are not the host
+  // thread's time, and the last of a batch hears in a few wake-ups' time.
+  struct Waiter {
+    std::promise<void> done;
+    std::shared_ptr<const std::vector<Waiter*>> batch;  // set before `done`
+    std::size_t place = 0;                              // this caller's in `batch`
+    // Wakes those after this caller in its batch, then lets go of it.
+    void wake_on();
+  };
+  static void wake(const std::shared_ptr<const std::vector<Waiter*>>& batch, std::size_t place);
   struct Item {
     Batch* batch;                                  // null for call(): it runs alone
     std::function<void()> run;                     // the work
-    std::function<void(const std::string*)> done;  // after the commit: null when kept, else why not
+    std::function<void(const std::string&)> lost;  // on the host thread when the batch was not kept
+    Waiter* waiter;                                // null for call()
   };
   template <class Result>
   struct Kept {

@@ -152,6 +152,27 @@ TEST(HostThreadBatches, CallersHearOfTheirBatchOnlyAfterItsCommit) {
   }
 }
 
+// A full batch's callers are woken one by another after the commit, not
+// all by the host thread: every one of them still hears, and hears its own
+// result, and none before the commit of its batch.
+TEST(HostThreadBatches, EveryCallerOfAFullBatchHearsItsOwnResultAfterTheCommit) {
+  constexpr int kRequests = 45;  // a batch of 32, then one of 13: wake-ups several deep
+  HostThread thread(HostThread::Bounds{32, 1h});
+  Recorder batch;
+  batch.fail_commits = {2};
+  const std::vector<Told> told = queue_and_run(thread, batch, kRequests);
+  ASSERT_EQ(batch.batches.size(), 2u);
+  ASSERT_EQ(batch.batches[0].size(), 32u);
+  for (int i = 0; i < kRequests; ++i) {
+    SCOPED_TRACE(i);
+    const Told& t = told[static_cast<std::size_t>(i)];
+    const bool lost = i >= 32;
+    EXPECT_EQ(t.request, lost ? -i - 100 : i);
+    EXPECT_EQ(t.lost, lost ? "cannot commit" : "");
+    EXPECT_GE(t.commits_seen, lost ? 2u : 1u);
+  }
+}
+
 // Work handed over from the host thread itself runs at once.
 TEST(HostThreadBatches, ARequestFromTheHostThreadRunsAtOnce) {
   HostThread thread;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,29 @@ TEST(CodePage, EachCodePageRoundTripsItsTextAndRefusesWhatItLacks) {
       EXPECT_EQ(std::string(e.what()), c.refusal) << c.page;
     }
   }
+}
+
+// The system's converters are kept between calls: a refused text or a cut
+// sequence leaves nothing behind for the next text, and threads converting
+// at once (as the web's request threads do) each get their own.
+TEST(CodePage, ConvertersKeptBetweenCallsStartEachTextAfresh) {
+  std::vector<std::string> failures(6);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < failures.size(); ++t)
+    threads.emplace_back([&failures, t] {
+      for (int round = 0; round < 200; ++round)
+        for (const RoundTrip& c : kRoundTrips) {
+          const CodePage page = CodePage::named(c.page);
+          if (!c.lacking.empty()) {
+            EXPECT_THROW(page.encode("ab" + c.lacking), CodePageError) << c.page;
+          }
+          page.decode("ab\xe2\x82");  // cut at the end under UTF-8
+          if (page.encode(c.text) != c.bytes || page.decode(c.bytes) != c.text)
+            failures[t] = std::string(c.page) + " after a refusal, round " + std::to_string(round);
+        }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
 }
 
 TEST(CodePage, TheDosCodePagesHoldEveryByte) {
