@@ -49,11 +49,13 @@ inline std::size_t same_start_1252(const unsigned char* x, const unsigned char* 
   }
 }
 
-inline int compare_text_1252(std::string_view a, std::string_view b) {
+// The order of two texts whose first `same` bytes are alike: settled at once
+// where the next byte of each has a differing primary weight, else by the
+// full comparison from there.
+inline int compare_text_1252_from(std::string_view a, std::string_view b, std::size_t same) {
   const auto* x = reinterpret_cast<const unsigned char*>(a.data());
   const auto* y = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  const std::size_t same = same_start_1252(x, y, common);
   if (same < common) {
     const std::uint16_t p = kTextOrderPrimaries[x[same]], q = kTextOrderPrimaries[y[same]];
     if (p != 0 && q != 0 && p != q) return p < q ? -1 : 1;
@@ -66,6 +68,14 @@ inline int compare_text_1252(std::string_view a, std::string_view b) {
     return 0;
   }
   return compare_text_1252_after(a, b, same);
+}
+
+inline int compare_text_1252(std::string_view a, std::string_view b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  const std::size_t same = same_start_1252(x, y, common);
+  return compare_text_1252_from(a, b, same);
 }
 
 inline int compare_text_1252_padded(std::string_view a, std::string_view b) {
@@ -84,14 +94,5 @@ inline int compare_text_1252_padded(std::string_view a, std::string_view b) {
       break;
     }
   }
-  if (same < common) {
-    const std::uint16_t p = kTextOrderPrimaries[x[same]], q = kTextOrderPrimaries[y[same]];
-    if (p != 0 && q != 0 && p != q) return p < q ? -1 : 1;
-  } else if (a.size() != b.size()) {
-    if (a.size() < b.size() ? kTextOrderPrimaries[y[same]] != 0 : kTextOrderPrimaries[x[same]] != 0)
-      return a.size() < b.size() ? -1 : 1;
-  } else {
-    return 0;
-  }
-  return compare_text_1252_after(a, b, same);
+  return compare_text_1252_from(a, b, same);
 }
