@@ -244,7 +244,9 @@ class Batches : public ::testing::Test {
   TempFolder work;
   FailingStore store{work.native("board.db")};
   ventarw::Clock clock;
-  HostThread thread;
+  // No time bound: on a slow machine the three requests could otherwise
+  // split into two batches (the bound has a test of its own).
+  HostThread thread{HostThread::Bounds{32, std::chrono::hours(1)}};
   std::unique_ptr<HostParts> parts;
   Line lines[std::size(kCallers)];
 };
