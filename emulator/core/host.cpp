@@ -17,8 +17,6 @@ namespace {
 // The hosts alive, oldest first, with the thread each was made on.
 std::mutex g_hosts_guard;
 std::vector<Host*> g_hosts;
-// The host whose entry point runs on this thread.
-thread_local Host* t_running = nullptr;
 
 }  // namespace
 
@@ -38,22 +36,11 @@ Host::~Host() {
 }
 
 Host* Host::active() {
-  if (t_running != nullptr) return t_running;
+  if (t_running_ != nullptr) return t_running_;
   const std::lock_guard<std::mutex> guard(g_hosts_guard);
   for (auto it = g_hosts.rbegin(); it != g_hosts.rend(); ++it)
     if ((*it)->on_host_thread()) return *it;
   return g_hosts.empty() ? nullptr : g_hosts.back();
-}
-
-Host::CurrentSlot::CurrentSlot(Host& host, Slot& slot)
-    : host_(host), previous_(host.current_), previous_running_(t_running) {
-  host.current_ = &slot;
-  t_running = &host;
-}
-
-Host::CurrentSlot::~CurrentSlot() {
-  host_.current_ = previous_;
-  t_running = previous_running_;
 }
 
 Slot& Host::open_slot(std::uint32_t user_id, std::string argline) {
@@ -72,9 +59,8 @@ Slot& Host::open_slot(std::uint32_t user_id, std::string argline) {
   slot->argline = std::move(argline);
   Slot& opened = *slot;
   by_handle_.emplace(opened.handle(), std::move(slot));
-  opened.prev_open = newest_;
-  (newest_ != nullptr ? newest_->next_open : oldest_) = &opened;
-  newest_ = &opened;
+  opened.open_place = open_order_.size();
+  open_order_.push_back(OpenPlace{&opened, opened.module});
   return opened;
 }
 
@@ -83,8 +69,12 @@ void Host::close_slot(Slot& slot) {
   const auto it = by_handle_.find(slot.handle());
   if (it == by_handle_.end() || it->second.get() != &slot) return;  // not one of this host's open slots
   free_numbers_.insert(slot.number);
-  (slot.prev_open != nullptr ? slot.prev_open->next_open : oldest_) = slot.next_open;
-  (slot.next_open != nullptr ? slot.next_open->prev_open : newest_) = slot.prev_open;
+  open_order_[slot.open_place] = OpenPlace{};
+  if (++closed_places_ > open_order_.size() / 2) {
+    std::erase_if(open_order_, [](const OpenPlace& place) { return place.slot == nullptr; });
+    for (std::size_t place = 0; place < open_order_.size(); ++place) open_order_[place].slot->open_place = place;
+    closed_places_ = 0;
+  }
   if (slot.present) {
     const auto kept = names_.find(slot.user_id);
     if (kept != names_.end() && --kept->second.present == 0) names_.erase(kept);
@@ -93,6 +83,8 @@ void Host::close_slot(Slot& slot) {
 }
 
 Slot* Host::find_slot(LPSLOT handle) {
+  // Nearly every call a module makes is about the slot whose entry point runs.
+  if (current_ != nullptr && current_->handle() == handle) return current_;
   const auto it = by_handle_.find(handle);
   return it == by_handle_.end() ? nullptr : it->second.get();
 }

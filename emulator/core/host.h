@@ -26,6 +26,12 @@ namespace ventarw {
 // Receives each message a module shows with MessageBox.
 using MessageSink = std::function<void(const ShownMessage&)>;
 
+// A place in the host's list of open slots; empty once its slot closed.
+struct OpenPlace {
+  Slot* slot = nullptr;
+  const Module* module = nullptr;  // the slot's, kept here for walks that call every module
+};
+
 class Host final : private Store::UserWatcher {
  public:
   // The exported functions serve the host whose entry point runs on the
@@ -51,7 +57,8 @@ class Host final : private Store::UserWatcher {
   Slot* find_slot(LPSLOT handle);
 
   // The open slots in opening order: the order broadcasts and the roll call
-  // visit them. A slot joins and leaves it in constant time.
+  // visit them. A slot joins and leaves it in constant time (amortized). No
+  // slot opens or closes during a walk.
   class OpenSlots {
    public:
     class iterator {
@@ -62,33 +69,53 @@ class Host final : private Store::UserWatcher {
       using pointer = Slot*;
       using reference = Slot&;
       iterator() = default;
-      explicit iterator(Slot* at) : at_(at) {}
-      Slot& operator*() const { return *at_; }
-      Slot* operator->() const { return at_; }
+      iterator(const OpenPlace* at, const OpenPlace* end) : at_(at), end_(end) { skip_closed(); }
+      Slot& operator*() const { return *at_->slot; }
+      Slot* operator->() const { return at_->slot; }
       iterator& operator++() {
-        at_ = at_->next_open;
+        ++at_;
+        skip_closed();
         return *this;
       }
       iterator operator++(int) {
         iterator before = *this;
-        at_ = at_->next_open;
+        ++*this;
         return before;
       }
-      bool operator==(const iterator&) const = default;
+      bool operator==(const iterator& other) const { return at_ == other.at_; }
 
      private:
-      Slot* at_ = nullptr;
+      void skip_closed() {
+        while (at_ != end_ && at_->slot == nullptr) ++at_;
+      }
+      const OpenPlace* at_ = nullptr;
+      const OpenPlace* end_ = nullptr;
     };
     explicit OpenSlots(const Host& host) : host_(host) {}
-    iterator begin() const { return iterator(host_.oldest_); }
-    iterator end() const { return iterator(); }
+    iterator begin() const { return iterator(places().data(), places().data() + places().size()); }
+    iterator end() const { return iterator(places().data() + places().size(), places().data() + places().size()); }
     std::size_t size() const { return host_.by_handle_.size(); }
     bool empty() const { return host_.by_handle_.empty(); }
 
    private:
+    const std::vector<OpenPlace>& places() const { return host_.open_order_; }
     const Host& host_;
   };
   OpenSlots slots() const { return OpenSlots(*this); }
+  // Calls visit(slot, module) for each open slot but `except` that runs a
+  // module, in opening order; a walk that reads no slot's own memory, since
+  // the slots lie far apart and a broadcast visits every one.
+  template <class Visit>
+  void each_running(const Slot* except, Visit&& visit) const {
+    for (const OpenPlace& place : open_order_)
+      if (place.module != nullptr && place.slot != except) visit(*place.slot, *place.module);
+  }
+  // The module the slot runs from now on (null: none).
+  void set_module(Slot& slot, const Module* module) {
+    slot.module = module;
+    if (slot.open_place < open_order_.size() && open_order_[slot.open_place].slot == &slot)
+      open_order_[slot.open_place].module = module;
+  }
 
   // The other slots are told of this slot's caller from now on; their names
   // are kept for the broadcasts while one of their slots is present, and
@@ -105,8 +132,14 @@ class Host final : private Store::UserWatcher {
   Slot* current_slot() { return current_; }
   class CurrentSlot {
    public:
-    CurrentSlot(Host& host, Slot& slot);
-    ~CurrentSlot();
+    CurrentSlot(Host& host, Slot& slot) : host_(host), previous_(host.current_), previous_running_(t_running_) {
+      host.current_ = &slot;
+      t_running_ = &host;
+    }
+    ~CurrentSlot() {
+      host_.current_ = previous_;
+      t_running_ = previous_running_;
+    }
     CurrentSlot(const CurrentSlot&) = delete;
     CurrentSlot& operator=(const CurrentSlot&) = delete;
 
@@ -177,8 +210,10 @@ class Host final : private Store::UserWatcher {
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;
   std::unordered_map<LPSLOT, std::unique_ptr<Slot>> by_handle_;  // the open slots by their handle
-  Slot* oldest_ = nullptr;                                       // the open slots, linked in opening order
-  Slot* newest_ = nullptr;
+  // The open slots in opening order, a closed one's place empty until the
+  // places are closed up (when they are half of them).
+  std::vector<OpenPlace> open_order_;
+  std::size_t closed_places_ = 0;
   // The names of each caller present, with the number of their slots present.
   struct KeptNames {
     BroadNames names{};
@@ -190,6 +225,7 @@ class Host final : private Store::UserWatcher {
   std::set<std::uint16_t> free_numbers_;  // numbers below next_number_ no slot holds
   std::uint16_t next_number_ = 1;         // above every number in use
   Slot* current_ = nullptr;
+  static inline thread_local Host* t_running_ = nullptr;  // the host whose entry point runs on this thread
   std::int32_t next_multi_id_ = 1;
   int call_depth_ = 0;
   std::vector<std::string> pending_notes_;

@@ -39,15 +39,14 @@ struct Slot : VnSlotTag {
   std::string argline;             // VNARGS
   std::string caption;             // VNCAPTION
   void* object = nullptr;          // VNSETPOINTER / VNGETPOINTER
-  const Module* module = nullptr;  // the module running, while its object lives
+  const Module* module = nullptr;  // the module running, while its object lives (Host::set_module)
   Dialog dialog;
   std::vector<ShownMessage> messages;
   std::list<ChainRequest> chain;  // a list: empty, it takes no memory
   unsigned chained = 0;           // modules started by VNSLOTPLUGIN so far
   bool present = false;           // the other slots have been told of this caller
   SlotWatch watch;                // what the running module is seen to do
-  Slot* prev_open = nullptr;      // the host's open slots in opening order
-  Slot* next_open = nullptr;
+  std::size_t open_place = 0;     // in the host's open slots in opening order
 };
 
 }  // namespace ventarw

@@ -31,14 +31,18 @@ void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t>& message) {
 // in a buffer of its own on the stack, so that no module sees what another
 // may have written into its copy.
 void SlotRunner::broadcast_all(const Slot* except, const std::vector<std::uint8_t>& message) {
-  std::array<std::uint8_t, 1 + kBroadRecordSize> copy;
-  if (message.size() > copy.size()) throw RunError("a broadcast to every slot is an enter or a leave");
-  for (Slot& other : host_.slots()) {
-    if (&other == except || other.module == nullptr) continue;
-    std::copy(message.begin(), message.end(), copy.begin());
+  using Buffer = std::array<std::uint8_t, 1 + kBroadRecordSize>;
+  if (message.size() > Buffer{}.size()) throw RunError("a broadcast to every slot is an enter or a leave");
+  // Each module gets a copy of its own to read (and perhaps change): whole,
+  // since a copy of a known size costs a few moves and one of any size a call.
+  Buffer source{};
+  std::copy(message.begin(), message.end(), source.begin());
+  const auto size = static_cast<std::uint16_t>(message.size());
+  host_.each_running(except, [&](Slot& other, const Module& module) {
+    Buffer copy = source;
     Host::CurrentSlot current(host_, other);
-    other.module->entries.PLUGBROADCAST(other.handle(), copy.data(), static_cast<std::uint16_t>(message.size()));
-  }
+    module.entries.PLUGBROADCAST(other.handle(), copy.data(), size);
+  });
 }
 
 std::vector<std::uint8_t> SlotRunner::roll_call() const {
@@ -59,7 +63,7 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   // module's own requests end its run early.
   const std::size_t queued = slot.chain.size();
   slot.dialog = Dialog{};
-  slot.module = &module;
+  host_.set_module(slot, &module);
   slot.watch.start_module(slot.chained > 0);
   {
     Host::CurrentSlot current(host_, slot);
@@ -125,7 +129,7 @@ void SlotRunner::destroy(Slot& slot) {
     Host::CurrentSlot current(host_, slot);
     slot.module->entries.PLUGDESTROY(slot.handle());
   }
-  slot.module = nullptr;
+  host_.set_module(slot, nullptr);
   slot.object = nullptr;
   slot.dialog = Dialog{};
   scope.commit();

@@ -76,19 +76,29 @@ TEST_F(HostTest, SlotNumbersAndHandlesFollowOpeningAndClosing) {
     const char* id;
     unsigned seed;
     int steps;
+    unsigned close_in_three;  // of every three steps, this many close a slot (when one is open)
   };
-  const Case cases[] = {{"mostly opening", 7, 400}, {"churn", 8, 2000}, {"close the newest", 9, 600}};
+  const Case cases[] = {{"mostly opening", 7, 400, 1},
+                        {"churn", 8, 2000, 1},
+                        {"close the newest", 9, 600, 1},
+                        {"mostly closing", 10, 2000, 2}};
+  const auto in_opening_order = [&] {
+    std::vector<ventarw::Slot*> in_order;
+    for (ventarw::Slot& s : host.slots()) in_order.push_back(&s);
+    return in_order;
+  };
   for (const Case& c : cases) {
     std::mt19937 random(c.seed);
     std::vector<ventarw::Slot*> open = {slot};  // opening order
     std::vector<LPSLOT> closed;
     for (int i = 0; i < c.steps; ++i) {
-      const bool closing = !open.empty() && random() % 3 == 0;
+      const bool closing = !open.empty() && random() % 3 < c.close_in_three;
       if (closing) {
         const std::size_t at = std::string_view(c.id) == "close the newest" ? open.size() - 1 : random() % open.size();
         closed.push_back(open[at]->handle());
         host.close_slot(*open[at]);
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(in_opening_order(), open) << c.id << ", step " << i;
         continue;
       }
       std::uint16_t expected = 1;
@@ -99,9 +109,7 @@ TEST_F(HostTest, SlotNumbersAndHandlesFollowOpeningAndClosing) {
       open.push_back(&opened);
     }
     ASSERT_EQ(host.slots().size(), open.size()) << c.id;
-    std::vector<ventarw::Slot*> in_order;
-    for (ventarw::Slot& s : host.slots()) in_order.push_back(&s);
-    EXPECT_EQ(in_order, open) << c.id;
+    EXPECT_EQ(in_opening_order(), open) << c.id;
     for (std::size_t k = 0; k < open.size(); ++k) {
       EXPECT_EQ(host.find_slot(open[k]->handle()), open[k]) << c.id << ", slot " << k;
     }
