@@ -99,6 +99,7 @@ double lists_bytes(unsigned n, double per_record) {
 }
 
 void write_marks(std::ostream& out, const char* run, const SlotMemory& m) {
+  out << "openclose_sessions " << open_close_sessions() << "\n";
   for (const SlotMark& mark : m.marks)
     out << "memory " << run << "_" << mark.slots << " " << mark.slots << " " << mark.resident.rss_kib << " "
         << mark.resident.hwm_kib << "\n"

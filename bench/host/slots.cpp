@@ -17,7 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kBatch = 25;
+// Enough for a steady median on a machine others share.
+constexpr unsigned kBatch = 101;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -71,6 +72,8 @@ Resident settled(pid_t pid) {
 }
 
 }  // namespace
+
+unsigned open_close_sessions() { return kBatch; }
 
 SlotMemory measure_slots(const ventarw::web::load::ServeProcess& server, unsigned wanted, double seconds,
                          unsigned concurrency, const std::vector<unsigned>& marks) {

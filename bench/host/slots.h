@@ -33,5 +33,7 @@ struct SlotMemory {
 
 // `marks`: the counts, ascending, at which memory and a batch of opens and
 // closes are measured (those above `wanted` or not reached are skipped).
+// How many sessions each mark opens and closes one at a time.
+unsigned open_close_sessions();
 SlotMemory measure_slots(const ventarw::web::load::ServeProcess& server, unsigned wanted, double seconds,
                          unsigned concurrency, const std::vector<unsigned>& marks);

@@ -94,7 +94,9 @@ void slot_section(std::ostream& out, const HostResults& h) {
       << "\nGrowth over idle with 10,000 slots: " << optional_figure(h.figure("slots_10000_host_mib"), 1)
       << " MiB (goal: within 64 MiB).\n\n";
   if (h.open_close.empty()) return;
-  out << "Opening and closing one session with N open: at each N the opening pauses for 25 sessions opened\n"
+  out << "Opening and closing one session with N open: at each N the opening pauses for "
+      << optional_figure(h.figure("openclose_sessions"), 0)
+      << " sessions opened\n"
          "(the first visit: the slot opened, the module run to its dialog, every other slot told) and closed\n"
          "(sign-out: the dialog cancelled, the slot closed, every other slot told), one at a time; medians.\n\n"
          "| module | slots open | open ms | close ms | open + close ms |\n|---|---:|---:|---:|---:|\n";
