@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -168,6 +169,33 @@ TEST(DosTextReader, ReopeningStartsAfresh) {
   EXPECT_FALSE(reader.at_end());
   ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "two");
+}
+
+// A read that gives fewer bytes than asked is no end: what the file gains
+// after it is read, up to the read that gives nothing, after which the end
+// holds until the file is read again from its start.
+TEST(DosTextReader, ReadsWhatTheFileGainsUntilItsEnd) {
+  TempFolder folder;
+  const std::string native = folder.write("log.txt", "one\n");
+  const auto append = [&](const char* bytes) { std::ofstream(native, std::ios::binary | std::ios::app) << bytes; };
+  dos_map_drive('T', folder.path().string());
+  DosTextReader reader;
+  ASSERT_TRUE(reader.open("T:\\log.txt"));
+  char buffer[16];
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "one");
+  EXPECT_FALSE(reader.at_end());
+  append("two\n");
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer)) << "the bytes written after a short read";
+  EXPECT_STREQ(buffer, "two");
+  EXPECT_FALSE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_TRUE(reader.at_end());
+  append("three\n");
+  EXPECT_FALSE(reader.read_line(buffer, sizeof buffer)) << "the end is sticky";
+  ASSERT_TRUE(reader.rewind());
+  std::vector<std::string> lines;
+  while (reader.read_line(buffer, sizeof buffer)) lines.emplace_back(buffer);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
 }
 
 }  // namespace
