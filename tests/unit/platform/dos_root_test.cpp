@@ -143,8 +143,9 @@ TEST_F(KeptRoot, KeepsOneDescriptorPerDriveAtMost) {
 }
 
 // Threads resolve names beneath the drive while its root folder is swapped
-// with another again and again: each open reads one of the two files whole
-// (or none, while neither is in place), never a descriptor closed under it.
+// with another again and again: each open reads one of the two files whole,
+// or finds no file while neither folder is in place, never a root descriptor
+// closed under it.
 TEST_F(KeptRoot, RootSwappedUnderOtherThreadsStaysOpenForThem) {
   folder.write("spare/who.txt", "second\n");
   const std::size_t before = open_descriptors() - dos_kept_roots();
@@ -154,8 +155,15 @@ TEST_F(KeptRoot, RootSwappedUnderOtherThreadsStaysOpenForThem) {
   for (int t = 0; t < 4; ++t)
     readers.emplace_back([&] {
       while (!stop.load()) {
-        const std::string line = first_line("T:\\who.txt");
-        if (line != "first" && line != "second" && line != "(none)") ++wrong;
+        const int fd = dos_open("T:\\who.txt", O_RDONLY);
+        if (fd < 0) {
+          if (errno != ENOENT) ++wrong;
+          continue;
+        }
+        char bytes[16] = {};
+        const ssize_t got = read(fd, bytes, sizeof bytes - 1);
+        close(fd);
+        if (got < 0 || (std::string(bytes) != "first\n" && std::string(bytes) != "second\n")) ++wrong;
       }
     });
   for (int swap = 0; swap < 2000; ++swap) {
