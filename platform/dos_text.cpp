@@ -47,9 +47,11 @@ off_t seek(int fd, off_t offset, int whence) { return lseek(fd, offset, whence);
 int close_file(int fd) { return ::close(fd); }
 #endif
 
-bool is_folder(int fd) {
+// The kind of file open at a descriptor (its st_mode's type bits); 0 when it
+// cannot be told.
+unsigned file_kind(int fd) {
   struct stat info;
-  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  return fstat(fd, &info) == 0 ? static_cast<unsigned>(info.st_mode & S_IFMT) : 0u;
 }
 
 // Ends the file at its position; a device such as a terminal has no end to
@@ -69,14 +71,17 @@ bool cut_here(int fd) {
 // Opens the file of a DOS name (dos_open resolves and opens in one step); -1
 // with errno set when it opens nothing. A folder is refused, as DOS refuses
 // it: only an open for reading needs the test, since the system opens no
-// folder for writing.
-int open_native(const char* dos_name, int flags) {
+// folder for writing; `kind` is then the file's kind (file_kind).
+int open_native(const char* dos_name, int flags, unsigned* kind = nullptr) {
   if (dos_name == nullptr) {
     errno = ENOENT;
     return -1;
   }
   const int fd = dos_open(dos_name, flags);
-  if (fd < 0 || (flags & (O_WRONLY | O_RDWR)) != 0 || !is_folder(fd)) return fd;
+  if (fd < 0 || (flags & (O_WRONLY | O_RDWR)) != 0) return fd;
+  const unsigned found = file_kind(fd);
+  if (kind != nullptr) *kind = found;
+  if (found != S_IFDIR) return fd;
   close_file(fd);
   errno = EISDIR;  // for the watcher: the name is there, but no file
   return -1;
@@ -96,8 +101,10 @@ bool DosTextReader::open(const char* dos_name) {
     if (chunk_ == nullptr || marks_ == nullptr) return false;
     std::memset(chunk_.get() + kChunkSize, 0, kScanSlack);
   }
-  fd_ = open_native(dos_name, O_RDONLY);
+  unsigned kind = 0;
+  fd_ = open_native(dos_name, O_RDONLY, &kind);
   dos_watch_open(dos_name, false, fd_ >= 0, errno);
+  at_start_ = kind == S_IFREG;
   return fd_ >= 0;
 }
 
@@ -108,10 +115,13 @@ void DosTextReader::close() {
   fill_ = 0;
   ctrl_z_ = 0;
   end_ = false;
+  at_start_ = false;
 }
 
 bool DosTextReader::rewind() {
-  if (fd_ < 0 || seek(fd_, 0, SEEK_SET) != 0) return false;
+  // A file that can seek is often asked to before it is read: a plain file
+  // not read since it was opened is at its start already.
+  if (fd_ < 0 || (!at_start_ && seek(fd_, 0, SEEK_SET) != 0)) return false;
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
@@ -128,6 +138,7 @@ bool DosTextReader::rewind() {
 bool DosTextReader::refill() {
   if (end_ || fd_ < 0) return false;
   const long long got = read_some(fd_, chunk_.get(), kChunkSize);
+  at_start_ = false;
   fill_ = got > 0 ? static_cast<std::size_t>(got) : 0;
   pos_ = 0;
   if (fill_ == 0) end_ = true;
@@ -467,8 +478,7 @@ void DosTextWriter::write(const char* text, std::size_t length) {
 void DosTextWriter::write(const char* text) {
   if (text == nullptr) return;
   const std::size_t length = std::strlen(text);
-  if (!failed_ && fd_ >= 0 && length <= sizeof pending_ - used_ &&
-      std::memchr(text, kLineFeed, length) == nullptr) {
+  if (!failed_ && fd_ >= 0 && length <= sizeof pending_ - used_ && std::memchr(text, kLineFeed, length) == nullptr) {
     std::memcpy(pending_ + used_, text, length);
     used_ += length;
     return;

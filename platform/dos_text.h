@@ -180,6 +180,7 @@ class DosTextReader {
   std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
   std::uint64_t fills_ = 0;
   bool end_ = false;
+  bool at_start_ = false;  // a plain file not read since it was opened: its offset is 0
 };
 
 // A text file open for writing. Once a write fails, every later write of the

@@ -91,8 +91,7 @@ void PrintTo(const LostRootCase& row, std::ostream* out) { *out << row.id; }
 
 const std::vector<LostRootCase> kLostRootCases = {
     {"removed", [](const TempFolder& f) { std::filesystem::remove_all(f.native("drive")); }, ENOENT},
-    {"renamed_away", [](const TempFolder& f) { std::filesystem::rename(f.native("drive"), f.native("gone")); },
-     ENOENT},
+    {"renamed_away", [](const TempFolder& f) { std::filesystem::rename(f.native("drive"), f.native("gone")); }, ENOENT},
     {"now_a_file",
      [](const TempFolder& f) {
        std::filesystem::remove_all(f.native("drive"));
