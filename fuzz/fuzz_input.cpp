@@ -75,6 +75,9 @@ Scratch::Scratch() {
   // environment carried in.
   dos_clear_drives();
   dos_map_drive('C', path_);
+  // The path layer keeps a drive's root open from its first lookup on: made
+  // now, before any input is counted, it is no descriptor an input took.
+  (void)dos_is_folder("C:\\");
 }
 
 // The folder goes with the process; a crash leaves it for inspection.
@@ -99,6 +102,7 @@ void Scratch::write(std::string_view name, std::string_view bytes) {
 }
 
 int lowest_free_descriptor() {
+  Scratch::instance();  // its drive's root, held from then on, is counted in every time
   const int fd = dup(STDIN_FILENO);
   if (fd >= 0) close(fd);
   return fd;

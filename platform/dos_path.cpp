@@ -31,11 +31,14 @@ std::string dos_native_path(const char* dos_name) { return dos_name != nullptr ?
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -191,8 +194,86 @@ std::string find_entry(int root, const std::string& folder_below, std::string_vi
 
 }  // namespace
 
-DosLocation::~DosLocation() {
-  if (root >= 0) close(root);
+struct DosKeptRoot {
+  int fd;
+  dev_t device;  // the folder `path` led to when it was opened
+  ino_t inode;
+  std::string path;
+
+  DosKeptRoot(int fd_, const struct stat& info, std::string path_)
+      : fd(fd_), device(info.st_dev), inode(info.st_ino), path(std::move(path_)) {}
+  ~DosKeptRoot() { close(fd); }
+  DosKeptRoot(const DosKeptRoot&) = delete;
+  DosKeptRoot& operator=(const DosKeptRoot&) = delete;
+};
+
+namespace {
+
+// The roots kept open, one per drive letter. The drive map may change at any
+// moment and a root folder may be renamed or replaced, so a kept root is used
+// only while its drive's path still names it: one stat of the path, against
+// an open and a close of the folder per name. The kept descriptor holds its
+// folder, so no other folder can take its device and inode number meanwhile.
+// Lookups come from any thread (the host's, a checker's, the web side's);
+// a root replaced while a location still uses it stays open until the
+// location lets it go.
+struct KeptRoots {
+  std::mutex lock;
+  std::array<std::shared_ptr<const DosKeptRoot>, 26> drives;
+};
+
+KeptRoots& kept_roots() {
+  static KeptRoots roots;
+  return roots;
+}
+
+// The root folder of `drive` (an upper-case letter) at `path`: the kept one
+// while the path leads to it, otherwise the folder opened afresh and kept in
+// its place. Null, with errno set by the open, when the folder cannot be
+// opened; errno is left as it was otherwise.
+std::shared_ptr<const DosKeptRoot> open_root(char drive, const std::string& path) {
+  KeptRoots& roots = kept_roots();
+  std::shared_ptr<const DosKeptRoot>& slot = roots.drives[static_cast<std::size_t>(drive - 'A')];
+  const int before = errno;
+  struct stat now;
+  if (stat(path.c_str(), &now) == 0) {
+    std::lock_guard<std::mutex> hold(roots.lock);
+    if (slot != nullptr && slot->path == path && slot->device == now.st_dev && slot->inode == now.st_ino) {
+      errno = before;
+      return slot;
+    }
+  }
+  // Any other case is opened as it always was, with the same error when the
+  // folder is missing or no folder.
+  std::shared_ptr<const DosKeptRoot> root;
+  const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) {
+      close_keeping_errno(fd);
+      return nullptr;
+    }
+    root = std::make_shared<const DosKeptRoot>(fd, opened, path);
+    errno = before;
+  }
+  const int error = errno;
+  std::shared_ptr<const DosKeptRoot> replaced;
+  {
+    std::lock_guard<std::mutex> hold(roots.lock);
+    replaced = std::exchange(slot, root);
+  }
+  replaced.reset();  // closed outside the lock, when no location holds it
+  errno = error;
+  return root;
+}
+
+}  // namespace
+
+std::size_t dos_kept_roots() {
+  KeptRoots& roots = kept_roots();
+  std::lock_guard<std::mutex> hold(roots.lock);
+  return static_cast<std::size_t>(
+      std::count_if(roots.drives.begin(), roots.drives.end(), [](const auto& root) { return root != nullptr; }));
 }
 
 bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup) {
@@ -235,7 +316,8 @@ bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup) {
     return false;
   }
   where.names.assign(names.begin(), names.end());
-  where.root = open(where.root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  where.keeps = open_root(drive, where.root_path);
+  where.root = where.keeps != nullptr ? where.keeps->fd : -1;
   const int error = errno;
   where.below.clear();
   for (const std::string& name : where.names) where.below = join(where.below, name);

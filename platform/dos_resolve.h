@@ -7,20 +7,26 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+// A drive root's folder held open (dos_path.cpp keeps one per drive between
+// lookups, so that a name costs no open and close of its root).
+struct DosKeptRoot;
 
 // Where a DOS name lies: its drive's root folder, open, and the native path
 // below it ('/' between names; "" is the root).
 struct DosLocation {
   DosDevice device = DosDevice::None;  // Null: the name is NUL, there is no root
-  int root = -1;
+  int root = -1;                       // the root's descriptor, open while `keeps` is held
+  std::shared_ptr<const DosKeptRoot> keeps;
   std::string root_path;
   std::vector<std::string> names;  // the path's names from the root, "." and ".." applied
   std::string below;
 
   DosLocation() = default;
-  ~DosLocation();
   DosLocation(const DosLocation&) = delete;
   DosLocation& operator=(const DosLocation&) = delete;
 };
@@ -37,6 +43,10 @@ enum class DosLookup { AsWritten, AnyCase };
 bool dos_locate(const char* dos_name, DosLocation& where, DosLookup lookup);
 // Makes `below` of a location found AsWritten as AnyCase makes it.
 void dos_look_up_case(DosLocation& where);
+
+// How many drive roots are held open between lookups: one per drive letter
+// at most, each the folder its drive's path led to when last looked at.
+std::size_t dos_kept_roots();
 
 // Opens `below` beneath the folder `root` as openat(2) would, without ever
 // leaving it (DosResolver says how).

@@ -1,8 +1,8 @@
-// DOS text-mode reading and writing over binary streams. The reader keeps its
-// own 64 KiB chunk (the stream itself is unbuffered) and finds line feeds,
-// Ctrl-Z and carriage returns with memchr; the writer keeps its own buffer so
-// that a failed write is seen at once and nothing written after it can reach
-// the file.
+// DOS text-mode reading and writing over plain descriptors. The reader keeps
+// its own 64 KiB chunk, read into straight from the file, and finds line
+// feeds, Ctrl-Z and carriage returns with memchr; the writer keeps its own
+// buffer so that a failed write is seen at once and nothing written after it
+// can reach the file.
 #include "platform/dos_text.h"
 
 #include "platform/dos_watch.h"
@@ -32,65 +32,59 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEndOfFile = 26;  // Ctrl-Z
 
-bool is_folder(std::FILE* file) {
+// The system's calls on a descriptor, as an unbuffered C stream makes them.
+#ifdef _WIN32
+long long read_some(int fd, void* into, std::size_t count) { return _read(fd, into, static_cast<unsigned>(count)); }
+long long write_some(int fd, const void* from, std::size_t count) {
+  return _write(fd, from, static_cast<unsigned>(count));
+}
+long seek(int fd, long offset, int whence) { return _lseek(fd, offset, whence); }
+int close_file(int fd) { return _close(fd); }
+#else
+long long read_some(int fd, void* into, std::size_t count) { return ::read(fd, into, count); }
+long long write_some(int fd, const void* from, std::size_t count) { return ::write(fd, from, count); }
+off_t seek(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
+int close_file(int fd) { return ::close(fd); }
+#endif
+
+// The kind of file open at a descriptor (its st_mode's type bits); 0 when it
+// cannot be told.
+unsigned file_kind(int fd) {
   struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+  return fstat(fd, &info) == 0 ? static_cast<unsigned>(info.st_mode & S_IFMT) : 0u;
 }
 
-// Ends the file at the stream's position; a device such as a terminal has no
-// end to set and counts as done.
-bool cut_here(std::FILE* file) {
-  const long end = std::ftell(file);
+// Ends the file at its position; a device such as a terminal has no end to
+// set and counts as done.
+bool cut_here(int fd) {
+  const auto end = seek(fd, 0, SEEK_CUR);
   if (end < 0) return false;
 #ifdef _WIN32
-  return _chsize(_fileno(file), end) == 0;
+  return _chsize(fd, end) == 0;
 #else
   struct stat info;
-  if (fstat(fileno(file), &info) != 0) return false;
-  return !S_ISREG(info.st_mode) || ftruncate(fileno(file), end) == 0;
+  if (fstat(fd, &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || ftruncate(fd, end) == 0;
 #endif
 }
 
-// fopen's modes as open(2) flags. Columns: fopen mode, open flags.
-constexpr struct {
-  const char* mode;
-  int flags;
-} kOpenModes[] = {
-    {"rb", O_RDONLY},
-    {"ab", O_WRONLY | O_CREAT | O_APPEND},
-    {"wb", O_WRONLY | O_CREAT | O_TRUNC},
-    {"r+b", O_RDWR},
-};
-
-int open_flags(const char* mode) {
-  for (const auto& row : kOpenModes)
-    if (std::strcmp(row.mode, mode) == 0) return row.flags;
-  return -1;
-}
-
-// A stream over a descriptor; folders are refused, as DOS refuses them.
-std::FILE* stream_of(int fd, const char* mode) {
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, mode);
-  if (file == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-  if (is_folder(file)) {
-    std::fclose(file);
-    errno = EISDIR;  // for the watcher: the name is there, but no file
-    return nullptr;
-  }
-  return file;
-}
-
-// Opens the file of a DOS name (dos_open resolves and opens in one step).
-std::FILE* open_native(const char* dos_name, const char* mode) {
+// Opens the file of a DOS name (dos_open resolves and opens in one step); -1
+// with errno set when it opens nothing. A folder is refused, as DOS refuses
+// it: only an open for reading needs the test, since the system opens no
+// folder for writing; `kind` is then the file's kind (file_kind).
+int open_native(const char* dos_name, int flags, unsigned* kind = nullptr) {
   if (dos_name == nullptr) {
     errno = ENOENT;
-    return nullptr;
+    return -1;
   }
-  return stream_of(dos_open(dos_name, open_flags(mode)), mode);
+  const int fd = dos_open(dos_name, flags);
+  if (fd < 0 || (flags & (O_WRONLY | O_RDWR)) != 0) return fd;
+  const unsigned found = file_kind(fd);
+  if (kind != nullptr) *kind = found;
+  if (found != S_IFDIR) return fd;
+  close_file(fd);
+  errno = EISDIR;  // for the watcher: the name is there, but no file
+  return -1;
 }
 
 }  // namespace
@@ -107,25 +101,27 @@ bool DosTextReader::open(const char* dos_name) {
     if (chunk_ == nullptr || marks_ == nullptr) return false;
     std::memset(chunk_.get() + kChunkSize, 0, kScanSlack);
   }
-  file_ = open_native(dos_name, "rb");
-  dos_watch_open(dos_name, false, file_ != nullptr, errno);
-  if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-  return true;
+  unsigned kind = 0;
+  fd_ = open_native(dos_name, O_RDONLY, &kind);
+  dos_watch_open(dos_name, false, fd_ >= 0, errno);
+  at_start_ = kind == S_IFREG;
+  return fd_ >= 0;
 }
 
 void DosTextReader::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) close_file(fd_);
+  fd_ = -1;
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
   end_ = false;
+  at_start_ = false;
 }
 
 bool DosTextReader::rewind() {
-  if (file_ == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) return false;
-  std::clearerr(file_);
+  // A file that can seek is often asked to before it is read: a plain file
+  // not read since it was opened is at its start already.
+  if (fd_ < 0 || (!at_start_ && seek(fd_, 0, SEEK_SET) != 0)) return false;
   pos_ = 0;
   fill_ = 0;
   ctrl_z_ = 0;
@@ -134,10 +130,16 @@ bool DosTextReader::rewind() {
 }
 
 // The end flag is sticky, as a C stream's is: once the end, a Ctrl-Z or a read
-// error has been met, no further byte is taken from the file.
+// error has been met, no further byte is taken from the file. One read per
+// fill: a short one is no end (the file may grow, or be a device), and the
+// next fill asks again; only a read that gives nothing ends the file, so the
+// system is asked once for the end, where a stream's read asks again to fill
+// its request and then once more for the next.
 bool DosTextReader::refill() {
-  if (end_ || file_ == nullptr) return false;
-  fill_ = std::fread(chunk_.get(), 1, kChunkSize, file_);
+  if (end_ || fd_ < 0) return false;
+  const long long got = read_some(fd_, chunk_.get(), kChunkSize);
+  at_start_ = false;
+  fill_ = got > 0 ? static_cast<std::size_t>(got) : 0;
   pos_ = 0;
   if (fill_ == 0) end_ = true;
   // One search per chunk for its first Ctrl-Z, not one per line: no line
@@ -171,7 +173,7 @@ std::size_t copy_without_returns(const unsigned char* from, const unsigned char*
 }  // namespace
 
 bool DosTextReader::read_line(char* buffer, std::size_t limit) {
-  if (limit == 0 || file_ == nullptr) return false;
+  if (limit == 0 || fd_ < 0) return false;
   const std::size_t room = limit - 1;  // fgets with a limit of 1 stores just the zero
   std::size_t stored = 0;
   bool got = false;
@@ -351,10 +353,10 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
   bool in_place = mode == Mode::Overwrite;
   switch (mode) {
     case Mode::Append:
-      file_ = open_native(dos_name, "ab");
+      fd_ = open_native(dos_name, O_WRONLY | O_CREAT | O_APPEND);
       break;
     case Mode::Truncate:
-      file_ = open_native(dos_name, "wb");
+      fd_ = open_native(dos_name, O_WRONLY | O_CREAT | O_TRUNC);
       break;
     case Mode::Overwrite:
       break;
@@ -364,9 +366,9 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
           dos_watch_open(dos_name, true, false, errno);
           return false;
         case DosReplacement::Way::Sibling:
-          file_ = stream_of(replacement_.fd(), "wb");
-          if (file_ == nullptr) replacement_.discard();
-          replace_at_close_ = file_ != nullptr;
+          fd_ = replacement_.fd();
+          if (fd_ < 0) replacement_.discard();
+          replace_at_close_ = fd_ >= 0;
           break;
         case DosReplacement::Way::InPlace:
           in_place = true;
@@ -376,14 +378,13 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
   }
   if (in_place) {
     // An existing file is opened as it is; only a missing one is created.
-    file_ = open_native(dos_name, "r+b");
-    if (file_ == nullptr) file_ = open_native(dos_name, "wb");
+    fd_ = open_native(dos_name, O_RDWR);
+    if (fd_ < 0) fd_ = open_native(dos_name, O_WRONLY | O_CREAT | O_TRUNC);
   }
-  if (file_ == nullptr) {
+  if (fd_ < 0) {
     dos_watch_open(dos_name, true, false, errno);
     return false;
   }
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = false;
   used_ = 0;
   written_ = 0;
@@ -393,10 +394,10 @@ bool DosTextWriter::open(const char* dos_name, Mode mode) {
 }
 
 bool DosTextWriter::close() {
-  if (file_ == nullptr) return !failed_;
+  if (fd_ < 0) return !failed_;
   push();
-  if (cut_at_close_ && !failed_ && !cut_here(file_)) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (cut_at_close_ && !failed_ && !cut_here(fd_)) failed_ = true;
+  if (close_file(fd_) != 0) failed_ = true;
   // No fsync before the rename: the fault guarded against is a process
   // stopped mid-write, which leaves the old file whole, not a power cut,
   // which could leave the renamed file without its bytes.
@@ -404,7 +405,7 @@ bool DosTextWriter::close() {
     replacement_.discard();
     failed_ = true;
   }
-  file_ = nullptr;
+  fd_ = -1;
   used_ = 0;
   cut_at_close_ = false;
   replace_at_close_ = false;
@@ -416,7 +417,7 @@ bool DosTextWriter::close() {
 // Hands the buffered bytes to the system. On a failure the bytes are dropped
 // and the stream stays failed: no later write can land after a gap.
 void DosTextWriter::push() {
-  if (used_ == 0 || file_ == nullptr) return;
+  if (used_ == 0 || fd_ < 0) return;
   if (!failed_) {
     const std::size_t stored = store(pending_, used_);
     written_ += stored;
@@ -425,27 +426,20 @@ void DosTextWriter::push() {
   used_ = 0;
 }
 
-// The stream keeps no buffer of its own, so its write is the system's: on
-// POSIX the descriptor is written directly, with the same calls the stream
-// would make (again after a partial write, never after a failed one), and
-// without the stream's own work per call.
+// The system's own write, again after a partial write, never after a failed
+// one, as an unbuffered stream's would be.
 std::size_t DosTextWriter::store(const char* bytes, std::size_t length) {
-#ifdef _WIN32
-  return std::fwrite(bytes, 1, length, file_);
-#else
-  const int fd = fileno(file_);
   std::size_t stored = 0;
   while (stored < length) {
-    const ssize_t n = ::write(fd, bytes + stored, length - stored);
+    const long long n = write_some(fd_, bytes + stored, length - stored);
     if (n <= 0) break;
     stored += static_cast<std::size_t>(n);
   }
   return stored;
-#endif
 }
 
 void DosTextWriter::raw(const char* bytes, std::size_t length) {
-  if (failed_ || file_ == nullptr) return;
+  if (failed_ || fd_ < 0) return;
   while (length > 0) {
     if (used_ == sizeof pending_) {
       push();
@@ -484,8 +478,7 @@ void DosTextWriter::write(const char* text, std::size_t length) {
 void DosTextWriter::write(const char* text) {
   if (text == nullptr) return;
   const std::size_t length = std::strlen(text);
-  if (!failed_ && file_ != nullptr && length <= sizeof pending_ - used_ &&
-      std::memchr(text, kLineFeed, length) == nullptr) {
+  if (!failed_ && fd_ >= 0 && length <= sizeof pending_ - used_ && std::memchr(text, kLineFeed, length) == nullptr) {
     std::memcpy(pending_ + used_, text, length);
     used_ += length;
     return;
@@ -497,7 +490,7 @@ void DosTextWriter::write(const char* text) {
 // on only when full and more comes, as one character at a time would do.
 void DosTextWriter::put(char c, std::size_t count) {
   const bool line_feed = static_cast<unsigned char>(c) == kLineFeed;
-  if (!failed_ && file_ != nullptr && count <= (sizeof pending_ - used_) / (line_feed ? 2 : 1)) {
+  if (!failed_ && fd_ >= 0 && count <= (sizeof pending_ - used_) / (line_feed ? 2 : 1)) {
     if (line_feed) {
       for (std::size_t i = 0; i < count; ++i) {
         pending_[used_++] = '\r';
@@ -519,9 +512,5 @@ void DosTextWriter::put(char c, std::size_t count) {
   }
 }
 
-void DosTextWriter::flush() {
-  push();
-#ifdef _WIN32
-  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
-#endif
-}
+// The buffer goes to the system: no stream keeps bytes of its own.
+void DosTextWriter::flush() { push(); }

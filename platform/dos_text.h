@@ -1,4 +1,4 @@
-// DOS text files over binary streams, as every build reads and writes them:
+// DOS text files over plain descriptors, as every build reads and writes them:
 // reading drops carriage returns, stops at Ctrl-Z and ends lines at a line
 // feed, with the line limit and end-of-file flag of C's fgets and feof;
 // writing stores each line feed as carriage return and line feed.
@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,7 +26,7 @@ class DosTextReader {
 
   // Opens an existing file; false for a missing file or a folder.
   bool open(const char* dos_name);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   void close();
   // Starts again from the file's first byte without opening it again, as if
   // just opened; false (and nothing changed) for a file that cannot seek,
@@ -174,13 +173,14 @@ class DosTextReader {
                                             // while the position has not passed it (kept once runs_ is set)
   bool runs_ = false;                       // read_views has been called: fills find their first blocking byte
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::unique_ptr<unsigned char[]> chunk_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   std::size_t ctrl_z_ = 0;  // where the chunk's first Ctrl-Z is; fill_ when it has none
   std::uint64_t fills_ = 0;
   bool end_ = false;
+  bool at_start_ = false;  // a plain file not read since it was opened: its offset is 0
 };
 
 // A text file open for writing. Once a write fails, every later write of the
@@ -204,7 +204,7 @@ class DosTextWriter {
 
   // Opens or creates the file; false when it cannot be opened.
   bool open(const char* dos_name, Mode mode);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   // Flushes and closes; false if any write of the stream failed.
   bool close();
 
@@ -215,7 +215,7 @@ class DosTextWriter {
   // Writes text that holds no line feed (a line's), as write would.
   void write_plain(const char* text, std::size_t length) {
     if (length == 0) return;
-    if (!failed_ && file_ != nullptr && length <= sizeof pending_ - used_) {
+    if (!failed_ && fd_ >= 0 && length <= sizeof pending_ - used_) {
       std::memcpy(pending_ + used_, text, length);
       used_ += length;
       return;
@@ -231,7 +231,7 @@ class DosTextWriter {
   void push();
   std::size_t store(const char* bytes, std::size_t length);
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   char pending_[8192];
   std::size_t used_ = 0;
   bool failed_ = false;

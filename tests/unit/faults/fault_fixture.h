@@ -3,6 +3,7 @@
 // and after), and a trace hook that acts between two host calls.
 #pragma once
 
+#include "platform/dos_resolve.h"
 #include "tests/unit/engine/engine_fixture.h"
 
 #include <dirent.h>
@@ -12,7 +13,8 @@
 #include <functional>
 #include <streambuf>
 
-// The number of file descriptors the process holds open.
+// The number of file descriptors the process holds open, but for the drive
+// roots the path layer keeps open between lookups (one per drive at most).
 inline std::size_t open_descriptors() {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return 0;
@@ -20,7 +22,7 @@ inline std::size_t open_descriptors() {
   while (const dirent* entry = readdir(dir))
     if (entry->d_name[0] != '.') ++count;
   closedir(dir);
-  return count;
+  return count - dos_kept_roots();
 }
 
 // A trace sink that runs an action once, when the first trace line naming

@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -169,5 +177,62 @@ TEST(DosTextReader, ReopeningStartsAfresh) {
   ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "two");
 }
+
+// A read that gives fewer bytes than asked is no end: what the file gains
+// after it is read, up to the read that gives nothing, after which the end
+// holds until the file is read again from its start.
+TEST(DosTextReader, ReadsWhatTheFileGainsUntilItsEnd) {
+  TempFolder folder;
+  const std::string native = folder.write("log.txt", "one\n");
+  const auto append = [&](const char* bytes) { std::ofstream(native, std::ios::binary | std::ios::app) << bytes; };
+  dos_map_drive('T', folder.path().string());
+  DosTextReader reader;
+  ASSERT_TRUE(reader.open("T:\\log.txt"));
+  char buffer[16];
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "one");
+  EXPECT_FALSE(reader.at_end());
+  append("two\n");
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer)) << "the bytes written after a short read";
+  EXPECT_STREQ(buffer, "two");
+  EXPECT_FALSE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_TRUE(reader.at_end());
+  append("three\n");
+  EXPECT_FALSE(reader.read_line(buffer, sizeof buffer)) << "the end is sticky";
+  ASSERT_TRUE(reader.rewind());
+  std::vector<std::string> lines;
+  while (reader.read_line(buffer, sizeof buffer)) lines.emplace_back(buffer);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+#if !defined(_WIN32)
+// A pipe cannot be read again from its start, whether or not a byte of it
+// has been read: rewind says so and leaves the reading where it was.
+TEST(DosTextReader, CannotRewindAPipe) {
+  TempFolder folder;
+  const std::string pipe = folder.native("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  dos_map_drive('T', folder.path().string());
+  std::thread writer([&] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    (void)!write(fd, "one\ntwo\n", 8);
+    close(fd);
+  });
+  DosTextReader reader;
+  const bool opened = reader.open("T:\\pipe");
+  if (!opened) close(open(pipe.c_str(), O_RDONLY));  // lets the writer go
+  writer.join();
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(reader.rewind()) << "before any read";
+  char buffer[16];
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "one");
+  EXPECT_FALSE(reader.rewind()) << "after a read";
+  ASSERT_TRUE(reader.read_line(buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "two");
+  EXPECT_FALSE(reader.read_line(buffer, sizeof buffer));
+}
+#endif
 
 }  // namespace
