@@ -1,7 +1,8 @@
 // bench_host: `ventarw serve --open` under load on loopback. At 1, 16, 64 and
 // 256 callers at a time it runs the same server's static page, then whole
 // registration questionnaires, each stage bounded in count and time; every
-// answer set must be in the answers file once. Then the server's resident
+// answer set must be in the answers file once, and the processor time of the
+// server's host thread over each questionnaire stage is noted. Then the server's resident
 // memory with slots open, the module's lists of callers reckoned apart from the
 // host's own, and again with a module that keeps no lists up to --quiet-slots.
 // Writes whitespace-separated lines for bench_report.
@@ -13,6 +14,7 @@
 // --only-stages runs only the load stages at those callers at a time (both
 // kinds of connection) and no slot stage: for comparing two builds quickly.
 #include "slots.h"
+#include "thread_time.h"
 #include "visits.h"
 #include "workspace.h"
 
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +49,7 @@ constexpr Stage kStages[] = {{1, false}, {16, false}, {64, false}, {256, false},
 constexpr std::size_t kProblemsShown = 20;
 constexpr unsigned kSlotCallers = 8;
 constexpr const char* kArgline = "C:\\REGISTER.DLG,C:\\REGISTER.RES";
+constexpr const char* kHostThread = "host";  // the server's thread of entry-point calls
 
 struct Settings {
   fs::path ventarw;
@@ -197,8 +201,10 @@ bool run(const Settings& s, std::ostream& out) {
     const StageResult st =
         run_stage([&](unsigned) { return static_page(server.port, page.path, page.bytes, stage.keep_alive); }, 0, c,
                   s.static_count, s.seconds);
+    const std::optional<double> host_before = thread_cpu_seconds(server.pid, kHostThread);
     const StageResult q = run_stage([&](unsigned n) { return questionnaire(server.port, n, stage.keep_alive); }, next,
                                     c, s.count, s.seconds);
+    const std::optional<double> host_after = thread_cpu_seconds(server.pid, kHostThread);
     next += s.count;
     written.insert(written.end(), q.done.begin(), q.done.end());
     const std::vector<std::string> lost = answer_problems(ws, written);
@@ -208,6 +214,8 @@ bool run(const Settings& s, std::ostream& out) {
       out << "load " << what << " " << connections << " " << c << " " << r->done.size() << " " << r->failed << " "
           << r->wall << " " << ms(percentile(r->whole, 0.5)) << " " << ms(percentile(r->whole, 0.99)) << " "
           << ms(percentile(r->part, 0.5)) << " " << ms(percentile(r->part, 0.99)) << "\n";
+    if (host_before && host_after)
+      out << "hostcpu " << connections << " " << c << " " << *host_after - *host_before << "\n";
     out << "records " << connections << " " << c << " " << written.size() << " " << ws.answer_count() << " "
         << (lost.empty() ? "all" : "missing") << "\n";
     std::cerr << "host load, " << c << " at a time (" << connections << " connections): " << q.done.size()

@@ -69,7 +69,10 @@ Goal static_goal(const Results& r) {
   const HostStage* s = r.host.stage("static", "fresh", 64);
   if (q == nullptr || s == nullptr || rate(*q) == 0) return unmeasured(measure, goal);
   const double times = rate(*s) / rate(*q);
-  return Goal{measure, fixed(times, 1) + "x a static visit's time", goal, times <= kStaticVisitsMost};
+  return Goal{measure, fixed(times, 1) + "x a static visit's time", goal, times <= kStaticVisitsMost,
+              "A questionnaire's entry-point calls run one at a time on the host thread, while static visits "
+              "spread over every processor: what that thread spends per questionnaire, and what is left of it "
+              "once the module's own work is taken off, is in [scaling.md](scaling.md#what-bounds-one-process)."};
 }
 
 Goal load_goal(const Results& r) {
@@ -134,4 +137,6 @@ void goals_table(std::ostream& out, const Results& r) {
                      : "**no**")
         << " |\n";
   out << "\n";
+  for (const Goal& g : goals(r))
+    if (g.met && !*g.met && !g.unmet.empty()) out << g.unmet << "\n\n";
 }

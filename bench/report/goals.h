@@ -14,6 +14,7 @@ struct Goal {
   std::string figure;       // what this run measured, "not measured" when it has no figure
   std::string goal;         // the goal, in words
   std::optional<bool> met;  // none when not measured
+  std::string unmet = {};   // said under the table when the goal is not met, if anything
 };
 
 std::vector<Goal> goals(const Results& r);

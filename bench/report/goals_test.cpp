@@ -2,6 +2,7 @@
 // measured" where the run has no figure; the host's single figures are read
 // from whatever lines of one name and one number its file holds.
 #include "goals.h"
+#include "host_page.h"
 #include "results.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,17 @@ TEST(GoalsTest, EachGoalIsMetOnlyWithinIt) {
   }
 }
 
+TEST(GoalsTest, OnlyAGoalPastItSaysWhatBoundsIt) {
+  for (const double static_visits : {300.0, 301.0}) {
+    Results r;
+    r.host.stages = {stage("questionnaire", 64, 100, 1, 5), stage("static", 64, static_visits, 1, 1)};
+    std::ostringstream table;
+    goals_table(table, r);
+    EXPECT_EQ(table.str().find("scaling.md#what-bounds-one-process") != std::string::npos, static_visits > 300)
+        << static_visits;
+  }
+}
+
 TEST(GoalsTest, AnEmptyRunHasEveryRowUnmeasured) {
   const std::vector<Goal> all = goals(Results{});
   ASSERT_EQ(all.size(), 9u);
@@ -114,6 +127,7 @@ TEST(HostFiguresTest, SingleFiguresAreReadByName) {
   std::ofstream(file) << "load questionnaire fresh 64 100 0 1 5 9 2 3\n"
                          "slots_host_per_slot_kib 5.25\n"
                          "open_close_ms_10 0.5\n"
+                         "hostcpu fresh 64 0.25\n"
                          "two_numbers 1 2\n"
                          "no_number x\n";
   const Results r = load_results("", "", "", "", file.string());
@@ -125,6 +139,17 @@ TEST(HostFiguresTest, SingleFiguresAreReadByName) {
   EXPECT_FALSE(r.host.figure("load").has_value());
   EXPECT_FALSE(r.host.figure("slots_10000_host_mib").has_value());
   EXPECT_EQ(r.host.stages.size(), 1u);
+  EXPECT_EQ(r.host.host_cpu.at("fresh 64"), 0.25);
+  EXPECT_FALSE(r.host.figure("hostcpu").has_value());
+}
+
+TEST(HostPageTest, TheHostThreadsTimeIsPerQuestionnaireWithItsShareOfTheStage) {
+  Results r;
+  r.host.stages = {stage("questionnaire", 64, 1000, 2, 5), stage("static", 64, 3000, 1, 1)};
+  r.host.host_cpu["fresh 64"] = 0.5;  // 0.5 ms per questionnaire, busy a quarter of the 2 s
+  std::ostringstream page;
+  host_section(page, r);
+  EXPECT_NE(page.str().find("| 0.500 (25%) |"), std::string::npos) << page.str();
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ std::string written_found(const std::string& record) {
   return std::to_string(written) + " / " + std::to_string(found);
 }
 
+// The host thread's processor time per questionnaire, and the share of the
+// stage's wall time it was busy.
+std::string host_thread(const HostResults& h, const HostStage& q) {
+  const auto it = h.host_cpu.find(q.connections + " " + std::to_string(q.concurrency));
+  if (it == h.host_cpu.end() || q.done <= 0 || q.wall <= 0) return "–";
+  return figure(it->second / q.done * 1000) + " (" + number(it->second / q.wall * 100, 0) + "%)";
+}
+
 void stage_row(std::ostream& out, const Results& r, const std::string& connections, unsigned c) {
   const HostStage* q = r.host.stage("questionnaire", connections, c);
   const HostStage* s = r.host.stage("static", connections, c);
@@ -58,8 +66,9 @@ void stage_row(std::ostream& out, const Results& r, const std::string& connectio
       << (connections == "kept" ? " (kept alive)" : "") << " | " << figure(rate(*q)) << " | " << figure(q->p50_ms)
       << " | " << figure(q->p99_ms) << " | " << figure(q->part_p50_ms) << " / " << figure(q->part_p99_ms) << " | "
       << figure(rate(*s) * kRequestsPerVisit) << " | " << figure(s->p50_ms) << " / " << figure(s->p99_ms) << " | "
-      << (rate(*q) > 0 ? figure(rate(*s) / rate(*q)) : "–") << " | " << number(q->failed, 0) << " / "
-      << number(s->failed, 0) << " | " << (rec == r.host.records.end() ? "–" : written_found(rec->second)) << " |\n";
+      << (rate(*q) > 0 ? figure(rate(*s) / rate(*q)) : "–") << " | " << host_thread(r.host, *q) << " | "
+      << number(q->failed, 0) << " / " << number(s->failed, 0) << " | "
+      << (rec == r.host.records.end() ? "–" : written_found(rec->second)) << " |\n";
 }
 
 std::string optional_figure(const std::optional<double>& v, int decimals) {
@@ -162,12 +171,16 @@ void host_section(std::ostream& out, const Results& r) {
          "alive, as a browser does. Server and load program send without the small-packet delay, which\n"
          "otherwise holds every request after the first on a kept connection for the peer's delayed ACK\n"
          "(about 40 ms). The server listens with the system's longest queue, so that callers connecting\n"
-         "together wait to be accepted instead of being dropped and retried by the kernel after 1 s and 3 s.\n\n";
+         "together wait to be accepted instead of being dropped and retried by the kernel after 1 s and 3 s.\n\n"
+         "Host thread: the processor time of the server's one host thread over the stage (user and system,\n"
+         "in the kernel's clock ticks), per questionnaire, and the share of the stage's wall time it was busy.\n"
+         "Every entry-point call of every caller runs on it one at a time, so one process completes at most\n"
+         "1 / that time questionnaires per second, however many processors serve the static page\n"
+         "([scaling.md](scaling.md#what-bounds-one-process)).\n\n";
   out << "| machine | date | callers at a time | questionnaires/s | p50 ms | p99 ms | OK post p50 / p99 ms | static "
-         "req/s | static visit p50 / p99 ms | a questionnaire's time in static visits | failed (questionnaire / "
-         "static) | "
-         "answer sets written / found |\n"
-         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+         "req/s | static visit p50 / p99 ms | a questionnaire's time in static visits | host thread ms per "
+         "questionnaire (busy) | failed (questionnaire / static) | answer sets written / found |\n"
+         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const unsigned c : kConcurrency) stage_row(out, r, "fresh", c);
   for (const unsigned c : kConcurrency) stage_row(out, r, "kept", c);
   out << "\n";

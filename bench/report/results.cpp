@@ -101,6 +101,10 @@ void load_host(HostResults& h, const std::string& file) {
       fields >> connections >> concurrency;
       std::getline(fields, rest);
       h.records[connections + " " + concurrency] = rest;
+    } else if (kind == "hostcpu") {
+      std::string connections, concurrency;
+      double seconds = 0;
+      if (fields >> connections >> concurrency >> seconds) h.host_cpu[connections + " " + concurrency] = seconds;
     } else if (kind == "bounds" || kind == "slots") {
       for (double v = 0; fields >> v;) (kind == "bounds" ? h.bounds : h.slots).push_back(v);
     } else if (kind == "problem") {

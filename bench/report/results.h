@@ -46,6 +46,7 @@ struct HostResults {
   std::vector<HostMemory> memory;
   std::map<std::string, std::pair<std::string, double>> pages;  // "dialog"/"static": path, bytes
   std::map<std::string, std::string> records;                   // "fresh 16": "written found all"
+  std::map<std::string, double> host_cpu;                       // "fresh 16": the host thread's seconds in that stage
   std::vector<double> bounds;                                   // questionnaires, static visits, seconds
   std::vector<double> slots;                                    // wanted, opened, refused status, seconds, limit
   std::vector<std::string> problems;

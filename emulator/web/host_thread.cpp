@@ -5,6 +5,10 @@
 
 #include <vector>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 namespace ventarw::web {
 
 HostThread::HostThread(Bounds bounds) : bounds_(bounds), thread_([this] { loop(); }) {}
@@ -46,6 +50,10 @@ std::size_t HostThread::waiting() const {
 }
 
 void HostThread::loop() {
+#ifdef __linux__
+  // By this name a profiler or the load bench finds the thread's own time.
+  pthread_setname_np(pthread_self(), "host");
+#endif
   std::unique_lock lock(mutex_);
   for (;;) {
     ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -1,6 +1,7 @@
 // The host's one thread: a queue of work run one item at a time, each to
 // completion. Every entry-point call of every slot runs here; HTTP threads
-// hand their work over with call() or request() and wait for its result.
+// hand their work over with call() or request() and wait for its result. On
+// Linux the thread is named "host", so its own time can be told apart.
 // Requests that wait together run as one batch: one change of the store
 // around them all, and nobody hears a result before that change is kept.
 #pragma once
