@@ -40,11 +40,24 @@ constexpr std::uint64_t kLongestSignIn = 600;        // seconds a terminal calle
 // 10,000 others took twice as long; eight cost nothing measurable.
 constexpr int kAllocatorArenas = 8;
 
+// Free memory a pool keeps at its top rather than give it back to the system,
+// and the size from which a block is mapped on its own. With glibc's
+// defaults (128 KiB, and a mapping threshold that moves) the text buffers of
+// every questionnaire went back as it ended: an madvise on the host thread,
+// and with it a flush of the address caches of every core the server's
+// threads ran on, some 5% of the host thread's time at 64 callers. Eight
+// pools keep at most 8 MiB so.
+constexpr int kKeptAtPoolTop = 1 << 20;
+constexpr int kMappedFrom = 512 << 10;
+
 // Set before the server starts a thread: a thread takes its pool at its first
-// allocation. glibc's own MALLOC_ARENA_MAX, when set, is left to decide.
+// allocation. glibc's own MALLOC_ARENA_MAX, MALLOC_TRIM_THRESHOLD_ and
+// MALLOC_MMAP_THRESHOLD_, when set, are left to decide.
 void share_allocator_arenas() {
 #if defined(__GLIBC__)
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, kAllocatorArenas);
+  if (std::getenv("MALLOC_TRIM_THRESHOLD_") == nullptr) mallopt(M_TRIM_THRESHOLD, kKeptAtPoolTop);
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 #endif
 }
 
