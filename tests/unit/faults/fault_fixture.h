@@ -4,26 +4,18 @@
 #pragma once
 
 #include "platform/dos_resolve.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/unit/engine/engine_fixture.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <streambuf>
 
-// The number of file descriptors the process holds open, but for the drive
-// roots the path layer keeps open between lookups (one per drive at most).
-inline std::size_t open_descriptors() {
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = readdir(dir))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(dir);
-  return count - dos_kept_roots();
-}
+// The file descriptors the process holds open, but for the drive roots the
+// path layer keeps open between lookups (one per drive at most).
+inline std::size_t descriptors_beyond_kept_roots() { return open_descriptors() - dos_kept_roots(); }
 
 // A trace sink that runs an action once, when the first trace line naming
 // a given host function is written: that is, right after that call returns
@@ -61,27 +53,27 @@ class FaultTest : public EngineTest {
  protected:
   // The entry points, each checked for a file left open.
   std::uint16_t process_closing() {
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_beyond_kept_roots();
     const std::uint16_t result = process();
-    EXPECT_EQ(open_descriptors(), before) << "PLUGPROCESS left a file open";
+    EXPECT_EQ(descriptors_beyond_kept_roots(), before) << "PLUGPROCESS left a file open";
     return result;
   }
   std::uint16_t dialog_closing() {
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_beyond_kept_roots();
     const std::uint16_t result = dialog();
-    EXPECT_EQ(open_descriptors(), before) << "PLUGDIALOG left a file open";
+    EXPECT_EQ(descriptors_beyond_kept_roots(), before) << "PLUGDIALOG left a file open";
     return result;
   }
   // PLUGPROCESS without the trace, for runs that make a hundred thousand
   // host calls.
   std::uint16_t process_untraced() {
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_beyond_kept_roots();
     std::uint16_t result = 0;
     {
       ventarw::Host::CurrentSlot current(host, slot());
       result = PLUGPROCESS(slot().handle());
     }
-    EXPECT_EQ(open_descriptors(), before) << "PLUGPROCESS left a file open";
+    EXPECT_EQ(descriptors_beyond_kept_roots(), before) << "PLUGPROCESS left a file open";
     return result;
   }
   // PLUGDIALOG with OK, the hook's action run right after the first call
@@ -89,7 +81,7 @@ class FaultTest : public EngineTest {
   std::uint16_t dialog_with_hook(const std::string& trigger, std::function<void()> action) {
     TraceHook hook(trigger, std::move(action));
     std::ostream hooked(&hook);
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_beyond_kept_roots();
     host.set_trace(&hooked);
     std::uint16_t result = 0;
     {
@@ -97,7 +89,7 @@ class FaultTest : public EngineTest {
       result = PLUGDIALOG(slot().handle(), ventarw::kEndOk);
     }
     host.set_trace(nullptr);
-    EXPECT_EQ(open_descriptors(), before) << "PLUGDIALOG left a file open";
+    EXPECT_EQ(descriptors_beyond_kept_roots(), before) << "PLUGDIALOG left a file open";
     return result;
   }
 

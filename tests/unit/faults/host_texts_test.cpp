@@ -123,10 +123,10 @@ class HostTextsTest : public ::testing::TestWithParam<TextCase> {
   }
   template <class F>
   auto counted(F&& call) {
-    const std::size_t before = open_descriptors();
+    const std::size_t before = descriptors_beyond_kept_roots();
     ventarw::Host::CurrentSlot current(host, *slot_);
     auto result = call();
-    EXPECT_EQ(open_descriptors(), before) << "a file stayed open";
+    EXPECT_EQ(descriptors_beyond_kept_roots(), before) << "a file stayed open";
     return result;
   }
   void start() {

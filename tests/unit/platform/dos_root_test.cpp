@@ -5,11 +5,11 @@
 #include "platform/dos_path.h"
 #include "platform/dos_resolve.h"
 #include "platform/dos_text.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::size_t open_descriptors() {
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = readdir(dir))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(dir);
-  return count;
-}
 
 // The first line of a DOS file, or "(none)" when it does not open.
 std::string first_line(const char* dos_name) {
