@@ -67,7 +67,7 @@ void HostThread::loop() {
     // Alone: a request's own change is the one that commits.
     lock.unlock();
     item.run();
-    if (item.waiter != nullptr) wake(std::make_shared<const std::vector<Waiter*>>(1, item.waiter), 0);
+    if (item.waiter != nullptr) item.waiter->done.set_value();  // alone: nobody after it to wake
     lock.lock();
   }
 }
