@@ -2,9 +2,10 @@
 // 256 callers at a time it runs the same server's static page, then whole
 // registration questionnaires, each stage bounded in count and time; every
 // answer set must be in the answers file once, and the processor time of the
-// server's host thread over each questionnaire stage is noted. Then the server's resident
-// memory with slots open, the module's lists of callers reckoned apart from the
-// host's own, and again with a module that keeps no lists up to --quiet-slots.
+// server's host thread over each questionnaire stage is noted. Then the
+// server's resident memory with slots open, the module's lists of callers
+// reckoned apart from the host's own, and again with a module that keeps no
+// lists up to --quiet-slots.
 // Writes whitespace-separated lines for bench_report.
 //
 //   bench_host --ventarw PATH --examples DIR --out FILE [--seconds S] [--count N]

@@ -129,14 +129,15 @@ std::vector<Goal> goals(const Results& r) {
 }
 
 void goals_table(std::ostream& out, const Results& r) {
+  const std::vector<Goal> all = goals(r);
   out << "| measure | this run | goal | met |\n|---|---|---|---|\n";
-  for (const Goal& g : goals(r))
+  for (const Goal& g : all)
     out << "| " << g.measure << " | " << g.figure << " | " << g.goal << " | "
         << (!g.met   ? kNotMeasured
             : *g.met ? "yes"
                      : "**no**")
         << " |\n";
   out << "\n";
-  for (const Goal& g : goals(r))
+  for (const Goal& g : all)
     if (g.met && !*g.met && !g.unmet.empty()) out << g.unmet << "\n\n";
 }
