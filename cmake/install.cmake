@@ -26,3 +26,7 @@ install(FILES README.md DESTINATION share/doc/ventarw)
 # The README's links lead into docs/ and examples/: they keep their places.
 install(DIRECTORY docs/ DESTINATION share/doc/ventarw/docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(DIRECTORY examples/ DESTINATION share/doc/ventarw/examples)
+
+# Everything the rules above install that the build makes: what a build must
+# have made before `cmake --install` (scripts/demo builds it).
+add_custom_target(installable DEPENDS ventarw brenvik ventarw_program_man ventarw_man)
