@@ -2,8 +2,8 @@
 // addition to a field of the caller's record, SV stores a text into the
 // record, CN has the host run another module in the slot.
 #include "questionnaire/answer_writer.h"
+#include "questionnaire/date_text.h"
 #include "questionnaire/line_fields.h"
-#include "variables/date_text.h"
 
 #include <cstdio>
 #include <cstring>

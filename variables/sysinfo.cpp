@@ -1,8 +1,8 @@
 // System variables: system settings, page times as clock texts, and today's
 // date and time, either formatted here or in the host's own formats.
 #include "plugin/questionnaire.h"
+#include "questionnaire/date_text.h"
 #include "questionnaire/script_vocabulary.h"
-#include "variables/date_text.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // the host at the moment of the call. Counters are decimal, the four time
 // allowances say "Unlimited" for 0, dates are month/day/year.
 #include "plugin/questionnaire.h"
+#include "questionnaire/date_text.h"
 #include "questionnaire/script_vocabulary.h"
-#include "variables/date_text.h"
 
 #include <cstring>
 

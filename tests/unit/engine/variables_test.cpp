@@ -1,7 +1,7 @@
 // User variables, system variables and assignment: the text each name gives,
 // the capacities handed to the host, and the values stored.
 #include "engine_fixture.h"
-#include "variables/date_text.h"
+#include "questionnaire/date_text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Number texts without the C library's formatter, and the date text of user
 // and system variables, decoded by the host.
-#include "variables/date_text.h"
+#include "questionnaire/date_text.h"
 
 #include "host/ventarw.h"
 
