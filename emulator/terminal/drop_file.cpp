@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -349,6 +350,13 @@ DropFile parse_drop_file(std::string_view path, std::string_view bytes, const Dr
     throw DropFileError(std::string(path) + ": more than " + std::to_string(kDropFileLimit / 1024) +
                         " KiB, too large for a drop file");
 
+  DropFileOptions read_as = options;
+  if (read_as.this_year == 0) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    read_as.this_year = static_cast<unsigned>(utc.tm_year + 1900);
+  }
   const std::vector<DropFileLine> lines = split_drop_file_lines(bytes);
   DropFile file;
   file.kind = *kind;
@@ -365,7 +373,7 @@ DropFile parse_drop_file(std::string_view path, std::string_view bytes, const Dr
                  std::to_string(lines.size()) + (lines.size() == 1 ? " line)" : " lines)"));
     }
     const std::string_view text = trimmed(lines[row.line - 1].text);
-    const Value value = read_value(row, text, options);
+    const Value value = read_value(row, text, read_as);
     if (!value.ok || (row.reading != Reading::Text && text.empty())) {
       if (row.need == Need::Needed) refuse(path, row.line, nonsense(row, text));
       continue;

@@ -72,8 +72,10 @@ struct DropFile {
 // How a two-digit year is read: relative to this year, dates of the past
 // (last call, birth) take the latest year ending in those digits that is not
 // after it; an expiration date the year within 50 years before to 49 after.
+// 0 takes this year from the system's clock (the door passes its own, which
+// `--now` sets).
 struct DropFileOptions {
-  unsigned this_year = 2000;
+  unsigned this_year = 0;
 };
 
 // The kind a file's name gives (the last part of the path, in any case), or

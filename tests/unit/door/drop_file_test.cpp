@@ -155,6 +155,11 @@ TEST(DropFileRead, TwoDigitYearsAreReadAroundThisYear) {
   }
 }
 
+TEST(DropFileRead, WithoutAYearTheClocksYearIsTaken) {
+  const DropFile file = parse_drop_file("DOOR.SYS", joined(door_sys_52()), DropFileOptions{});
+  EXPECT_EQ(date_text(file.last_call), "1988-03-14");
+}
+
 TEST(DropFileRead, NoFieldHoldsThePassword) {
   const DropFile file = parse_drop_file("DOOR.SYS", joined(door_sys_52()), kIn2027);
   EXPECT_EQ(summary(file).find("SECRETPW"), std::string::npos);
