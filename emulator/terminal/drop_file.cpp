@@ -234,7 +234,14 @@ std::string nonsense(const DropLine& row, std::string_view text) {
 
 void store(DropFile& file, const DropLine& row, const Value& value, bool& seconds_given, std::uint32_t& seconds,
            std::optional<std::uint32_t>& minutes) {
-  const auto text = [&] { return std::string(value.text); };
+  // No host writes a control character into a name or a phone; one that is
+  // there (a NUL would end the text for the module) is left out.
+  const auto text = [&] {
+    std::string out;
+    for (char c : value.text)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7F') out += c;
+    return out;
+  };
   switch (row.field) {
     case DropField::CommType:
       file.comm = value.number == 0 ? CommType::Local : value.number == 1 ? CommType::Serial : CommType::Telnet;

@@ -66,10 +66,11 @@ std::vector<ReadCase> read_cases() {
   odd[17] = "0";     // seconds that do not agree with the minutes
   odd[18] = "30";
   odd[19] = "rip";
-  odd[20] = "0";         // no screen size: 80 x 25
-  odd[24] = "00/00/00";  // no expiration
-  odd[31] = "02/30/88";  // no such day
-  odd[35] = "";          // no alias: the C family writes none
+  odd[20] = "0";                                       // no screen size: 80 x 25
+  odd[24] = "00/00/00";                                // no expiration
+  odd[31] = "02/30/88";                                // no such day
+  odd[35] = "";                                        // no alias: the C family writes none
+  odd[10] = std::string("Lewis\0ville,\x1b Tx.", 17);  // control characters are left out
   return {
       {"DOOR32.SYS in lower case, telnet with a socket, Avatar", "door32.sys",
        lines({"2", "7", "38400", "Board 3.20", "57", "Rick Greer", "Stud", "110", "126", "2", "3"}),
