@@ -7,7 +7,9 @@ std::vector<DropFileLine> split_drop_file_lines(std::string_view bytes) {
   const std::size_t eof = bytes.find('\x1A');
   if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
   std::vector<DropFileLine> lines;
-  std::size_t at = 0;
+  // A drop file made by hand in a Windows editor may start with UTF-8's
+  // byte-order mark; no host writes one, and it is no part of line 1.
+  std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < bytes.size()) {
     const std::size_t lf = bytes.find('\n', at);
     const std::size_t stop = lf == std::string_view::npos ? bytes.size() : lf;

@@ -15,7 +15,8 @@ struct DropFileLine {
 };
 
 // Lines end at LF, a CR before it belonging to the end; a last line without
-// an end is a line, and a DOS end-of-file mark (Ctrl-Z) ends the text.
+// an end is a line, and a DOS end-of-file mark (Ctrl-Z) ends the text. A
+// UTF-8 byte-order mark before line 1 is passed over.
 std::vector<DropFileLine> split_drop_file_lines(std::string_view bytes);
 
 // Overwrites the bytes (a file that held a password) so that no copy of

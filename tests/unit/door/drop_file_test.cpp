@@ -80,8 +80,9 @@ std::vector<ReadCase> read_cases() {
        lines({"0", "-1", "0", "Board", "1", "Sysop", "", "255", "60", "0", "1"}, "\n", false),
        "DOOR32.SYS local handle=-1 id=1 name=Sysop|Sysop| alias= city= phones=| level=255 calls=- last=- birth=- "
        "expires=- seconds=3600 ASCII 80x25 node=1 lines=11"},
-      {"DOOR32.SYS with comments after the last line, blanks around fields", "Door32.Sys",
-       lines({" 2 ", "-1", "0", "Board", " 57", "Mary Ann Smith ", "mas", "10", "5", "4", "12", "; comment", "x"}),
+      {"DOOR32.SYS with comments after the last line, blanks around fields, a byte-order mark", "Door32.Sys",
+       "\xEF\xBB\xBF" +
+           lines({" 2 ", "-1", "0", "Board", " 57", "Mary Ann Smith ", "mas", "10", "5", "4", "12", "; comment", "x"}),
        "DOOR32.SYS telnet handle=-1 id=57 name=Mary Ann Smith|Mary Ann|Smith alias=mas city= phones=| level=10 "
        "calls=- last=- birth=- expires=- seconds=300 ANSI 80x25 node=12 lines=13"},
       {"DOOR.SYS in 52 lines", "DOOR.SYS", joined(door_sys_52()),
