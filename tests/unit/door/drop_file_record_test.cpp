@@ -30,12 +30,12 @@ TEST(DropFileRecord, MakesANewRecordFromTheDropFile) {
   EXPECT_TRUE(refresh.kept.empty());
   UserRecord expected;
   expected.ID = 57;
-  expected.FIRST = "Rick";
-  expected.LAST = "Greer";
-  expected.HANDLE = "Stud";
-  expected.CITY = "Lewisville, Tx.";
-  expected.PHONEHOME = "214 221-7814";
-  expected.PHONEWORK = "214 555-0100";
+  expected.FIRST = "Nils";
+  expected.LAST = "Berg";
+  expected.HANDLE = "nb";
+  expected.CITY = "Port Ellis";
+  expected.PHONEHOME = "555-0134";
+  expected.PHONEWORK = "555-0188";
   expected.BIRTH = day(1988, 10, 22);
   expected.LASTCALL = day(1988, 3, 14);
   expected.EXPIRATION = day(1999, 1, 1);
@@ -47,24 +47,24 @@ TEST(DropFileRecord, MakesANewRecordFromTheDropFile) {
 TEST(DropFileRecord, KeepsWhatTheDropFileDoesNotChange) {
   UserRecord old;
   old.ID = 57;
-  old.FIRST = "Rick";
-  old.LAST = "Greer";
+  old.FIRST = "Nils";
+  old.LAST = "Berg";
   old.HANDLE = "rg";
   old.CITY = "Dallas";
   old.COMPANY = "Acme";
   old.BALANCE = 40;
   old.BIRTH = day(1970, 1, 2);
   auto texts = door_sys_52();
-  texts[9] = "RICK GREER";  // the host's upper case: the record's spelling stays
-  texts[35] = "";           // no alias: the record's handle stays
-  texts[31] = "00/00/00";   // no birth date: the record's stays
-  texts[15] = "70000";      // calls beyond the field's 16 bits
+  texts[9] = "NILS BERG";  // the host's upper case: the record's spelling stays
+  texts[35] = "";          // no alias: the record's handle stays
+  texts[31] = "00/00/00";  // no birth date: the record's stays
+  texts[15] = "70000";     // calls beyond the field's 16 bits
   const RecordRefresh refresh = refresh_user_record(door_sys(texts), 57, old, kCp437, kCp437);
   EXPECT_FALSE(refresh.made);
   UserRecord expected = old;
-  expected.CITY = "Lewisville, Tx.";
-  expected.PHONEHOME = "214 221-7814";
-  expected.PHONEWORK = "214 555-0100";
+  expected.CITY = "Port Ellis";
+  expected.PHONEHOME = "555-0134";
+  expected.PHONEWORK = "555-0188";
   expected.LASTCALL = day(1988, 3, 14);
   expected.EXPIRATION = day(1999, 1, 1);
   expected.TOTALCALL = 65535;

@@ -68,7 +68,7 @@ TEST(DoorSysWriteBack, TheFileWrittenBackReadsAsTheTimeLeft) {
 
 TEST(DoorSysWriteBack, AFileWithoutTheLinesIsRefusedAndLeftAlone) {
   TempFolder folder;
-  const std::string short_file = lines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Rick"});
+  const std::string short_file = lines({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Nils"});
   const std::string path = folder.write("DOOR.SYS", short_file);
   auto no_number = door_sys_52();
   no_number[18] = "lots";

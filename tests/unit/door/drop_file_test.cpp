@@ -61,20 +61,20 @@ std::vector<ReadCase> read_cases() {
   short_form.push_back("");
   short_form.push_back("; password line: never read");
   auto odd = door_sys_52();
-  odd[9] = "RICK GREER";
+  odd[9] = "NILS BERG";
   odd[15] = "many";  // times on: no number, left out
   odd[17] = "0";     // seconds that do not agree with the minutes
   odd[18] = "30";
   odd[19] = "rip";
-  odd[20] = "0";                                       // no screen size: 80 x 25
-  odd[24] = "00/00/00";                                // no expiration
-  odd[31] = "02/30/88";                                // no such day
-  odd[35] = "";                                        // no alias: the C family writes none
-  odd[10] = std::string("Lewis\0ville,\x1b Tx.", 17);  // control characters are left out
+  odd[20] = "0";                                  // no screen size: 80 x 25
+  odd[24] = "00/00/00";                           // no expiration
+  odd[31] = "02/30/88";                           // no such day
+  odd[35] = "";                                   // no alias: the C family writes none
+  odd[10] = std::string("Port\0 El\x1blis", 12);  // control characters are left out
   return {
       {"DOOR32.SYS in lower case, telnet with a socket, Avatar", "door32.sys",
-       lines({"2", "7", "38400", "Board 3.20", "57", "Rick Greer", "Stud", "110", "126", "2", "3"}),
-       "DOOR32.SYS telnet handle=7 id=57 name=Rick Greer|Rick|Greer alias=Stud city= phones=| level=110 calls=- "
+       lines({"2", "7", "38400", "Board 3.20", "57", "Nils Berg", "nb", "110", "126", "2", "3"}),
+       "DOOR32.SYS telnet handle=7 id=57 name=Nils Berg|Nils|Berg alias=nb city= phones=| level=110 calls=- "
        "last=- birth=- expires=- seconds=7560 ANSI 80x25 node=3 lines=11"},
       {"DOOR32.SYS local, ASCII, LF alone, no last line end", "DOOR32.SYS",
        lines({"0", "-1", "0", "Board", "1", "Sysop", "", "255", "60", "0", "1"}, "\n", false),
@@ -86,33 +86,33 @@ std::vector<ReadCase> read_cases() {
        "DOOR32.SYS telnet handle=-1 id=57 name=Mary Ann Smith|Mary Ann|Smith alias=mas city= phones=| level=10 "
        "calls=- last=- birth=- expires=- seconds=300 ANSI 80x25 node=12 lines=13"},
       {"DOOR.SYS in 52 lines", "DOOR.SYS", joined(door_sys_52()),
-       "DOOR.SYS serial handle=- id=57 name=Rick Greer|Rick|Greer alias=Stud city=Lewisville, Tx. "
-       "phones=214 221-7814|214 555-0100 level=110 calls=1456 last=1988-03-14 birth=1988-10-22 expires=1999-01-01 "
+       "DOOR.SYS serial handle=- id=57 name=Nils Berg|Nils|Berg alias=nb city=Port Ellis "
+       "phones=555-0134|555-0188 level=110 calls=1456 last=1988-03-14 birth=1988-10-22 expires=1999-01-01 "
        "seconds=7560 ANSI 80x23 node=2 lines=52"},
       {"DOOR.SYS in 31 lines, local, plain, comments after it", "door.sys", joined(short_form, "\n"),
-       "DOOR.SYS local handle=- id=57 name=Rick Greer|Rick|Greer alias= city=Lewisville, Tx. "
-       "phones=214 221-7814|214 555-0100 level=110 calls=1456 last=1988-03-14 birth=- expires=1999-01-01 "
+       "DOOR.SYS local handle=- id=57 name=Nils Berg|Nils|Berg alias= city=Port Ellis "
+       "phones=555-0134|555-0188 level=110 calls=1456 last=1988-03-14 birth=- expires=1999-01-01 "
        "seconds=7560 ASCII 80x23 node=2 lines=34"},
       {"DOOR.SYS with odd values", "DOOR.SYS", joined(odd) + "\x1A",
-       "DOOR.SYS serial handle=- id=57 name=RICK GREER|RICK|GREER alias= city=Lewisville, Tx. "
-       "phones=214 221-7814|214 555-0100 level=110 calls=- last=1988-03-14 birth=- expires=- "
+       "DOOR.SYS serial handle=- id=57 name=NILS BERG|NILS|BERG alias= city=Port Ellis "
+       "phones=555-0134|555-0188 level=110 calls=- last=1988-03-14 birth=- expires=- "
        "seconds=1800 ANSI 80x25 node=2 lines=52"},
       {"CHAIN.TXT in upper case, local, a large screen", "chain.txt",
-       lines({"27",  "EDITOR", "BOB MARX", "",      "25", "M",     "100",          "10/14/91",   "132",      "43",
-              "255", "0",      "1",        "1",     "1",  "86220", "C:\\GFILES\\", "C:\\DATA\\", "NODE.LOG", "",
-              "KB",  "0",      "Board",    "Sysop", "0",  "0",     "1079",         "19",         "2",        "2",
+       lines({"27",  "EVAH", "EVA HOLM", "",      "25", "M",     "100",          "10/14/91",   "132",      "43",
+              "255", "0",    "1",        "1",     "1",  "86220", "C:\\GFILES\\", "C:\\DATA\\", "NODE.LOG", "",
+              "KB",  "0",    "Board",    "Sysop", "0",  "0",     "1079",         "19",         "2",        "2",
               "8N1"}),
-       "CHAIN.TXT local handle=- id=27 name=BOB MARX|BOB|MARX alias=EDITOR city= phones=| level=255 calls=- "
+       "CHAIN.TXT local handle=- id=27 name=EVA HOLM|EVA|HOLM alias=EVAH city= phones=| level=255 calls=- "
        "last=1991-10-14 birth=- expires=- seconds=86220 ANSI 132x43 node=- lines=31"},
       {"CHAIN.TXT remote, no ANSI", "CHAIN.TXT",
-       lines({"27", "EDITOR", "Bob Marx", "",  "25",  "M", "100", "10/14/91", "80", "25",    "255",
-              "0",  "0",      "0",        "1", "600", "",  "",    "",         "",   "38400", "1"}),
-       "CHAIN.TXT serial handle=- id=27 name=Bob Marx|Bob|Marx alias=EDITOR city= phones=| level=255 calls=- "
+       lines({"27", "EVAH", "Eva Holm", "",  "25",  "M", "100", "10/14/91", "80", "25",    "255",
+              "0",  "0",    "0",        "1", "600", "",  "",    "",         "",   "38400", "1"}),
+       "CHAIN.TXT serial handle=- id=27 name=Eva Holm|Eva|Holm alias=EVAH city= phones=| level=255 calls=- "
        "last=1991-10-14 birth=- expires=- seconds=600 ASCII 80x25 node=- lines=22"},
       {"DORINFO3.DEF: node 3, no record number", "DORINFO3.DEF",
-       lines({"Dix Bates Gates BBS", "Dick", "Dennison", "COM1", "2400 BAUD,N,8,1", "0", "JOSE", "CANSECO",
-              "Middletown NY", "2", "10", "60", "-1"}),
-       "DORINFO#.DEF serial handle=- id=- name=JOSE CANSECO|JOSE|CANSECO alias= city=Middletown NY phones=| "
+       lines({"Harbour Lights BBS", "Sys", "Op", "COM1", "2400 BAUD,N,8,1", "0", "OLE", "VIK", "Norby", "2", "10", "60",
+              "-1"}),
+       "DORINFO#.DEF serial handle=- id=- name=OLE VIK|OLE|VIK alias= city=Norby phones=| "
        "level=10 calls=- last=- birth=- expires=- seconds=3600 ANSI 80x25 node=3 lines=13"},
       {"DORINFO1.DEF: written so on every node, local, plain", "dorinfo1.def",
        lines({"Board", "Sys", "Op", "COM0", "0 BAUD,N,8,1", "0", "Ann", "", "", "0", "20", "15", "-1"}),
@@ -178,7 +178,7 @@ TEST(DropFileRead, RefusesWithOneLineNamingFileAndLine) {
   door_sys[25] = "";
   auto graphics = door_sys_52();
   graphics[19] = "HI";
-  const std::string door32 = lines({"2", "7", "38400", "Board", "57", "Rick", "Stud", "110", "126", "1", "3"});
+  const std::string door32 = lines({"2", "7", "38400", "Board", "57", "Nils", "nb", "110", "126", "1", "3"});
   const RefuseCase cases[] = {
       {"notes.txt", door32,
        "notes.txt: not a drop file: its name is none of DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFO1.DEF "
@@ -186,28 +186,27 @@ TEST(DropFileRead, RefusesWithOneLineNamingFileAndLine) {
       {"DORINFO0.DEF", door32,
        "DORINFO0.DEF: not a drop file: its name is none of DOOR32.SYS, DOOR.SYS, CHAIN.TXT, "
        "DORINFO1.DEF (DORINFO#.DEF, # a node 1-9 or A-Z), in any case"},
-      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "abc", "Rick", "Stud", "110", "126", "1", "3"}),
+      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "abc", "Nils", "nb", "110", "126", "1", "3"}),
        "DOOR32.SYS line 5: the user's record number is \"abc\", not a number from 1 up"},
-      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "0", "Rick", "Stud", "110", "126", "1", "3"}),
+      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "0", "Nils", "nb", "110", "126", "1", "3"}),
        "DOOR32.SYS line 5: the user's record number is \"0\", not a number from 1 up"},
-      {"door32.sys", lines({"3", "7", "38400", "Board", "57", "Rick", "Stud", "110", "126", "1", "3"}),
+      {"door32.sys", lines({"3", "7", "38400", "Board", "57", "Nils", "nb", "110", "126", "1", "3"}),
        "door32.sys line 1: the comm type is \"3\", not a number from 0 to 2"},
-      {"DOOR32.SYS", lines({"2", "socket", "38400", "Board", "57", "Rick", "Stud", "110", "126", "1", "3"}),
+      {"DOOR32.SYS", lines({"2", "socket", "38400", "Board", "57", "Nils", "nb", "110", "126", "1", "3"}),
        "DOOR32.SYS line 2: the comm handle is \"socket\", not a number"},
-      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Rick", "Stud", "110", "126", "5", "3"}),
+      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Nils", "nb", "110", "126", "5", "3"}),
        "DOOR32.SYS line 10: the emulation is \"5\", not a number from 0 to 4"},
-      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Rick", "Stud"}),
+      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Nils", "nb"}),
        "DOOR32.SYS line 9: the file ends before the time left in minutes (it has 7 lines)"},
       {"DOOR32.SYS", "", "DOOR32.SYS line 1: the file ends before the comm type (it has 0 lines)"},
-      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Rick", "Stud", "110", "\x1b[2J", "1", "3"}),
+      {"DOOR32.SYS", lines({"2", "7", "38400", "Board", "57", "Nils", "nb", "110", "\x1b[2J", "1", "3"}),
        // The text is quoted as it is: the command's error line escapes it.
        "DOOR32.SYS line 9: the time left in minutes is \"\x1b[2J\", not a number"},
       {"/bbs/node1/DOOR.SYS", joined(door_sys),
        "/bbs/node1/DOOR.SYS line 26: the user's record number is empty, not a number from 1 up"},
       {"DOOR.SYS", joined(graphics), "DOOR.SYS line 20: the emulation is \"HI\", not GR, NG, 7E or RIP"},
       {"DOOR.SYS", door32, "DOOR.SYS line 1: the port is \"2\", not a port COMn: (COM0: when local)"},
-      {"CHAIN.TXT",
-       lines({"27", "EDITOR", "Bob", "", "25", "M", "100", "10/14/91", "80", "25", "255", "0", "0", "yes"}),
+      {"CHAIN.TXT", lines({"27", "EVAH", "Eva", "", "25", "M", "100", "10/14/91", "80", "25", "255", "0", "0", "yes"}),
        "CHAIN.TXT line 14: the emulation is \"yes\", not 1 or 0"},
       {"DORINFO1.DEF", lines({"Board", "Sys", "Op", "COM0", "", "0", "Ann", "Lee", "", "1", "20", "sixty", "-1"}),
        "DORINFO1.DEF line 12: the time left in minutes is \"sixty\", not a number"},
@@ -226,7 +225,7 @@ TEST(DropFileRead, RefusesWithOneLineNamingFileAndLine) {
 TEST(DropFileRead, ReadsTheFileAtItsPath) {
   TempFolder folder;
   const std::string path =
-      folder.write("node3/door32.sys", lines({"2", "7", "38400", "Board", "57", "Rick", "Stud", "110", "9", "1", "3"}));
+      folder.write("node3/door32.sys", lines({"2", "7", "38400", "Board", "57", "Nils", "nb", "110", "9", "1", "3"}));
   const DropFile file = read_drop_file(path, kIn2027);
   EXPECT_EQ(file.user_id, 57u);
   EXPECT_EQ(file.seconds_left, 540u);

@@ -34,10 +34,10 @@ inline std::vector<std::string> door_sys_52() {
       "Y",                 // 7
       "Y",                 // 8
       "Y",                 // 9
-      "Rick Greer",        // 10
-      "Lewisville, Tx.",   // 11
-      "214 221-7814",      // 12
-      "214 555-0100",      // 13
+      "Nils Berg",         // 10
+      "Port Ellis",        // 11
+      "555-0134",          // 12
+      "555-0188",          // 13
       "SECRETPW",          // 14
       "110",               // 15
       "1456",              // 16
@@ -57,10 +57,10 @@ inline std::vector<std::string> door_sys_52() {
       "0",                 // 30
       "999999",            // 31
       "10/22/1988",        // 32
-      "C:\\GAP\\MAIN",     // 33
-      "C:\\GAP\\GEN",      // 34
-      "Michael",           // 35
-      "Stud",              // 36
+      "C:\\BBS\\MAIN",     // 33
+      "C:\\BBS\\GEN",      // 34
+      "Sysop",             // 35
+      "nb",                // 36
       "00:05",             // 37
       "Y",                 // 38
       "N",                 // 39
