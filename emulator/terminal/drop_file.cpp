@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -34,7 +36,8 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Columns: the name (any case), its kind. DORINFO#.DEF is matched apart.
+// Columns: the name (matched in any case), its kind, how messages name the
+// kind. DORINFO#.DEF, whose name holds a node, is matched apart.
 struct KindName {
   const char* name;
   DropFileKind kind;
@@ -391,7 +394,10 @@ DropFile parse_drop_file(std::string_view path, std::string_view bytes, const Dr
   // DOOR.SYS gives both; its seconds count only where they agree with its
   // minutes, since hosts that have no seconds write anything there.
   if (minutes)
-    file.seconds_left = seconds_given && seconds / 60 == *minutes ? seconds : *minutes * 60;
+    file.seconds_left =
+        seconds_given && seconds / 60 == *minutes
+            ? seconds
+            : static_cast<std::uint32_t>(std::min<std::uint64_t>(*minutes * std::uint64_t{60}, UINT32_MAX));
   else
     file.seconds_left = seconds;
   if (file.first.empty() && file.last.empty()) split_name(file);

@@ -80,6 +80,10 @@ std::vector<ReadCase> read_cases() {
        lines({"0", "-1", "0", "Board", "1", "Sysop", "", "255", "60", "0", "1"}, "\n", false),
        "DOOR32.SYS local handle=-1 id=1 name=Sysop|Sysop| alias= city= phones=| level=255 calls=- last=- birth=- "
        "expires=- seconds=3600 ASCII 80x25 node=1 lines=11"},
+      {"DOOR32.SYS with more minutes than seconds can count", "DOOR32.SYS",
+       lines({"0", "-1", "0", "Board", "1", "Sysop", "", "255", "4294967295", "0", "1"}),
+       "DOOR32.SYS local handle=-1 id=1 name=Sysop|Sysop| alias= city= phones=| level=255 calls=- last=- birth=- "
+       "expires=- seconds=4294967295 ASCII 80x25 node=1 lines=11"},
       {"DOOR32.SYS with comments after the last line, blanks around fields, a byte-order mark", "Door32.Sys",
        "\xEF\xBB\xBF" +
            lines({" 2 ", "-1", "0", "Board", " 57", "Mary Ann Smith ", "mas", "10", "5", "4", "12", "; comment", "x"}),
