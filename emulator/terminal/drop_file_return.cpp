@@ -163,7 +163,12 @@ std::int64_t credit_adjustment(const UserRecord& before, const UserRecord& after
 }
 
 bool write_moduser(const std::string& path, std::int64_t credits) {
-  if (credits == 0) return false;
+  if (credits == 0) {
+    // The host reads whatever MODUSER.DAT it finds after the door: one left
+    // from before must not pass for this call's adjustment.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail_errno(path, "cannot be removed");
+    return false;
+  }
   replace_whole(path, std::to_string(credits) + "\r\n", 0644);
   return true;
 }

@@ -26,8 +26,8 @@ std::int64_t credit_adjustment(const UserRecord& before, const UserRecord& after
 // MODUSER.DAT at `path` with the credit adjustment on its first line and
 // nothing else: the lines after it would change the caller's security level,
 // flags and time, which the door has no business with. Nothing is written
-// for an adjustment of 0 (the host reads 0 as no change); gives whether the
-// file was written.
+// for an adjustment of 0 (the host reads 0 as no change), and a file left
+// there from before is removed; gives whether the file was written.
 bool write_moduser(const std::string& path, std::int64_t credits);
 
 }  // namespace ventarw::terminal

@@ -110,6 +110,9 @@ TEST(ModUserDat, HoldsTheCreditAdjustmentAlone) {
   EXPECT_TRUE(write_moduser(path, -4294967295));
   EXPECT_EQ(read_bytes(path), "-4294967295\r\n");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"MODUSER.DAT"});
+  // No change: an adjustment left from before is not read as this call's.
+  EXPECT_FALSE(write_moduser(path, 0));
+  EXPECT_TRUE(folder.names().empty());
 }
 
 }  // namespace
