@@ -156,22 +156,30 @@ bool TelnetLine::receive(std::chrono::milliseconds timeout) {
   if (got == 0) return false;
   if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   budget_.spend(static_cast<std::size_t>(got));
-  const std::size_t asked = negotiations_in(chunk, static_cast<std::size_t>(got));
+  return take(std::string_view(chunk, static_cast<std::size_t>(got))) && flush() && !dropped_;
+}
+
+bool TelnetLine::take(std::string_view bytes) {
+  const std::size_t asked = negotiations_in(bytes.data(), bytes.size());
   if (asked > negotiations_.allowance()) {
     refuse("Too many telnet option negotiations; the line closes.");
     return false;
   }
   negotiations_.spend(asked);
-  telnet_recv(telnet_, chunk, static_cast<std::size_t>(got));
-  return flush() && !dropped_;
+  telnet_recv(telnet_, bytes.data(), bytes.size());
+  return !dropped_;
 }
 
-bool TelnetLine::negotiate(std::chrono::milliseconds wait) {
+void TelnetLine::offer() {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
+}
+
+bool TelnetLine::negotiate(std::chrono::milliseconds wait) {
+  offer();
   if (!flush()) return false;
   const auto until = ByteBudget::Clock::now() + wait;
   while (!(sized_ && !type_.empty())) {

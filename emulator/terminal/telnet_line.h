@@ -34,6 +34,13 @@ class TelnetLine : public LineIo {
   // what the terminal is (its size and type); false when the line dropped.
   bool negotiate(std::chrono::milliseconds wait);
 
+  // The two halves of the protocol without the socket, which negotiate and
+  // read use (and the fuzz target alone): asking for the options, and the
+  // bytes the client sent, as read. What the caller typed is kept for read,
+  // the protocol's answers for the next send; false when the line dropped.
+  void offer();
+  bool take(std::string_view bytes);
+
   std::optional<std::string> read(std::chrono::milliseconds timeout) override;
   bool write(std::string_view bytes) override;
   TerminalTraits traits() const override { return traits_; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -37,7 +38,8 @@ class Recorder final : public HostThread::Batch {
   // alone is a batch of its own, its number marked as -1 - number.
   std::vector<std::vector<int>> batches;
   bool opened = false;
-  std::size_t commits = 0;
+  // Read by the callers while the host thread commits the next batch.
+  std::atomic<std::size_t> commits = 0;
   std::vector<std::size_t> fail_commits;  // batch numbers, from 1
 };
 
