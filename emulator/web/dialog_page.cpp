@@ -6,6 +6,7 @@
 // from the code page on its way into the page.
 #include "emulator/web/dialog_page.h"
 
+#include "emulator/core/box_text.h"
 #include "emulator/core/dialog_answers.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/html.h"
@@ -282,14 +283,21 @@ void render_edit(Render& r, std::size_t index) {
   const std::string note = element_id(index) + "-note";
   const RefusedText* refused = refused_at(r, index);
   render_label(r, index);
-  // The line feed after the tag is the one the HTML parser drops, so that a
-  // text starting with a line break keeps it.
-  r.html += "<textarea class=\"item edit\"" + attribute("id", element_id(index)) +
-            attribute("name", control_field(index)) + attribute("maxlength", limit) + attribute("data-limit", limit) +
-            attribute("rows", std::to_string(edit_lines(item))) + attribute("aria-describedby", note) +
-            (refused ? " aria-invalid=\"true\"" : "") + " spellcheck=\"false\"" + unnamed(r, index) +
-            item_attributes(r, index) + place(item.rect) + ">\n" +
-            (refused ? html_escape(refused->typed) : r.shown(item.text)) + "</textarea>\n";
+  const std::string common = attribute("id", element_id(index)) + attribute("name", control_field(index)) +
+                             attribute("maxlength", limit) + attribute("data-limit", limit) +
+                             attribute("aria-describedby", note) + (refused ? " aria-invalid=\"true\"" : "") +
+                             " spellcheck=\"false\"" + unnamed(r, index) + item_attributes(r, index) + place(item.rect);
+  const std::string text = refused ? html_escape(refused->typed) : r.shown(item.text);
+  if (holds_one_line(item)) {
+    // A box of one line is a field of one line: Enter closes the dialog
+    // with OK, and it holds no line break, as the host's does not.
+    r.html += "<input type=\"text\" class=\"item edit\"" + common + " value=\"" + text + "\">\n";
+  } else {
+    // The line feed after the tag is the one the HTML parser drops, so that
+    // a text starting with a line break keeps it.
+    r.html += "<textarea class=\"item edit\"" + common + attribute("rows", std::to_string(edit_lines(item))) + ">\n" +
+              text + "</textarea>\n";
+  }
   r.html += "<p class=\"item note\"" + attribute("id", note) + " aria-live=\"polite\"" + (refused ? "" : " hidden") +
             place(note_place(r.dialog, item.rect)) + ">" + (refused ? html_escape(refused->message) : "") + "</p>\n";
 }

@@ -197,7 +197,7 @@ TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
     Dialog d;
     d.create(c.bytes, Rect{0, 0, 100, 100});
     d.add_item(ItemKind::Static, 65535, {}, 0, c.bytes + "!");
-    d.add_item(ItemKind::Edit, 1001, {}, 0, c.bytes + "?");
+    d.add_item(ItemKind::Edit, 1001, {0, 0, 40, 22}, 0, c.bytes + "?");  // two lines: a <textarea>
     d.add_item(ItemKind::ListBox, 1002, {}, 0, "");
     d.add_list_string(1002, c.bytes + ".");
     d.add_item(ItemKind::Check, 1003, {}, 0, c.bytes + ";");
@@ -231,9 +231,9 @@ TEST(DialogPage, ThePageScriptLearnsWhatTheCodePageHolds) {
 TEST(DialogForm, ATextTheCodePageCannotHoldIsRefusedAndTheRestIsEncoded) {
   Dialog d;
   d.create("x", Rect{0, 0, 100, 100});
-  d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+  d.add_item(ItemKind::Edit, 1001, {0, 0, 40, 22}, 0, "");
   d.limit_text(1001, 20);
-  d.add_item(ItemKind::Edit, 1002, {}, 0, "");
+  d.add_item(ItemKind::Edit, 1002, {0, 30, 40, 22}, 0, "");
   d.limit_text(1002, 20);
   RefusedTexts refused;
   const Answers answers =
@@ -277,7 +277,7 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
   for (const Case& c : kCases) {
     Dialog d;
     d.create("T", Rect{0, 0, 100, 100});
-    d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+    d.add_item(ItemKind::Edit, 1001, {0, 0, 40, 22}, 0, "");  // two lines: it may hold line breaks
     d.limit_text(1001, c.limit);
     d.set_string(1001, c.set);
     Dialog filled = d;
@@ -288,9 +288,9 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
   }
 }
 
-// The text of the <label> right before edit box 1's <textarea>, or "".
+// The text of the <label> right before edit box 1's field, or "".
 std::string label_of_box(const std::string& html) {
-  const std::regex label("<label[^>]*for=\"(c\\d+)\"[^>]*>([^<]*)</label>\n<textarea[^>]*id=\"\\1\"");
+  const std::regex label("<label[^>]*for=\"(c\\d+)\"[^>]*>([^<]*)</label>\n<(?:textarea|input)[^>]*id=\"\\1\"");
   std::smatch m;
   return std::regex_search(html, m, label) ? m[2].str() : "";
 }

@@ -200,6 +200,56 @@ TEST_F(RegistrationTest, EnterIsALineBreakOnlyInABoxOfSeveralLines) {
   }
 }
 
+// What a box holds is one rule for every front end: a control character
+// that is no key of the dialog is refused at the key, on the bottom row,
+// and never enters the box; Enter is a line break only in a box of several
+// lines (in one of one line it is OK). Registration's box 1 is one line,
+// box 4 three.
+TEST_F(RegistrationTest, AControlCharacterIsRefusedAtTheKeyAndNeverEntersTheBox) {
+  // Columns: id, item typed into, the byte(s) typed between "A" and "B",
+  // the refusal the bottom row shows, the text the box gives (code page bytes).
+  struct Case {
+    const char* id;
+    int item;
+    std::string typed;
+    const char* refusal;
+    const char* text;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"BEL",                1, "\x07",         "the control character U+0007 cannot go in a box", "AB"},
+      {"NUL",                1, std::string(1, '\0'), "the control character U+0000 cannot go in a box", "AB"},
+      {"FS",                 4, "\x1c",         "the control character U+001C cannot go in a box", "AB"},
+      {"C1 CSI in UTF-8",    1, "\xC2\x9B",     "the control character U+009B cannot go in a box", "AB"},
+      {"C1 NEL in UTF-8",    4, "\xC2\x85",     "the control character U+0085 cannot go in a box", "AB"},
+      {"several lines, CR",  4, "\r",           "", "A\r\nB"},
+      {"several lines, LF",  4, "\n",           "", "A\r\nB"},
+      {"several lines, CRLF", 4, "\r\n",        "", "A\r\nB"},
+      {"ordinary text",      1, "x",            "", "AxB"},
+      {"a code page letter", 1, "\xC3\xB8",     "", "A\xF8" "B"},
+      // clang-format on
+  };
+  for (const Case& c : kCases) {
+    TerminalView v = view(80, 24);
+    v.input(c.item == 1 ? "\x7f\x7f\x7f"
+                          "A"
+                        : "\t\t\tA");  // box 1 starts as the record's "ann"
+    v.input(c.typed);
+    const std::vector<std::string> lines = v.screen_lines();
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(lines.back().find(c.refusal), 1u) << c.id << "\n" << shown(lines);
+    } else {
+      EXPECT_EQ(lines.back().find("cannot go"), std::string::npos) << c.id;
+    }
+    v.input("B");
+    ASSERT_EQ(v.input(c.item == 1 ? "\r" : "\t\r"), ViewResult::Closed) << c.id;
+    std::optional<std::string> text;
+    for (const auto& [item, value] : v.answers())
+      if (item == c.item) text = std::get<std::string>(value);
+    EXPECT_EQ(text, c.text) << c.id;
+  }
+}
+
 TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
   // Columns: id, keys after Esc, whether the dialog closed with Cancel.
   struct Case {
