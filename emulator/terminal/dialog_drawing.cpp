@@ -78,6 +78,15 @@ struct Draw {
     if (stop->kind == StopKind::Radio) return stop->members[state.cursor(stop->item)] == i;
     return stop->item == i;
   }
+  // The text that names the focused control (of a radio group, the group).
+  std::size_t focused_label() const {
+    const Stop* stop = state.focused();
+    if (stop == nullptr) return kNoLabel;
+    if (layout.labels[stop->item] != kNoLabel) return layout.labels[stop->item];
+    for (const std::size_t member : stop->members)
+      if (layout.labels[member] != kNoLabel) return layout.labels[member];
+    return kNoLabel;
+  }
   void mark(std::size_t i, const Box& b, Position caret) {
     if (!focused(i)) return;
     out.caret = caret;
@@ -94,14 +103,17 @@ void scroll_bar(Draw& d, const Box& b, std::size_t total, std::size_t top) {
                      Look::Field);
 }
 
+// A static text; the one that names the focused control is drawn as the
+// caption is, so that the caller sees which question the focus answers, in
+// colour and in monochrome alike.
 void draw_static(Draw& d, std::size_t i) {
   const Box b = d.box(i);
   const std::vector<std::u32string> rows = wrap_text(d.texts.texts[i], static_cast<std::size_t>(b.width));
   const int share = free_share(d.item(i).style);
+  const Look look = i == d.focused_label() ? Look::Title : Look::Dialog;
   for (std::size_t r = 0; r < rows.size() && static_cast<int>(r) < b.height; ++r) {
     const int free = b.width - static_cast<int>(rows[r].size());
-    d.out.canvas.text(b.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), rows[r], Look::Dialog,
-                      b.width);
+    d.out.canvas.text(b.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), rows[r], look, b.width);
   }
 }
 

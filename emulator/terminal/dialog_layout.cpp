@@ -88,6 +88,7 @@ DialogLayout lay_out(const Dialog& dialog) {
   DialogLayout layout;
   layout.boxes.resize(items.size());
   layout.open.resize(items.size());
+  layout.labels = control_labels(dialog);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DialogItem& item = items[i];
     if (shows_nothing(item)) continue;
