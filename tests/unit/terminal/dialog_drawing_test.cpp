@@ -4,6 +4,7 @@
 #include "emulator/terminal/dialog_drawing.h"
 
 #include "emulator/terminal/charset.h"
+#include "emulator/terminal/terminal_view.h"
 #include "tests/support/label_layouts.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,73 @@ TEST(DialogDrawing, TheFocusedControlsNameIsTheTextTheRuleGivesIt) {
         EXPECT_EQ(name, named.name) << layout.id << ", item " << named.number;
       }
     }
+  }
+}
+
+// The screen of a dialog 200 by 60 units on a terminal of this size.
+std::vector<std::string> screen_of(const Dialog& d, unsigned columns = 80, unsigned rows = 24) {
+  TerminalView view(d, "", CodePage::named("1252"), {columns, rows, Charset::Utf8, false});
+  return view.screen_lines();
+}
+
+int row_of(const std::vector<std::string>& lines, const std::string& text) {
+  for (std::size_t r = 0; r < lines.size(); ++r)
+    if (lines[r].find(text) != std::string::npos) return static_cast<int>(r);
+  return -1;
+}
+
+std::string shown(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+TEST(DialogDrawing, ATextWithinABoxsHeightStandsOnTheBoxsRow) {
+  // Columns: id, the text's y; the box stands at y 40, 13 units high.
+  const std::pair<const char*, std::uint16_t> kCases[] = {{"level", 42}, {"a little lower", 45}, {"higher", 36}};
+  for (const auto& [id, y] : kCases) {
+    Dialog d;
+    d.create("Rows", Rect{0, 0, 200, 80});
+    d.add_item(ItemKind::Static, 65535, Rect{10, y, 55, 10}, 0, "Name:");
+    d.add_item(ItemKind::Edit, 1001, Rect{70, 40, 100, 13}, 0, "");
+    d.set_string(1001, "ann");
+    const std::vector<std::string> lines = screen_of(d);
+    EXPECT_EQ(row_of(lines, "Name:"), row_of(lines, "ann")) << id << "\n" << shown(lines);
+  }
+}
+
+TEST(DialogDrawing, TextsInAPanelStayInsideItsBorder) {
+  // Columns: id, the text's rectangle and style; the panel is 5,5 200 by 26,
+  // so that a text at its foot rounds onto the border's row.
+  struct Case {
+    const char* id;
+    Rect rect;
+    std::uint32_t style;
+  };
+  const Case kCases[] = {
+      {"right-aligned at the bottom", {10, 22, 190, 9}, 2},
+      {"left-aligned at the bottom", {10, 21, 100, 10}, 0},
+      {"centred at the top", {10, 6, 190, 9}, 1},
+  };
+  for (const Case& c : kCases) {
+    Dialog d;
+    d.create("Panel", Rect{0, 0, 220, 60});
+    d.add_item(ItemKind::Static, 65535, Rect{5, 5, 200, 26}, 0, "");
+    d.add_item(ItemKind::Shade, 65535, Rect{5, 5, 200, 26}, 0x8000, "");
+    d.add_item(ItemKind::Static, 65535, c.rect, c.style, "Total: 5");
+    const std::vector<std::string> lines = screen_of(d);
+    const int text = row_of(lines, "Total: 5");
+    ASSERT_GE(text, 0) << c.id << "\n" << shown(lines);
+    EXPECT_GT(text, row_of(lines, "\u250c")) << c.id << ": below the top border\n" << shown(lines);
+    EXPECT_LT(text, row_of(lines, "\u2514")) << c.id << ": above the bottom border\n" << shown(lines);
+    // Every border of the row is still drawn: the text covers none.
+    const auto borders = [&](int row) {
+      const std::string& line = lines[static_cast<std::size_t>(row)];
+      std::size_t count = 0;
+      for (std::size_t at = line.find("\u2502"); at != std::string::npos; at = line.find("\u2502", at + 1)) ++count;
+      return count;
+    };
+    EXPECT_EQ(borders(text), 4u) << c.id << ": inside the side borders\n" << shown(lines);
   }
 }
 
