@@ -304,6 +304,30 @@ TEST_F(RegistrationTest, AResizeRedrawsAndKeepsWhatWasTyped) {
   EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("Ann")}));
 }
 
+// A window narrower than the dialog shows part of it: a label the window
+// cuts is drawn from the window's edge, cut at its end with an ellipsis
+// (never to its last letters), the keys' help is cut between its items, and
+// the caption keeps the top row however the dialog scrolls.
+TEST_F(RegistrationTest, ANarrowWindowKeepsLabelsWholeOrEllipsisedTheHelpWholeAndTheCaption) {
+  TerminalView v = view(80, 24);
+  v.render();
+  v.resize(40, 12);
+  const std::vector<std::string> lines = v.screen_lines();
+  EXPECT_NE(row_of(lines, "First name: ann"), -1) << shown(lines);
+  EXPECT_NE(row_of(lines, "Harbour Lig\u2026"), -1) << "cut at the window's right edge\n" << shown(lines);
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.rfind("t name:", 0), 0u) << shown(lines);
+    EXPECT_NE(line.rfind(":", 0), 0u) << shown(lines);
+  }
+  EXPECT_EQ(lines.back(), " Tab: next item  Space: choose") << "cut between its items";
+  // Far down the dialog, past the rows the window holds: the caption stays.
+  v.input(times("\t", 8));
+  const std::vector<std::string> lower = v.screen_lines();
+  EXPECT_EQ(lower.front(), "        New caller registration") << shown(lower);
+  EXPECT_NE(row_of(lower, "Languages:"), -1) << "the focus in view below it\n" << shown(lower);
+  EXPECT_NE(row_of(lower, "Languages:           A\u2026"), -1) << "a label cut at its end\n" << shown(lower);
+}
+
 TEST_F(RegistrationTest, WindowSizesAreClamped) {
   // Columns: asked columns and rows, the screen's.
   const unsigned kCases[][4] = {
