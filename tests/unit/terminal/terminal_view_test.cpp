@@ -250,6 +250,20 @@ TEST_F(RegistrationTest, AControlCharacterIsRefusedAtTheKeyAndNeverEntersTheBox)
   }
 }
 
+// A line break the module put into a box of one line is set text: shown
+// without it, and left alone it gives no answer, as on the page.
+TEST(TerminalView, ABoxOfOneLineLeftAloneKeepsTheModulesLineBreak) {
+  Dialog d;
+  d.create("Set", Rect{0, 0, 200, 60});
+  d.add_item(ItemKind::Edit, 1001, Rect{10, 10, 120, 13}, 0, "");
+  d.set_string(1001, "one\r\ntwo");
+  d.add_item(ItemKind::Button, 1, Rect{10, 40, 40, 15}, 0, "OK");
+  TerminalView v(d, "", CodePage::named("1252"), {80, 24, Charset::Utf8, true});
+  EXPECT_TRUE(shows(v.screen_lines(), "onetwo")) << shown(v.screen_lines());
+  ASSERT_EQ(v.input("\r"), ViewResult::Closed) << shown(v.screen_lines());
+  EXPECT_TRUE(v.answers().empty());
+}
+
 TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
   // Columns: id, keys after Esc, whether the dialog closed with Cancel.
   struct Case {
