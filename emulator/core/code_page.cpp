@@ -28,14 +28,9 @@ bool same_spelling(std::string_view a, std::string_view b) {
 
 bool is_c1(char32_t code) { return code >= 0x80 && code <= 0x9F; }
 
-// The valid UTF-8 sequence at text[i]: its length (0 when there is none)
-// and the character it holds.
-struct Sequence {
-  std::size_t length = 0;
-  char32_t code = 0;
-};
+}  // namespace
 
-Sequence utf8_at(std::string_view text, std::size_t i) {
+Utf8Sequence utf8_at(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) return {1, lead};
@@ -59,11 +54,13 @@ Sequence utf8_at(std::string_view text, std::size_t i) {
   return {length, code};
 }
 
+namespace {
+
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 std::size_t first_invalid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const Sequence s = utf8_at(text, i);
+    const Utf8Sequence s = utf8_at(text, i);
     if (s.length == 0) return i;
     i += s.length;
   }
@@ -78,7 +75,7 @@ std::size_t decode_single(const CodePageRow& row, std::string_view bytes, std::s
   code_page_convert::decode(row, bytes, utf8, bad);
   std::size_t character = 0;
   for (std::size_t i = 0; i < utf8.size(); ++character) {
-    const Sequence s = utf8_at(utf8, i);
+    const Utf8Sequence s = utf8_at(utf8, i);
     if (s.length == 0 || is_c1(s.code)) {
       utf8.resize(i);
       return character;
@@ -155,7 +152,7 @@ std::string CodePage::encode(std::string_view utf8) const {
     throw CodePageError(character_name(utf8_at(utf8, at).code) + " is not in " + title());
   };
   for (std::size_t i = 0; i < utf8.size();) {
-    const Sequence s = utf8_at(utf8, i);
+    const Utf8Sequence s = utf8_at(utf8, i);
     if (is_c1(s.code)) refuse(i);
     i += s.length;
   }

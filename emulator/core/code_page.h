@@ -16,6 +16,14 @@ namespace ventarw {
 // Appends one character as UTF-8.
 void append_utf8(std::string& out, char32_t code);
 
+// The valid UTF-8 sequence at text[i]: its length (0 when there is none)
+// and the character it holds.
+struct Utf8Sequence {
+  std::size_t length = 0;
+  char32_t code = 0;
+};
+Utf8Sequence utf8_at(std::string_view text, std::size_t i);
+
 // A text that has no bytes in the code page; the message names the character.
 class CodePageError : public std::runtime_error {
  public:

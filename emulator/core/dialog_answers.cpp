@@ -3,6 +3,7 @@
 #include "emulator/core/dialog_answers.h"
 #include "questionnaire/item_id.h"
 
+#include "emulator/core/box_text.h"
 #include "emulator/core/shown_text.h"
 #include "platform/winapi.h"
 
@@ -96,6 +97,10 @@ void answer_text(Dialog& dialog, std::int32_t item, std::string_view text, const
   DialogItem& control = find_item(dialog, item);
   require_kind(control, item, 0);
   require_control(control, item, control.kind == ItemKind::Edit, "an edit box");
+  // The rule of what a box holds is read on characters, so a code page's
+  // bytes are decoded first.
+  if (const std::string refusal = text_refusal(page.decode(text), holds_one_line(control)); !refusal.empty())
+    throw AnswerError(item_label(item) + ": " + refusal);
   std::string typed = with_crlf(text);
   if (typed.size() > control.limit) {
     std::size_t keep = page.cut(typed, control.limit);

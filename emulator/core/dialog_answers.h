@@ -30,7 +30,9 @@ inline constexpr std::uint16_t kEndCancel = 2;
 // The control identifier of an item number.
 std::uint16_t control_id(std::int32_t item);
 
-// Types text (bytes of the code page) into an edit box: every line break
+// Types text (bytes of the code page) into an edit box. A text the box may
+// not hold (box_text.h: a line break in a box of one line, a control
+// character) throws an AnswerError naming the item. Every line break
 // ("\n", "\r\n" or a lone "\r") becomes CR LF, and typing stops at the
 // box's limit, a CR LF counting two characters, neither it nor a character
 // of the code page ever split.

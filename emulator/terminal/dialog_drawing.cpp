@@ -19,11 +19,12 @@ struct Glyphs {
   char32_t drop_down;
   char32_t track;
   char32_t thumb;
+  char32_t ellipsis;
 };
 constexpr Glyphs kGlyphs[] = {
     // clang-format off
-    {Charset::Utf8,  U'▼', U'░', U'█'},
-    {Charset::Cp437, U'v', U'░', U'█'},
+    {Charset::Utf8,  U'▼', U'░', U'█', U'…'},
+    {Charset::Cp437, U'v', U'░', U'█', U'.'},
     // clang-format on
 };
 
@@ -49,6 +50,13 @@ int free_share(std::uint32_t style) {
   for (const Alignment& row : kAlignments)
     if (row.style == (style & 0x3)) return row.before;
   return 0;
+}
+
+// A row cut to `width` cells, its last one an ellipsis when anything is cut.
+std::u32string cut_with_ellipsis(std::u32string_view row, std::size_t width, char32_t ellipsis) {
+  if (row.size() <= width) return std::u32string(row);
+  if (width == 0) return U"";
+  return std::u32string(row.substr(0, width - 1)) + ellipsis;
 }
 
 std::u32string decoded(const std::string& bytes, const CodePage& page) {
@@ -78,6 +86,15 @@ struct Draw {
     if (stop->kind == StopKind::Radio) return stop->members[state.cursor(stop->item)] == i;
     return stop->item == i;
   }
+  // The text that names the focused control (of a radio group, the group).
+  std::size_t focused_label() const {
+    const Stop* stop = state.focused();
+    if (stop == nullptr) return kNoLabel;
+    if (layout.labels[stop->item] != kNoLabel) return layout.labels[stop->item];
+    for (const std::size_t member : stop->members)
+      if (layout.labels[member] != kNoLabel) return layout.labels[member];
+    return kNoLabel;
+  }
   void mark(std::size_t i, const Box& b, Position caret) {
     if (!focused(i)) return;
     out.caret = caret;
@@ -94,16 +111,25 @@ void scroll_bar(Draw& d, const Box& b, std::size_t total, std::size_t top) {
                      Look::Field);
 }
 
-void draw_static(Draw& d, std::size_t i) {
+// A static text; the one that names the focused control is drawn as the
+// caption is, so that the caller sees which question the focus answers, in
+// colour and in monochrome alike.
+// Its rows are wrapped at its box's width and drawn in `shown`: the box, or
+// the part of it a narrow window shows, each row cut with an ellipsis.
+void draw_static_in(Draw& d, std::size_t i, const Box& shown) {
   const Box b = d.box(i);
   const std::vector<std::u32string> rows = wrap_text(d.texts.texts[i], static_cast<std::size_t>(b.width));
   const int share = free_share(d.item(i).style);
+  const Look look = i == d.focused_label() ? Look::Title : Look::Dialog;
   for (std::size_t r = 0; r < rows.size() && static_cast<int>(r) < b.height; ++r) {
-    const int free = b.width - static_cast<int>(rows[r].size());
-    d.out.canvas.text(b.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), rows[r], Look::Dialog,
-                      b.width);
+    const std::u32string row = cut_with_ellipsis(rows[r], static_cast<std::size_t>(shown.width), d.glyphs.ellipsis);
+    const int free = shown.width - static_cast<int>(row.size());
+    d.out.canvas.text(shown.column + std::max(0, free) * share / 2, b.row + static_cast<int>(r), row, look,
+                      shown.width);
   }
 }
+
+void draw_static(Draw& d, std::size_t i) { draw_static_in(d, i, d.box(i)); }
 
 void draw_shade(Draw& d, std::size_t i) {
   const Box b = d.box(i);
@@ -324,6 +350,36 @@ Drawing draw_dialog(const DialogState& state, const DialogLayout& layout, const 
   }
   if (state.open_combo) draw_open_combo(d, *state.open_combo);
   return out;
+}
+
+void fit_texts_to_view(Drawing& drawing, const DialogState& state, const DialogLayout& layout, const DialogTexts& texts,
+                       Charset charset, int first, int columns) {
+  Draw d{state, layout, texts, glyphs_of(charset), drawing};
+  const int last = first + columns;
+  const auto& items = state.dialog().items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != ItemKind::Static || layout.boxes[i].width == 0) continue;
+    const Box b = d.box(i);
+    const int from = std::max(b.column, first), to = std::min(b.right(), last);
+    if ((b.column >= first && b.right() <= last) || to <= from) continue;
+    const Box shown{from, b.row, to - from, b.height};
+    drawing.canvas.fill(shown.column, shown.row, shown.width, shown.height, Look::Dialog);
+    draw_static_in(d, i, shown);
+  }
+}
+
+Grid title_bar(std::u32string_view caption, int width, Charset charset) {
+  Grid bar(static_cast<unsigned>(std::max(1, width)), 1, Look::Title);
+  const std::u32string shown =
+      cut_with_ellipsis(caption, static_cast<std::size_t>(std::max(0, width)), glyphs_of(charset).ellipsis);
+  bar.text((width - static_cast<int>(shown.size())) / 2, 0, shown, Look::Title, width);
+  return bar;
+}
+
+std::u32string fit_items(std::u32string_view line, std::size_t width) {
+  if (line.size() <= width) return std::u32string(line);
+  const std::size_t cut = line.rfind(U"  ", width);
+  return std::u32string(line.substr(0, cut == std::u32string_view::npos || cut == 0 ? width : cut));
 }
 
 }  // namespace ventarw::terminal

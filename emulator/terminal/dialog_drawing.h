@@ -37,4 +37,21 @@ Drawing draw_dialog(const DialogState& state, const DialogLayout& layout, const 
 // between words where it can, at the width.
 std::vector<std::u32string> wrap_text(std::u32string_view text, std::size_t width);
 
+// A narrow window shows part of a dialog wider than itself, from canvas
+// column `first` on, `columns` wide. Static texts it would cut at its sides
+// are drawn again within the part of their box that shows, from its start
+// and cut at their end with an ellipsis, never cut to their last letters.
+void fit_texts_to_view(Drawing& drawing, const DialogState& state, const DialogLayout& layout, const DialogTexts& texts,
+                       Charset charset, int first, int columns);
+
+// The caption as a title bar `width` wide: centred, cut with an ellipsis
+// where it is longer. The view keeps it on its top row when the dialog is
+// scrolled, so that a window made smaller never loses it.
+Grid title_bar(std::u32string_view caption, int width, Charset charset);
+
+// The start of a line of items parted by two blanks ("Tab: next item  Enter:
+// OK") that fits `width`: whole items only, or the width's first characters
+// when not even the first fits.
+std::u32string fit_items(std::u32string_view line, std::size_t width);
+
 }  // namespace ventarw::terminal

@@ -3,6 +3,7 @@
 // but a box of several lines and an open drop-down list.
 #include "emulator/terminal/dialog_keys.h"
 
+#include "emulator/core/box_text.h"
 #include "emulator/terminal/charset.h"
 
 #include <algorithm>
@@ -43,6 +44,10 @@ void act_edit(Act& a) {
       a.reaction.refusal = a.repertoire.refusal(a.key.character);
       // Typing stops at the limit, as in the host's edit control.
       if (a.reaction.refusal.empty()) edit.insert(a.key.character);
+      return;
+    case KeyCode::Control:
+      // The one rule of what a box holds: the byte never goes in.
+      a.reaction.refusal = character_refusal(a.key.character, !edit.multi_line());
       return;
     case KeyCode::Enter:
       if (!edit.multi_line()) break;

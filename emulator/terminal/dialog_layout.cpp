@@ -75,6 +75,48 @@ Box open_box(const DialogItem& item, const Box& closed) {
   return Box{closed.column, closed.bottom(), closed.width, std::max(1, rows)};
 }
 
+// A text that names a control and stands within its height in the script
+// goes on the control's first row: rounded on its own, a text a few units
+// below a box's top would land on the row under the box.
+void keep_labels_on_their_rows(const std::vector<DialogItem>& items, DialogLayout& layout) {
+  for (std::size_t c = 0; c < items.size(); ++c) {
+    const std::size_t s = layout.labels[c];
+    if (s == kNoLabel || layout.boxes[s].width == 0) continue;
+    const Rect& text = items[s].rect;
+    const Rect& control = items[c].rect;
+    const bool on_its_row = text.y < control.y + control.height && control.y < text.y + text.height;
+    if (on_its_row && text.x < control.x) layout.boxes[s].row = layout.boxes[c].row;
+  }
+}
+
+// What stands in a panel in the script stays inside its border: rounding
+// (or an item moved down below another) may bring an item onto the border's
+// cells, and the panel then grows round it.
+void keep_inside_panels(const std::vector<DialogItem>& items, DialogLayout& layout) {
+  const auto within = [](const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+  };
+  for (std::size_t p = 0; p < items.size(); ++p) {
+    if (items[p].kind != ItemKind::Shade) continue;
+    Box& panel = layout.boxes[p];
+    for (std::size_t i = p + 1; i < items.size(); ++i) {
+      const Box& box = layout.boxes[i];
+      if (box.width == 0 || items[i].kind == ItemKind::Shade || !within(items[i].rect, items[p].rect)) continue;
+      if (box.row <= panel.row && box.row > 0) {
+        panel.height += panel.row - (box.row - 1);
+        panel.row = box.row - 1;
+      }
+      if (box.column <= panel.column && box.column > 0) {
+        panel.width += panel.column - (box.column - 1);
+        panel.column = box.column - 1;
+      }
+      panel.height = std::max(panel.height, box.bottom() + 1 - panel.row);
+      panel.width = std::max(panel.width, box.right() + 1 - panel.column);
+    }
+  }
+}
+
 }  // namespace
 
 int list_rows(const DialogItem& item) { return std::max(2, (std::max<int>(item.rect.height, 1) - 1) / kEntryHeight); }
@@ -88,6 +130,7 @@ DialogLayout lay_out(const Dialog& dialog) {
   DialogLayout layout;
   layout.boxes.resize(items.size());
   layout.open.resize(items.size());
+  layout.labels = control_labels(dialog);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DialogItem& item = items[i];
     if (shows_nothing(item)) continue;
@@ -97,6 +140,7 @@ DialogLayout lay_out(const Dialog& dialog) {
     }
     layout.boxes[i] = Box{column_of(item.rect.x), row_of(item.rect.y), columns_of(item.rect.width), rows_of(item)};
   }
+  keep_labels_on_their_rows(items, layout);
   // Top to bottom, each item that rounding put onto the cells of one above
   // it moves down below that one; panels are drawn under what stands on them.
   std::vector<std::size_t> order;
@@ -118,6 +162,7 @@ DialogLayout lay_out(const Dialog& dialog) {
       }
     }
   }
+  keep_inside_panels(items, layout);
   layout.columns = (dialog.rect().width + kUnitsPerColumn - 1) / kUnitsPerColumn;
   layout.rows = (dialog.rect().height + kUnitsPerRow - 1) / kUnitsPerRow;
   for (std::size_t i = 0; i < items.size(); ++i) {

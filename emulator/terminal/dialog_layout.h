@@ -6,6 +6,7 @@
 // lower one moves down.
 #pragma once
 
+#include "emulator/core/control_labels.h"
 #include "emulator/core/dialog.h"
 
 #include <cstddef>
@@ -22,9 +23,10 @@ struct Box {
 };
 
 struct DialogLayout {
-  int columns = 0, rows = 0;  // the inside, large enough for every item
-  std::vector<Box> boxes;     // one per item; empty (width 0) for what shows nothing
-  std::vector<Box> open;      // per item: a drop-down list's open list, under its box
+  int columns = 0, rows = 0;        // the inside, large enough for every item
+  std::vector<Box> boxes;           // one per item; empty (width 0) for what shows nothing
+  std::vector<Box> open;            // per item: a drop-down list's open list, under its box
+  std::vector<std::size_t> labels;  // per item: the text that names it (control_labels.h), or kNoLabel
 };
 
 DialogLayout lay_out(const Dialog& dialog);

@@ -4,6 +4,8 @@
 // a radio group on the button chosen, as the page does.
 #include "emulator/terminal/dialog_state.h"
 
+#include "emulator/core/box_text.h"
+
 #include "emulator/terminal/charset.h"
 #include "emulator/terminal/dialog_layout.h"
 #include "emulator/web/html.h"
@@ -36,9 +38,13 @@ const KindStop* stop_of(ItemKind kind) {
   return nullptr;
 }
 
-// The text of an edit box as the page shows it, lines broken by LF.
+// The text of an edit box as the page shows it, lines broken by LF; a box
+// of one line shows the module's text without its line breaks, as the
+// page's field of one line does, and left alone it gives no answer.
 std::u32string shown_text(const DialogItem& item, const CodePage& page) {
-  return utf8_characters(web::page_text(page.decode(item.text)));
+  std::u32string text = utf8_characters(web::page_text(page.decode(item.text)));
+  if (holds_one_line(item)) std::erase(text, U'\n');
+  return text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the next, so that the caret after its last character has a cell.
 #include "emulator/terminal/edit_text.h"
 
+#include "emulator/core/box_text.h"
+
 #include <algorithm>
 
 namespace ventarw::terminal {
@@ -25,7 +27,7 @@ std::size_t EditText::units_of(char32_t c) const {
 }
 
 bool EditText::insert(char32_t c) {
-  if ((c == U'\n' && !multi_line_) || units_ + units_of(c) > limit_) return false;
+  if (!character_refusal(c, !multi_line_).empty() || units_ + units_of(c) > limit_) return false;
   text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(caret_), c);
   units_ += units_of(c);
   ++caret_;

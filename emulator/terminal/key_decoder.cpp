@@ -65,9 +65,11 @@ bool is_parameter(unsigned char b) { return b >= 0x20 && b <= 0x3F; }  // parame
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 
 void character(std::vector<Key>& keys, char32_t code) {
-  // Control characters are no text: C0 and DEL come as keys above, C1 never.
-  if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return;
-  keys.push_back({KeyCode::Character, code});
+  // Control characters are no text: the keys among them come as keys
+  // above, the others as Control, which a box refuses where the caller sees
+  // it rather than dropping it unsaid.
+  const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+  keys.push_back({control ? KeyCode::Control : KeyCode::Character, code});
 }
 
 }  // namespace

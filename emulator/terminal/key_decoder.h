@@ -30,6 +30,7 @@ enum class KeyCode : std::uint8_t {
   PageUp,
   PageDown,
   Interrupt,  // Ctrl-C
+  Control,    // a control character that is no key (BEL, NUL, C1): Key::character holds it, to be refused
 };
 
 struct Key {

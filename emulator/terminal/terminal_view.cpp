@@ -201,7 +201,7 @@ void TerminalView::State::key(const Key& key) {
 Grid TerminalView::State::compose() {
   const auto columns = static_cast<int>(traits.columns), rows = static_cast<int>(traits.rows);
   Grid screen(traits.columns, traits.rows, Look::Screen);
-  const Drawing drawing = draw_dialog(dialog_state, layout, texts, traits.charset);
+  Drawing drawing = draw_dialog(dialog_state, layout, texts, traits.charset);
   const int width = static_cast<int>(drawing.canvas.columns()), height = static_cast<int>(drawing.canvas.rows());
   view_rows = rows - 1;
   // Sideways: centred when it fits, else clipped with the focus in view.
@@ -216,6 +216,7 @@ Grid TerminalView::State::compose() {
     if (drawing.caret && static_cast<int>(drawing.caret->column) >= scroll_column + columns)
       scroll_column = static_cast<int>(drawing.caret->column) - columns + 1;
     scroll_column = std::clamp(scroll_column, 0, width - columns);
+    fit_texts_to_view(drawing, dialog_state, layout, texts, traits.charset, scroll_column, columns);
   }
   // Up and down: centred when it fits, else scrolled by the page keys or
   // to the focus, the caption shown when the focus is near the top.
@@ -227,19 +228,23 @@ Grid TerminalView::State::compose() {
     if (follow_focus) {
       const Box& f = drawing.focus;
       if (f.bottom() > scroll_row + view_rows) scroll_row = f.bottom() - view_rows;
-      if (f.row < scroll_row) scroll_row = f.row;
+      if (f.row <= scroll_row) scroll_row = f.row - 1;  // below the caption, which stays on the top row
       if (f.bottom() <= view_rows) scroll_row = 0;
     }
     scroll_row = std::clamp(scroll_row, 0, height - view_rows);
   }
   Grid view(traits.columns, static_cast<unsigned>(view_rows), Look::Screen);
   view.paste(drawing.canvas, left - scroll_column, top, scroll_row);
+  // The caption keeps the top row of the dialog's part of the window.
+  const int bar_left = std::max(0, left - scroll_column);
+  const int bar_width = std::min(columns, left - scroll_column + width) - bar_left;
+  if (scroll_row > 0 || width > columns) view.paste(title_bar(texts.caption, bar_width, traits.charset), bar_left, top);
   screen.paste(view, 0, 0);
   cursor.reset();
   if (drawing.caret) {
     const int column = static_cast<int>(drawing.caret->column) + left - scroll_column;
     const int row = static_cast<int>(drawing.caret->row) + top - scroll_row;
-    if (column >= 0 && column < columns && row >= 0 && row < view_rows)
+    if (column >= 0 && column < columns && row >= (scroll_row > 0 ? 1 : 0) && row < view_rows)
       cursor = Position{static_cast<unsigned>(column), static_cast<unsigned>(row)};
   }
   // The status line: what was refused, else the keys.
@@ -251,7 +256,9 @@ Grid TerminalView::State::compose() {
                               : height > view_rows          ? Situation::Scrolled
                                                             : Situation::Dialog;
   screen.fill(0, rows - 1, columns, 1, status.empty() ? Look::Status : Look::Alert);
-  screen.text(0, rows - 1, status.empty() ? std::u32string(help_for(situation)) : U" " + status,
+  // The keys' help is cut between its items, never within a word.
+  screen.text(0, rows - 1,
+              status.empty() ? fit_items(help_for(situation), static_cast<std::size_t>(columns - 1)) : U" " + status,
               status.empty() ? Look::Status : Look::Alert, columns - 1);
   if (!messages.empty())
     cursor = draw_modal(screen, static_cast<unsigned>(view_rows), messages.front());

@@ -25,6 +25,9 @@ struct RefusedText {
   std::size_t index = 0;  // the edit box's place in the dialog's items
   std::string typed;      // as posted, UTF-8
   std::string message;    // "€" (U+20AC) is not in code page 437
+  // A text no box holds (box_text.h), where the others are only beyond
+  // this code page: a post that carries one is refused (400).
+  bool never_held = false;
 };
 using RefusedTexts = std::vector<RefusedText>;
 

@@ -3,9 +3,11 @@
 // the board's code page here, before anything of it reaches the module.
 #include "emulator/web/dialog_form.h"
 
+#include "emulator/core/box_text.h"
 #include "emulator/web/html.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace ventarw::web {
@@ -75,8 +77,19 @@ void read_edit(Reading& r, std::size_t index) {
   const std::string* text = value_of(r.fields, field);
   if (text == nullptr) return;
   if (text->size() > text_bound(item)) throw FormError("field " + field + " is longer than its box takes");
+  const bool one_line = holds_one_line(item);
+  // A box of one line shows the module's text without its line breaks (a
+  // one-line field holds none), so that text posted back is left alone too.
+  std::string shown = page_text(r.page.decode(item.text));
+  if (one_line) std::erase(shown, '\n');
+  if (with_lf(*text) == shown) return;
+  // Checked before anything is dropped: a NUL is refused, not lost.
+  if (std::string refusal = text_refusal(*text, one_line); !refusal.empty()) {
+    refusal[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refusal[0])));
+    r.refused.push_back({index, posted_text(*text), std::move(refusal), true});
+    return;
+  }
   std::string typed = posted_text(*text);
-  if (with_lf(typed) == page_text(r.page.decode(item.text))) return;
   try {
     r.answers.emplace_back(item_number(item), r.page.encode(typed));
   } catch (const CodePageError& e) {

@@ -1,11 +1,13 @@
-// Rendering dialog items as HTML. A static text beside or above an edit box
-// or list becomes that control's label (placed before it in the page, so the
-// two stay together when the items flow one under another), and one beside
-// or above a radio group or a multiple-selection list its legend; group
+// Rendering dialog items as HTML. The static text that names an edit box or
+// a list (control_labels.h) becomes its label (placed before it in the page,
+// so the two stay together when the items flow one under another), and one
+// that names a radio group or a multiple-selection list its legend; group
 // markers and empty texts show nothing. Every text of the module is decoded
 // from the code page on its way into the page.
 #include "emulator/web/dialog_page.h"
 
+#include "emulator/core/box_text.h"
+#include "emulator/core/control_labels.h"
 #include "emulator/core/dialog_answers.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/html.h"
@@ -20,7 +22,7 @@ namespace {
 // What a static text is to the controls after it.
 enum class Role { Plain, Label, Legend };
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = kNoLabel;
 
 struct Render {
   const Dialog& dialog;
@@ -35,13 +37,8 @@ struct Render {
   std::string shown(const std::string& bytes) const { return html_escape(page.decode(bytes)); }
 };
 
-// Dialog units: an entry of a list, a closed drop-down list, how far a
-// label's box may reach into its control's, and how far above its control a
-// label may stand.
+// Dialog units: an entry of a list.
 constexpr unsigned kEntryHeight = 8;
-constexpr std::uint16_t kClosedComboHeight = 13;
-constexpr unsigned kLabelSlack = 4;
-constexpr unsigned kAboveReach = 12;
 // Dialog units a note under an edit box takes, and the width it has at least.
 constexpr std::uint16_t kNoteHeight = 10;
 constexpr std::uint16_t kNoteWidth = 120;
@@ -56,10 +53,6 @@ std::string place(const Rect& r, const std::string& more = "") {
 }
 
 std::string element_id(std::size_t index) { return "c" + std::to_string(index); }
-
-bool shows_nothing(const DialogItem& item) {
-  return item.kind == ItemKind::Shade || (item.kind == ItemKind::Static && item.text.empty());
-}
 
 // The text of the alignment styles. Columns: SS_ style value, CSS class.
 struct Alignment {
@@ -108,72 +101,17 @@ const Labelled* labelled_as(const DialogItem& item) {
   return nullptr;
 }
 
-// Where a control shows: a drop-down list is one line high while closed.
-Rect shown_box(const DialogItem& item) {
-  Rect r = item.rect;
-  if (item.kind == ItemKind::ComboBox) r.height = std::min(r.height, kClosedComboHeight);
-  return r;
-}
-
-// How well a static text stands to name a control: before it on its row
-// first, then just above it; nearer is better. Gives false when it stands
-// elsewhere.
-bool label_distance(const Rect& s, const Rect& c, std::pair<unsigned, unsigned>& rank) {
-  const unsigned s_right = unsigned{s.x} + s.width, s_bottom = unsigned{s.y} + s.height;
-  const unsigned c_right = unsigned{c.x} + c.width, c_bottom = unsigned{c.y} + c.height;
-  const bool same_row = s.y < c_bottom && c.y < s_bottom;
-  if (same_row && s.x < c.x && s_right <= c.x + kLabelSlack) {
-    rank = {0, c.x > s_right ? c.x - s_right : 0};
-    return true;
-  }
-  const bool same_column = s.x < c_right && c.x < s_right;
-  if (same_column && s.y < c.y && s_bottom <= c.y + kLabelSlack) {
-    const unsigned gap = c.y > s_bottom ? c.y - s_bottom : 0;
-    rank = {1, gap};
-    return gap <= kAboveReach;
-  }
-  return false;
-}
-
-// The nearest static text before an item in the script, past panels and group markers.
-std::size_t static_before(const Dialog& dialog, std::size_t index) {
-  const auto& items = dialog.items();
-  std::size_t j = index;
-  while (j > 0 && shows_nothing(items[j - 1])) --j;
-  if (j == 0 || items[j - 1].kind != ItemKind::Static) return kNone;
-  return j - 1;
-}
-
-// The static text that names a control: the nearest one before it on its
-// row, else the nearest just above it, else (for scripts laid out otherwise)
-// the text right before it in the script. A text names one control at most.
-std::size_t label_for(const Render& r, std::size_t control) {
-  const auto& items = r.dialog.items();
-  const Rect box = shown_box(items[control]);
-  std::size_t best = kNone;
-  std::pair<unsigned, unsigned> best_rank{};
-  for (std::size_t s = 0; s < items.size(); ++s) {
-    if (items[s].kind != ItemKind::Static || items[s].text.empty() || r.roles[s] != Role::Plain) continue;
-    std::pair<unsigned, unsigned> rank;
-    if (!label_distance(items[s].rect, box, rank)) continue;
-    if (best == kNone || rank < best_rank) best = s, best_rank = rank;
-  }
-  if (best != kNone) return best;
-  const std::size_t before = static_before(r.dialog, control);
-  return before != kNone && r.roles[before] == Role::Plain ? before : kNone;
-}
-
+// The texts that name controls (control_labels.h: the rule every front end
+// shares) become their labels and legends.
 void assign_roles(Render& r) {
   const auto& items = r.dialog.items();
   r.roles.assign(items.size(), Role::Plain);
-  r.label_of.assign(items.size(), kNone);
+  r.label_of = control_labels(r.dialog);
   for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t s = r.label_of[i];
     const Labelled* labelled = labelled_as(items[i]);
-    if (labelled == nullptr || (items[i].kind == ItemKind::Radio && !first_radio_of_group(r.dialog, i))) continue;
-    const std::size_t s = label_for(r, i);
-    if (s == kNone) continue;
+    if (s == kNoLabel || labelled == nullptr) continue;
     r.roles[s] = labelled->role;
-    r.label_of[i] = s;
   }
 }
 
@@ -282,14 +220,21 @@ void render_edit(Render& r, std::size_t index) {
   const std::string note = element_id(index) + "-note";
   const RefusedText* refused = refused_at(r, index);
   render_label(r, index);
-  // The line feed after the tag is the one the HTML parser drops, so that a
-  // text starting with a line break keeps it.
-  r.html += "<textarea class=\"item edit\"" + attribute("id", element_id(index)) +
-            attribute("name", control_field(index)) + attribute("maxlength", limit) + attribute("data-limit", limit) +
-            attribute("rows", std::to_string(edit_lines(item))) + attribute("aria-describedby", note) +
-            (refused ? " aria-invalid=\"true\"" : "") + " spellcheck=\"false\"" + unnamed(r, index) +
-            item_attributes(r, index) + place(item.rect) + ">\n" +
-            (refused ? html_escape(refused->typed) : r.shown(item.text)) + "</textarea>\n";
+  const std::string common = attribute("id", element_id(index)) + attribute("name", control_field(index)) +
+                             attribute("maxlength", limit) + attribute("data-limit", limit) +
+                             attribute("aria-describedby", note) + (refused ? " aria-invalid=\"true\"" : "") +
+                             " spellcheck=\"false\"" + unnamed(r, index) + item_attributes(r, index) + place(item.rect);
+  const std::string text = refused ? html_escape(refused->typed) : r.shown(item.text);
+  if (holds_one_line(item)) {
+    // A box of one line is a field of one line: Enter closes the dialog
+    // with OK, and it holds no line break, as the host's does not.
+    r.html += "<input type=\"text\" class=\"item edit\"" + common + " value=\"" + text + "\">\n";
+  } else {
+    // The line feed after the tag is the one the HTML parser drops, so that
+    // a text starting with a line break keeps it.
+    r.html += "<textarea class=\"item edit\"" + common + attribute("rows", std::to_string(edit_lines(item))) + ">\n" +
+              text + "</textarea>\n";
+  }
   r.html += "<p class=\"item note\"" + attribute("id", note) + " aria-live=\"polite\"" + (refused ? "" : " hidden") +
             place(note_place(r.dialog, item.rect)) + ">" + (refused ? html_escape(refused->message) : "") + "</p>\n";
 }

@@ -472,12 +472,19 @@ void WebApp::submit(const http::Request& req, http::Response& res, Session* sess
     return;
   }
   // A text the code page cannot hold goes back to the caller with its
-  // message, and the dialog stays open. Cancel closes all the same: the
-  // box keeps what it was built with, so nothing of the text is read.
+  // message, and the dialog stays open; one that no box holds (a control
+  // character, a line break in a box of one line) is refused outright, the
+  // page with its message at the box and the caller's other answers kept.
+  // Cancel closes all the same: the box keeps what it was built with, so
+  // nothing of the text is read.
   if (!refused.empty() && end_code != kEndCancel) {
+    const bool never_held =
+        std::any_of(refused.begin(), refused.end(), [](const RefusedText& text) { return text.never_held; });
     s.draft = std::move(answers);
     s.refused = std::move(refused);
-    see_other(res, "/dialog");
+    if (!never_held) return see_other(res, "/dialog");
+    show(req, res, session);
+    res.status = 400;
     return;
   }
   s.spent.push_back(token);

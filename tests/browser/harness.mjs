@@ -3,6 +3,7 @@
 // Debian's Chromium driven by playwright-core. CTest passes the paths in
 // VENTARW (the program), EXAMPLES (the examples folder) and FIXTURES
 // (tests/fixtures).
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -146,4 +147,23 @@ export function draftSaved(page) {
 
 export function readBytes(file) {
   return fs.existsSync(file) ? fs.readFileSync(file) : null;
+}
+
+// Every control of the page found by its role and its exact accessible name.
+// Rows: [role, name, item]: the item number the control carries (a group's:
+// the one inside it, or null), and [role, name, item, group] for one within
+// a group. Every item number on the page must be among the rows.
+export async function assertControlsNamed(page, rows) {
+  const named = new Set();
+  for (const [role, name, item, group] of rows) {
+    const scope = group ? page.getByRole('group', { name: group, exact: true }) : page;
+    const found = scope.getByRole(role, { name, exact: true });
+    assert.equal(await found.count(), 1, `one ${role} named "${name}"`);
+    if (item === null) continue;
+    const carrier = role === 'group' ? found.locator(`[data-item="${item}"]`) : found.and(page.locator(`[data-item="${item}"]`));
+    assert.equal(await carrier.count(), 1, `the ${role} named "${name}" is item ${item}`);
+    named.add(String(item));
+  }
+  const items = await page.locator('[data-item]').evaluateAll((all) => all.map((e) => e.dataset.item));
+  assert.deepEqual([...new Set(items)].sort(), [...named].sort(), 'every control of the page is named');
 }

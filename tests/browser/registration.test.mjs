@@ -5,7 +5,7 @@ import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { draftSaved, examplesFolder, launchBrowser, readBytes, signIn, withServedPage } from './harness.mjs';
+import { assertControlsNamed, draftSaved, examplesFolder, launchBrowser, readBytes, signIn, withServedPage } from './harness.mjs';
 
 const ARGLINE = 'C:\\REGISTER.DLG,C:\\REGISTER.RES';
 let browser;
@@ -76,6 +76,28 @@ test('every control kind filled and closed with OK writes the answers byte for b
     assert.equal(record.USERBALANCE, 35);
   });
 });
+
+// Each control by its role and the text that names it (a screen reader's
+// name), in the script's layout and flowed one under another on a phone.
+const REGISTRATION_CONTROLS = [
+  ['textbox', 'First name:', 1], ['textbox', 'Last name:', 2], ['textbox', 'City:', 3], ['textbox', 'About you:', 4],
+  ['checkbox', 'Send me the newsletter', 5], ['checkbox', 'I am 18 or older', 6],
+  ['group', 'I connect by:', null],
+  ['radio', 'Modem', 7, 'I connect by:'], ['radio', 'Telnet', 8, 'I connect by:'], ['radio', 'Web browser', 9, 'I connect by:'],
+  ['listbox', 'Main interest:', 10],
+  ['group', 'Languages:', 11],
+  ...['Deutsch', 'English', 'Espanol', 'Francais', 'Norsk'].map((entry) => ['checkbox', entry, null, 'Languages:']),
+  ['combobox', 'Age group:', 12],
+  ['button', 'OK', null], ['button', 'Cancel', null],
+];
+
+for (const width of [1024, 375]) {
+  test(`every control is found by its role and its right name at ${width} px`, async () => {
+    await withServedPage(browser, { example: 'registration', argline: ARGLINE }, async (page) => {
+      await assertControlsNamed(page, REGISTRATION_CONTROLS);
+    }, { width, height: 900 });
+  });
+}
 
 test('a reload keeps the half-filled dialog, and Cancel then writes nothing', async () => {
   await withCaller(async (page, server) => {

@@ -5,7 +5,7 @@ import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { examplesFolder, launchBrowser, signIn, startServer } from './harness.mjs';
+import { assertControlsNamed, examplesFolder, launchBrowser, signIn, startServer, withServedPage } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -63,4 +63,29 @@ test('two callers at once each answer both pages into numbered files of their ow
     for (const c of contexts) await c.close();
     await server.stop();
   }
+});
+
+test('every control of both pages is found by its role and its right name', async () => {
+  const found = 'How did you find this board? Pick one and tell us more.';
+  await withServedPage(browser, { example: 'survey', argline: 'C:\\PAGE1.DLG,C:\\PAGE1.RES' }, async (page) => {
+    await page.getByRole('heading', { name: 'Board survey (page 1 of 2)' }).waitFor();
+    await assertControlsNamed(page, [
+      ['group', found, null],
+      ['radio', 'A friend', 1, found], ['radio', 'A BBS list', 2, found], ['radio', 'A magazine', 3, found],
+      ['textbox', 'Anything else?', 4],
+      ['checkbox', 'I would recommend this board', 5],
+      ['button', 'Next', null], ['button', 'Cancel', null],
+    ]);
+    await pageOne(page);
+    await page.getByRole('button', { name: 'Next' }).click();
+    await page.getByRole('heading', { name: 'Board survey (page 2 of 2)' }).waitFor();
+    const areas = 'Which file areas do you use?';
+    await assertControlsNamed(page, [
+      ['group', areas, 1],
+      ...['Documents', 'Games', 'Graphics', 'Music', 'Source code', 'Utilities'].map((e) => ['checkbox', e, null, areas]),
+      ['textbox', 'Your handle:', 2],
+      ['combobox', 'Rate us (1-5):', 3],
+      ['button', 'Finish', null], ['button', 'Cancel', null],
+    ]);
+  });
 });

@@ -92,6 +92,59 @@ TEST_P(RunErrors, GiveOneClearLineAndWriteNoAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunErrors, ::testing::ValuesIn(kRunErrors), case_id<RunErrorCase>);
 
+// What a box holds, from an answers file: a line break only in a box of
+// several lines, no control character anywhere. A text refused stops the run
+// with one line naming the item, before anything is written or stored.
+// Registration's boxes 1 to 3 are one line high (1 is stored as FIRST), box
+// 4 three lines.
+TEST_F(VentarwRun, AnAnswersFileTextNoBoxHoldsStopsTheRunBeforeAnythingIsWritten) {
+  use_example("registration");
+  // Columns: id, item, the JSON string, the error's end (empty: written), the line written for it.
+  struct Case {
+    const char* id;
+    int item;
+    const char* json;
+    const char* refusal;
+    const char* written;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"forged line",         1, R"(A\r\nCaller: 102)", "item 1: a box of one line takes no line break", nullptr},
+      {"one-line CR",         1, R"(A\rB)",             "item 1: a box of one line takes no line break", nullptr},
+      {"one-line LF",         1, R"(A\nB)",             "item 1: a box of one line takes no line break", nullptr},
+      {"escape and bell",     1, R"(\u001b[2J\u0007)",  "item 1: the control character U+001B cannot go in a box", nullptr},
+      {"bell",                2, R"(A\u0007)",          "item 2: the control character U+0007 cannot go in a box", nullptr},
+      {"NUL",                 1, R"(A\u0000B)",         "item 1: the control character U+0000 cannot go in a box", nullptr},
+      {"DEL",                 3, R"(Oslo\u007f)",       "item 3: the control character U+007F cannot go in a box", nullptr},
+      {"tab",                 1, R"(A\tB)",             "item 1: the control character U+0009 cannot go in a box", nullptr},
+      {"C1 NEL, not in 1252", 1, R"(A\u0085)",          "item 1: U+0085 is not in code page 1252", nullptr},
+      {"several lines, ESC",  4, R"(one\u001btwo)",     "item 4: the control character U+001B cannot go in a box", nullptr},
+      {"several lines, tab",  4, R"(one\ttwo)",         "item 4: the control character U+0009 cannot go in a box", nullptr},
+      {"several lines, CRLF", 4, R"(one\r\ntwo)",       "", "About: one\r\ntwo\r\n"},
+      {"several lines, CR",   4, R"(one\rtwo)",         "", "About: one\r\ntwo\r\n"},
+      {"several lines, LF",   4, R"(one\ntwo)",         "", "About: one\r\ntwo\r\n"},
+      {"code page letters",   3, "Troms\u00f8 caf\u00e9", "", "City: Troms\xF8 caf\xE9\r\n"},
+      // clang-format on
+  };
+  for (const Case& c : kCases) {
+    std::filesystem::remove(drive_c + "/ANSWERS.TXT");
+    const std::string file =
+        work.write("answers.json", "{\"controls\": {\"" + std::to_string(c.item) + "\": \"" + c.json + "\"}}");
+    const nlohmann::json before = user(57);
+    const Outcome ran = run_slot({"--answers", file}, "C:\\REGISTER.DLG,C:\\REGISTER.RES");
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(ran.exit_code, 1) << c.id << ": " << ran.err;
+      EXPECT_EQ(line_count(ran.err), 1) << c.id << ": " << ran.err;
+      EXPECT_NE(ran.err.find(std::string(c.refusal) + "\n"), std::string::npos) << c.id << ": " << ran.err;
+      EXPECT_FALSE(std::filesystem::exists(drive_c + "/ANSWERS.TXT")) << c.id;
+      EXPECT_EQ(user(57), before) << c.id << ": the record is as it was";
+    } else {
+      EXPECT_EQ(ran.exit_code, 0) << c.id << ": " << ran.err;
+      EXPECT_NE(read_bytes(drive_c + "/ANSWERS.TXT").find(c.written), std::string::npos) << c.id;
+    }
+  }
+}
+
 // What the scripts and the answers file hold reaches standard error with its
 // control characters escaped, so that none can drive the operator's
 // terminal; a byte of the code page (0xE9) stays as it is.

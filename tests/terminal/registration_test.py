@@ -77,5 +77,40 @@ class Registration(unittest.TestCase):
                     board.remove()
                 self.assertEqual(code, 0, log)
 
+    def test_a_control_character_typed_into_a_box_is_refused_at_the_key_on_both_lines(self):
+        # A caller types BEL and the 8-bit CSI (U+009B) into the first name, a
+        # box of one line: each is refused on the bottom row at once and never
+        # enters the box, so neither reaches the answers file nor the record.
+        for name in ('ssh', 'telnet'):
+            with self.subTest(line=name):
+                board = Board('registration')
+                server = Server(board, ARGLINE)
+                t = None
+                try:
+                    t = (ssh_sign_in(server.ssh_port, 57) if name == 'ssh'
+                         else telnet_sign_in(server.telnet_port, 57))
+                    t.wait_for('New caller registration')
+                    t.send(BACKSPACE * 10 + 'A\x07')
+                    t.wait_for('the control character U\\+0007 cannot go in a box')
+                    t.send('B\u009b')
+                    t.wait_for('the control character U\\+009B cannot go in a box')
+                    self.assertIn('First name:     AB ', t.text())
+                    t.send(ENTER)  # in a box of one line, Enter is OK
+                    t.wait_for('Thank you: your answers were sent')
+                    answers = board.read('ANSWERS.TXT')
+                    self.assertIn(b'Name: AB lee\r\n', answers)
+                    for byte in (b'\x07', b'\x1b', b'\x9b', b'\xc2'):
+                        self.assertNotIn(byte, answers)
+                    shown = ventarw('users', 'show', '--db', board.db, '--id', '57')
+                    self.assertIn('"FIRST": "AB"', shown)
+                finally:
+                    if t is not None:
+                        t.close()
+                    code = server.stop()
+                    log = server.log()
+                    board.remove()
+                self.assertEqual(code, 0, log)
+
+
 if __name__ == '__main__':
     unittest.main()

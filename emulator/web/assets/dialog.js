@@ -76,6 +76,20 @@
     var number = "U+" + code.toString(16).toUpperCase().padStart(4, "0");
     return code < 0x20 || (code >= 0x7f && code <= 0x9f) ? number : "\"" + c + "\" (" + number + ")";
   }
+  // What no box holds, as the host refuses it: a line break in a box of
+  // one line (a pasted one), and control characters.
+  function boxRefusal(box, text) {
+    var oneLine = box.tagName === "INPUT";
+    for (var c of text) {
+      var code = c.codePointAt(0);
+      if (c === "\n" || c === "\r") {
+        if (oneLine) return "A box of one line takes no line break";
+      } else if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+        return "The control character " + characterName(c) + " cannot go in a box";
+      }
+    }
+    return "";
+  }
   function refusal(text) {
     if (held === null) return "";
     for (var c of text) {
@@ -141,14 +155,14 @@
 
   // What keeps OK from closing the dialog shows at the box and is read out.
   function check(box) {
-    var message = refusal(box.value) || tooLong(box);
+    var message = boxRefusal(box, box.value) || refusal(box.value) || tooLong(box);
     var note = document.getElementById(box.id + "-note");
     box.setCustomValidity(message);
     if (message) box.setAttribute("aria-invalid", "true"); else box.removeAttribute("aria-invalid");
     if (note) { note.textContent = message; note.hidden = message === ""; }
   }
 
-  Array.prototype.forEach.call(form.querySelectorAll("textarea[data-limit]"), function (box) {
+  Array.prototype.forEach.call(form.querySelectorAll("[data-limit]"), function (box) {
     fitLimit(box);
     check(box);
     box.addEventListener("beforeinput", function () { selections.set(box, [box.selectionStart, box.selectionEnd]); });

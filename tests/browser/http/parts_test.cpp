@@ -6,6 +6,8 @@
 #include "emulator/web/html.h"
 #include "emulator/web/listen_address.h"
 
+#include "tests/support/label_layouts.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -196,8 +198,8 @@ TEST(DialogPage, EveryTextOfTheModuleIsDecodedFromTheCodePage) {
   for (const Case& c : kCases) {
     Dialog d;
     d.create(c.bytes, Rect{0, 0, 100, 100});
-    d.add_item(ItemKind::Static, 65535, {}, 0, c.bytes + "!");
-    d.add_item(ItemKind::Edit, 1001, {}, 0, c.bytes + "?");
+    d.add_item(ItemKind::Static, 65535, {0, 0, 30, 10}, 0, c.bytes + "!");
+    d.add_item(ItemKind::Edit, 1001, {40, 0, 40, 22}, 0, c.bytes + "?");  // two lines: a <textarea>
     d.add_item(ItemKind::ListBox, 1002, {}, 0, "");
     d.add_list_string(1002, c.bytes + ".");
     d.add_item(ItemKind::Check, 1003, {}, 0, c.bytes + ";");
@@ -231,9 +233,9 @@ TEST(DialogPage, ThePageScriptLearnsWhatTheCodePageHolds) {
 TEST(DialogForm, ATextTheCodePageCannotHoldIsRefusedAndTheRestIsEncoded) {
   Dialog d;
   d.create("x", Rect{0, 0, 100, 100});
-  d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+  d.add_item(ItemKind::Edit, 1001, {0, 0, 40, 22}, 0, "");
   d.limit_text(1001, 20);
-  d.add_item(ItemKind::Edit, 1002, {}, 0, "");
+  d.add_item(ItemKind::Edit, 1002, {0, 30, 40, 22}, 0, "");
   d.limit_text(1002, 20);
   RefusedTexts refused;
   const Answers answers =
@@ -277,7 +279,7 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
   for (const Case& c : kCases) {
     Dialog d;
     d.create("T", Rect{0, 0, 100, 100});
-    d.add_item(ItemKind::Edit, 1001, {}, 0, "");
+    d.add_item(ItemKind::Edit, 1001, {0, 0, 40, 22}, 0, "");  // two lines: it may hold line breaks
     d.limit_text(1001, c.limit);
     d.set_string(1001, c.set);
     Dialog filled = d;
@@ -288,48 +290,36 @@ TEST(DialogForm, ABoxLeftAsTheModuleSetItKeepsItsWholeText) {
   }
 }
 
-// The text of the <label> right before edit box 1's <textarea>, or "".
-std::string label_of_box(const std::string& html) {
-  const std::regex label("<label[^>]*for=\"(c\\d+)\"[^>]*>([^<]*)</label>\n<textarea[^>]*id=\"\\1\"");
+// The name the page gives control n: the text of its <label for>, of its
+// group's <legend>, or a check box's own; "" where the page calls it "Item n".
+std::string name_on_page(const std::string& html, int number) {
+  const std::size_t at = html.find("data-item=\"" + std::to_string(number) + "\"");
+  if (at == std::string::npos) return "(no control)";
+  const std::size_t start = html.rfind('<', at);
+  const std::string tag = html.substr(start, html.find('>', at) - start);
   std::smatch m;
-  return std::regex_search(html, m, label) ? m[2].str() : "";
+  if (tag.find("type=\"checkbox\"") != std::string::npos) {
+    const std::size_t span = html.find("<span>", at) + 6;
+    return html.substr(span, html.find("</span>", span) - span);
+  }
+  if (tag.find("type=\"radio\"") != std::string::npos) {
+    const std::string group = html.substr(html.rfind("<fieldset", at));
+    if (!std::regex_search(group, m, std::regex("<legend([^>]*)>([^<]*)</legend>"))) return "(no legend)";
+    return m[1].str().find("unseen") != std::string::npos ? "" : m[2].str();
+  }
+  if (!std::regex_search(tag, m, std::regex(" id=\"(c\\d+)\""))) return "(no id)";
+  const std::regex label("<label[^>]*for=\"" + m[1].str() + "\"[^>]*>([^<]*)</label>\n<");
+  if (std::regex_search(html, m, label)) return m[1].str();
+  return tag.find("aria-label=\"Item " + std::to_string(number) + "\"") != std::string::npos ? "" : "(unnamed)";
 }
 
-TEST(DialogPage, TheTextBesideOrAboveAControlNamesIt) {
-  // Columns: id, static texts made before the box, after it (text, x, y, width), the text that names it.
-  // The box is edit box 1 at 100,50, 100 wide and 13 high.
-  struct Text {
-    const char* text;
-    std::uint16_t x, y, width;
-  };
-  struct Case {
-    const char* id;
-    std::vector<Text> before, after;
-    const char* named;
-  };
-  const Case kCases[] = {
-      // clang-format off
-      {"left on its row",        {{"Name:", 20, 52, 70}},                      {},                       "Name:"},
-      {"just above it",          {{"Name:", 100, 38, 80}},                     {},                       "Name:"},
-      {"the nearer of two",      {{"Far:", 0, 50, 30}, {"Near:", 50, 50, 45}}, {},                       "Near:"},
-      {"its row before above",   {{"Left:", 20, 52, 70}},                      {{"Above:", 100, 38, 80}}, "Left:"},
-      {"later in the script",    {},                                           {{"Name:", 20, 52, 70}},   "Name:"},
-      {"right of it: not",       {},                                           {{"Name:", 210, 50, 40}},  ""},
-      {"far above it: not",      {},                                           {{"Name:", 100, 10, 80}},  ""},
-      {"right before it, below", {{"Name:", 100, 90, 80}},                     {},                       "Name:"},
-      // clang-format on
-  };
-  for (const Case& c : kCases) {
-    Dialog d;
-    d.create("T", Rect{0, 0, 300, 200});
-    for (const Text& t : c.before) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
-    d.add_item(ItemKind::Edit, 1001, {100, 50, 100, 13}, 0, "");
-    for (const Text& t : c.after) d.add_item(ItemKind::Static, 65535, {t.x, t.y, t.width, 10}, 0, t.text);
-    const std::string html = dialog_form_html(d, CodePage::named("1252"), "", "");
-    EXPECT_EQ(label_of_box(html), c.named) << c.id << "\n" << html;
-    if (*c.named == '\0') {
-      EXPECT_NE(html.find("aria-label=\"Item 1\""), std::string::npos) << c.id;
-    }
+// The labelling rule's table (tests/support/label_layouts.h), as the page
+// names each control; the terminal's tests run the same table.
+TEST(DialogPage, EveryControlIsNamedByTheTextTheRuleGivesIt) {
+  for (const label_layouts::Layout& layout : label_layouts::kLayouts) {
+    const std::string html = dialog_form_html(label_layouts::dialog_of(layout), CodePage::named("1252"), "", "");
+    for (const label_layouts::Named& named : layout.names)
+      EXPECT_EQ(name_on_page(html, named.number), named.name) << layout.id << ", item " << named.number << "\n" << html;
   }
 }
 

@@ -241,7 +241,7 @@ TEST_F(Served, AReloadShowsTheDraftAsLeft) {
   };
   EXPECT_EQ(ann.post("/dialog/draft", draft).status, 204);
   const std::string again = ann.get("/dialog").body;
-  EXPECT_NE(again.find("Half &lt;typed&gt; &amp; &quot;left&quot;</textarea>"), std::string::npos) << again;
+  EXPECT_NE(again.find("value=\"Half &lt;typed&gt; &amp; &quot;left&quot;\">"), std::string::npos) << again;
   EXPECT_NE(again.find("checked data-item=\"9\""), std::string::npos);
   EXPECT_EQ(WebClient::control(again, 8).count("checked"), 0u) << "the default radio button is off";
   EXPECT_EQ(WebClient::control(again, 5).count("checked"), 0u) << "an unchecked box posts nothing";
@@ -332,8 +332,8 @@ TEST_F(Served, RecordTextsAreEscaped) {
   WebClient ann = caller();
   const std::string page = ann.get("/dialog").body;
   EXPECT_EQ(page.find("<b>"), std::string::npos);
-  EXPECT_NE(page.find("&lt;b&gt;&quot;Ann&quot;</textarea>"), std::string::npos) << page;
-  EXPECT_NE(page.find("&amp;amp;</textarea>"), std::string::npos);
+  EXPECT_NE(page.find("value=\"&lt;b&gt;&quot;Ann&quot;\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("&amp;amp;\">"), std::string::npos);
 }
 
 TEST_F(Served, AChainedModuleShowsItsOwnDialogAndCallersGetTheirOwnFiles) {
@@ -415,14 +415,72 @@ TEST_F(Served, ATextTheCodePageCannotHoldComesBackAtItsBoxAndNothingIsSent) {
   EXPECT_NE(again.body.find("&quot;\xCE\xA9&quot; (U+03A9) is not in code page 1252</p>"), std::string::npos)
       << again.body;
   EXPECT_EQ(WebClient::control(again.body, 1)["aria-invalid"], "true");
-  EXPECT_NE(again.body.find(">\nTroms\xC3\xB8 \xCE\xA9</textarea>"), std::string::npos)
-      << "the box shows what was typed";
+  EXPECT_NE(again.body.find("value=\"Troms\xC3\xB8 \xCE\xA9\">"), std::string::npos) << "the box shows what was typed";
   EXPECT_EQ(WebClient::value_of(again.body, "dialog"), WebClient::value_of(page, "dialog"))
       << "the dialog is still open";
 
   const WebClient::Reply done = ann.post_and_follow("/dialog", cafe_form(again.body, "Troms\xC3\xB8 caf\xC3\xA9"));
   EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
   EXPECT_EQ(answers(), "Where: Troms\xF8 caf\xE9\r\nShort: Troms\xF8\r\nCaf\xE9: Troms\xF8 caf\xE9\r\n");
+}
+
+// What a box holds is one rule for every front end: a line break only in a
+// box of several lines (registration's 1 to 3 are one line, 4 three), no
+// control character in any. A post with one is refused with 400, the page
+// shows the message at that box and keeps the caller's other answers, and
+// nothing reaches the answers file or the record.
+TEST_F(Served, ATextNoBoxHoldsIsRefusedAtItsBoxAndNothingIsWritten) {
+  serve_registration();
+  WebClient ann = caller();
+  std::string page = ann.get("/dialog").body;
+  // Columns: id, item, text posted, the message at its box.
+  struct Case {
+    const char* id;
+    int item;
+    std::string posted;
+    const char* message;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"forged line",         1, "A\r\nCaller: 102",        "A box of one line takes no line break"},
+      {"one-line CR",         2, "A\rB",                    "A box of one line takes no line break"},
+      {"one-line LF",         3, "A\nB",                    "A box of one line takes no line break"},
+      {"escape and bell",     1, "\x1b[2J\x07",             "The control character U+001B cannot go in a box"},
+      {"bell",                2, "Lee\x07",                 "The control character U+0007 cannot go in a box"},
+      {"NUL, not dropped",    1, std::string("A\0B", 3),    "The control character U+0000 cannot go in a box"},
+      {"DEL",                 3, "Oslo\x7f",                "The control character U+007F cannot go in a box"},
+      {"tab",                 1, "A\tB",                    "The control character U+0009 cannot go in a box"},
+      {"several lines, ESC",  4, "one\r\n\x1b[2Jtwo",       "The control character U+001B cannot go in a box"},
+      {"several lines, C1",   4, "one\xC2\x9B" "2J",        "The control character U+009B cannot go in a box"},
+      // clang-format on
+  };
+  for (const Case& c : kCases) {
+    WebClient::Fields form = registration_form(page);
+    for (auto& [name, value] : form)
+      if (name == WebClient::field(page, c.item)) value = c.posted;
+    const WebClient::Reply refused = ann.post("/dialog", form);
+    EXPECT_EQ(refused.status, 400) << c.id;
+    EXPECT_NE(refused.body.find(std::string(c.message) + "</p>"), std::string::npos) << c.id << "\n" << refused.body;
+    EXPECT_EQ(WebClient::control(refused.body, c.item)["aria-invalid"], "true") << c.id;
+    const int other = c.item == 2 ? 1 : 2;
+    EXPECT_EQ(WebClient::control(refused.body, other)["value"], other == 1 ? "Ann" : "Lee")
+        << c.id << ": the other answers are kept";
+    EXPECT_EQ(refused.body.find('\x1b'), std::string::npos) << c.id;
+    EXPECT_FALSE(answers_written()) << c.id;
+    EXPECT_EQ(store_.find_user(57)->BALANCE, 25u) << c.id;
+    EXPECT_EQ(store_.find_user(57)->FIRST, "ann") << c.id << ": the record as it was imported";
+    page = refused.body;
+  }
+  // The same dialog, still open, takes line breaks in its box of several
+  // lines and the code page's letters anywhere.
+  WebClient::Fields form = registration_form(page);
+  for (auto& [name, value] : form) {
+    if (name == WebClient::field(page, 3)) value = "Troms\xC3\xB8";
+    if (name == WebClient::field(page, 4)) value = "one\ntwo\rthree";
+  }
+  const WebClient::Reply done = ann.post_and_follow("/dialog", form);
+  EXPECT_NE(done.body.find("The questionnaire is over"), std::string::npos) << done.body;
+  EXPECT_NE(answers().find("City: Troms\xF8\r\nAbout: one\r\ntwo\r\nthree\r\n"), std::string::npos) << answers();
 }
 
 TEST_F(Served, CancelClosesADialogHoldingARefusedTextWithoutIt) {
@@ -541,7 +599,7 @@ TEST_F(Served, OpenServesTheLowestUserWithoutSignIn) {
   WebClient anyone(port_);
   const WebClient::Reply first = anyone.get("/");
   EXPECT_EQ(first.location, "/dialog");
-  EXPECT_NE(anyone.get("/dialog").body.find(">\nann</textarea>"), std::string::npos);
+  EXPECT_NE(anyone.get("/dialog").body.find("value=\"ann\">"), std::string::npos);
 }
 
 TEST_F(Served, ASecondServerCannotTakeTheSamePort) {

@@ -12,12 +12,12 @@ constexpr std::uint32_t kEdit = 0x50811044;
 constexpr std::uint32_t kRadio = 0x50010009;
 constexpr std::uint32_t kGroup = 0x50020000;
 
-// Items 1 (edit, limit 6), 2 (check), 3-4 (radios, group A), 5 (radio, group
+// Items 1 (edit of two lines, limit 6), 2 (check), 3-4 (radios, group A), 5 (radio, group
 // B), 6 (sorted list), 7 (multi list), 8 (drop-down), and a static text.
 Dialog survey() {
   Dialog d;
   d.create("Survey", {10, 10, 200, 150});
-  d.add_item(ItemKind::Edit, 1001, {}, kEdit, "");
+  d.add_item(ItemKind::Edit, 1001, {10, 10, 60, 22}, kEdit, "");
   d.limit_text(1001, 6);
   d.add_item(ItemKind::Check, 1002, {}, 0x50010003, "Box");
   d.add_item(ItemKind::Static, 64536, {}, kGroup, "");
@@ -64,6 +64,52 @@ TEST(Answers, TypingBreaksLinesAndStopsAtTheLimit) {
     Dialog d = survey();
     answer_text(d, 1, c.typed, CodePage::named(c.page));
     EXPECT_EQ(d.find(1001)->text, c.held) << c.id;
+  }
+}
+
+// One rule of what a box holds, read on the characters the code page's
+// bytes decode to: a line break only in a box of several lines, and no C0
+// control, DEL or C1 control in any box. The box is left as it was.
+TEST(Answers, ABoxHoldsNoControlCharacterAndABoxOfOneLineNoLineBreak) {
+  // Columns: id, code page, lines of the box, typed (bytes of the code page), refusal (empty: held).
+  struct Case {
+    const char* id;
+    const char* page;
+    std::uint16_t lines;
+    std::string typed;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      // clang-format off
+      {"one line, CR LF",       "1252",  1, "A\r\nB",                "item 1: a box of one line takes no line break"},
+      {"one line, CR",          "1252",  1, "A\rB",                  "item 1: a box of one line takes no line break"},
+      {"one line, LF",          "1252",  1, "A\nB",                  "item 1: a box of one line takes no line break"},
+      {"ESC",                   "1252",  1, "\x1b[2J",               "item 1: the control character U+001B cannot go in a box"},
+      {"BEL",                   "1252",  2, "A\a",                   "item 1: the control character U+0007 cannot go in a box"},
+      {"NUL",                   "1252",  2, std::string("A\0B", 3),  "item 1: the control character U+0000 cannot go in a box"},
+      {"DEL",                   "1252",  2, "A\x7f",                 "item 1: the control character U+007F cannot go in a box"},
+      {"TAB",                   "1252",  2, "A\tB",                  "item 1: the control character U+0009 cannot go in a box"},
+      {"C1 under UTF-8",        "UTF-8", 1, "A\xc2\x9b" "2J",        "item 1: the control character U+009B cannot go in a box"},
+      {"1252's 0x85 is a letter", "1252", 1, "A\x85",                ""},
+      {"437's 0x9B is a letter",  "437",  1, "\x9b" "5",             ""},
+      {"two lines, CR LF",      "1252",  2, "A\r\nB",                ""},
+      {"ordinary text",         "1252",  1, "Troms\xf8",             ""},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    Dialog d = survey();
+    d.find(1001)->rect.height = c.lines == 1 ? 13 : 22;
+    d.find(1001)->text = "kept";
+    std::string refusal;
+    try {
+      answer_text(d, 1, c.typed, CodePage::named(c.page));
+    } catch (const AnswerError& e) {
+      refusal = e.what();
+    }
+    EXPECT_EQ(refusal, c.refusal) << c.id;
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(d.find(1001)->text, "kept") << c.id;
+    }
   }
 }
 

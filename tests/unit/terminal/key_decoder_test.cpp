@@ -13,8 +13,9 @@ namespace {
 using namespace ventarw::terminal;
 
 // Keys by name, characters as themselves: "a Enter Up".
-constexpr const char* kNames[] = {"",     "Tab",  "BackTab", "Enter", "Escape", "Backspace", "Delete",   "Up",
-                                  "Down", "Left", "Right",   "Home",  "End",    "PageUp",    "PageDown", "Interrupt"};
+constexpr const char* kNames[] = {"",       "Tab",    "BackTab",  "Enter",     "Escape", "Backspace",
+                                  "Delete", "Up",     "Down",     "Left",      "Right",  "Home",
+                                  "End",    "PageUp", "PageDown", "Interrupt", "Control"};
 
 std::string names(const std::vector<Key>& keys) {
   std::string out;
@@ -52,7 +53,7 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
       {"utf-8 bad bytes",      {"\xFF\xC0\xAF" "a"},           Charset::Utf8,  "a"},
       {"utf-8 cut by text",    {"\xE2\x82" "a"},               Charset::Utf8,  "a"},
       {"utf-8 surrogate",      {"\xED\xA0\x80" "a"},           Charset::Utf8,  "a"},
-      {"utf-8 C1 control",     {"\xC2\x85" "a"},               Charset::Utf8,  "a"},
+      {"utf-8 C1 control",     {"\xC2\x85" "a"},               Charset::Utf8,  "Control a"},
       {"cp437 letters",        {"\x82\x81"},                   Charset::Cp437, "\xC3\xA9 \xC3\xBC"},
       {"tab and shift-tab",    {"\t\x1b[Z"},                   Charset::Utf8,  "Tab BackTab"},
       {"arrows",               {"\x1b[A\x1b[B\x1b[C\x1b[D"},   Charset::Utf8,  "Up Down Right Left"},
@@ -79,7 +80,7 @@ TEST(KeyDecoder, DecodesKeysWholeAndInPieces) {
       {"33 bytes dropped",     {"\x1b[" + std::string(29, '0') + "5~a"}, Charset::Utf8, "a"},
       {"long split, dropped",  {"\x1b[" + std::string(20, '1'), std::string(20, '1'), "~a"}, Charset::Utf8, "a"},
       {"Ctrl-C",               {"\x03"},                       Charset::Utf8,  "Interrupt"},
-      {"controls dropped",     {"\x01\x02\x1c" "a"},           Charset::Utf8,  "a"},
+      {"controls to refuse",   {"\x01\x02\x1c" "a"},           Charset::Utf8,  "Control Control Control a"},
       {"CSI cut by a key",     {"\x1b[1\x03"},                 Charset::Utf8,  "Interrupt"},
       // clang-format on
   };

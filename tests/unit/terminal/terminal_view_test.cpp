@@ -200,6 +200,70 @@ TEST_F(RegistrationTest, EnterIsALineBreakOnlyInABoxOfSeveralLines) {
   }
 }
 
+// What a box holds is one rule for every front end: a control character
+// that is no key of the dialog is refused at the key, on the bottom row,
+// and never enters the box; Enter is a line break only in a box of several
+// lines (in one of one line it is OK). Registration's box 1 is one line,
+// box 4 three.
+TEST_F(RegistrationTest, AControlCharacterIsRefusedAtTheKeyAndNeverEntersTheBox) {
+  // Columns: id, item typed into, the byte(s) typed between "A" and "B",
+  // the refusal the bottom row shows, the text the box gives (code page bytes).
+  struct Case {
+    const char* id;
+    int item;
+    std::string typed;
+    const char* refusal;
+    const char* text;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"BEL",                1, "\x07",         "the control character U+0007 cannot go in a box", "AB"},
+      {"NUL",                1, std::string(1, '\0'), "the control character U+0000 cannot go in a box", "AB"},
+      {"FS",                 4, "\x1c",         "the control character U+001C cannot go in a box", "AB"},
+      {"C1 CSI in UTF-8",    1, "\xC2\x9B",     "the control character U+009B cannot go in a box", "AB"},
+      {"C1 NEL in UTF-8",    4, "\xC2\x85",     "the control character U+0085 cannot go in a box", "AB"},
+      {"several lines, CR",  4, "\r",           "", "A\r\nB"},
+      {"several lines, LF",  4, "\n",           "", "A\r\nB"},
+      {"several lines, CRLF", 4, "\r\n",        "", "A\r\nB"},
+      {"ordinary text",      1, "x",            "", "AxB"},
+      {"a code page letter", 1, "\xC3\xB8",     "", "A\xF8" "B"},
+      // clang-format on
+  };
+  for (const Case& c : kCases) {
+    TerminalView v = view(80, 24);
+    v.input(c.item == 1 ? "\x7f\x7f\x7f"
+                          "A"
+                        : "\t\t\tA");  // box 1 starts as the record's "ann"
+    v.input(c.typed);
+    const std::vector<std::string> lines = v.screen_lines();
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(lines.back().find(c.refusal), 1u) << c.id << "\n" << shown(lines);
+    } else {
+      EXPECT_EQ(lines.back().find("cannot go"), std::string::npos) << c.id;
+    }
+    v.input("B");
+    ASSERT_EQ(v.input(c.item == 1 ? "\r" : "\t\r"), ViewResult::Closed) << c.id;
+    std::optional<std::string> text;
+    for (const auto& [item, value] : v.answers())
+      if (item == c.item) text = std::get<std::string>(value);
+    EXPECT_EQ(text, c.text) << c.id;
+  }
+}
+
+// A line break the module put into a box of one line is set text: shown
+// without it, and left alone it gives no answer, as on the page.
+TEST(TerminalView, ABoxOfOneLineLeftAloneKeepsTheModulesLineBreak) {
+  Dialog d;
+  d.create("Set", Rect{0, 0, 200, 60});
+  d.add_item(ItemKind::Edit, 1001, Rect{10, 10, 120, 13}, 0, "");
+  d.set_string(1001, "one\r\ntwo");
+  d.add_item(ItemKind::Button, 1, Rect{10, 40, 40, 15}, 0, "OK");
+  TerminalView v(d, "", CodePage::named("1252"), {80, 24, Charset::Utf8, true});
+  EXPECT_TRUE(shows(v.screen_lines(), "onetwo")) << shown(v.screen_lines());
+  ASSERT_EQ(v.input("\r"), ViewResult::Closed) << shown(v.screen_lines());
+  EXPECT_TRUE(v.answers().empty());
+}
+
 TEST_F(RegistrationTest, EscAsksBeforeCancelling) {
   // Columns: id, keys after Esc, whether the dialog closed with Cancel.
   struct Case {
@@ -252,6 +316,30 @@ TEST_F(RegistrationTest, AResizeRedrawsAndKeepsWhatWasTyped) {
   EXPECT_TRUE(shows(narrow, "Ann")) << "the focused box stays in view\n" << shown(narrow);
   ASSERT_EQ(v.input("\r"), ViewResult::Closed);
   EXPECT_EQ(v.answers().front(), (Answers::value_type{1, std::string("Ann")}));
+}
+
+// A window narrower than the dialog shows part of it: a label the window
+// cuts is drawn from the window's edge, cut at its end with an ellipsis
+// (never to its last letters), the keys' help is cut between its items, and
+// the caption keeps the top row however the dialog scrolls.
+TEST_F(RegistrationTest, ANarrowWindowKeepsLabelsWholeOrEllipsisedTheHelpWholeAndTheCaption) {
+  TerminalView v = view(80, 24);
+  v.render();
+  v.resize(40, 12);
+  const std::vector<std::string> lines = v.screen_lines();
+  EXPECT_NE(row_of(lines, "First name: ann"), -1) << shown(lines);
+  EXPECT_NE(row_of(lines, "Harbour Lig\u2026"), -1) << "cut at the window's right edge\n" << shown(lines);
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.rfind("t name:", 0), 0u) << shown(lines);
+    EXPECT_NE(line.rfind(":", 0), 0u) << shown(lines);
+  }
+  EXPECT_EQ(lines.back(), " Tab: next item  Space: choose") << "cut between its items";
+  // Far down the dialog, past the rows the window holds: the caption stays.
+  v.input(times("\t", 8));
+  const std::vector<std::string> lower = v.screen_lines();
+  EXPECT_EQ(lower.front(), "        New caller registration") << shown(lower);
+  EXPECT_NE(row_of(lower, "Languages:"), -1) << "the focus in view below it\n" << shown(lower);
+  EXPECT_NE(row_of(lower, "Languages:           A\u2026"), -1) << "a label cut at its end\n" << shown(lower);
 }
 
 TEST_F(RegistrationTest, WindowSizesAreClamped) {
