@@ -54,10 +54,6 @@ Dialog built_dialog() {
 
 constexpr const char* kPages[] = {"437", "1252", "UTF-8"};
 
-bool is_entry(const DialogItem& item, const std::string& text) {
-  return std::find(item.entries().begin(), item.entries().end(), text) != item.entries().end();
-}
-
 void check_answers(const Dialog& dialog, const Answers& answers, const RefusedTexts& refused) {
   std::set<std::int32_t> answered;
   for (const auto& [number, value] : answers) {
@@ -74,16 +70,14 @@ void check_answers(const Dialog& dialog, const Answers& answers, const RefusedTe
         FUZZ_CHECK(std::holds_alternative<bool>(value));
         break;
       case ItemKind::ListBox:
-      case ItemKind::ComboBox:
-        if (item->is_multiple()) {
-          const auto* chosen = std::get_if<std::vector<std::string>>(&value);
-          FUZZ_CHECK(chosen != nullptr && chosen->size() <= item->entries().size());
-          for (const std::string& entry : *chosen) FUZZ_CHECK(is_entry(*item, entry));
-        } else {
-          const auto* chosen = std::get_if<std::string>(&value);
-          FUZZ_CHECK(chosen != nullptr && is_entry(*item, *chosen));
-        }
+      case ItemKind::ComboBox: {
+        // Lists are answered by position, one position where the list takes one.
+        const auto* chosen = std::get_if<EntryPositions>(&value);
+        FUZZ_CHECK(chosen != nullptr && chosen->at.size() <= item->entries().size());
+        FUZZ_CHECK(item->is_multiple() || chosen->at.size() == 1);
+        for (const std::size_t at : chosen->at) FUZZ_CHECK(at < item->entries().size());
         break;
+      }
       default:
         fuzz::fail("an answer to a control that takes none");
     }
@@ -102,9 +96,12 @@ void check_applied(const Dialog& dialog, const Answers& answers, const CodePage&
   for (const auto& [number, value] : answers) {
     const DialogItem& item = *applied.find(control_id(number));
     if (item.kind == ItemKind::Edit) FUZZ_CHECK(page.cut(item.text, item.limit) == item.text.size());
-    if (const auto* chosen = std::get_if<std::string>(&value); chosen && item.kind != ItemKind::Edit) {
-      const std::vector<std::uint16_t> selection = item.selection();
-      FUZZ_CHECK(selection.size() == 1 && item.entries()[selection[0]] == *chosen);
+    if (const auto* chosen = std::get_if<EntryPositions>(&value)) {
+      // Exactly the positions posted are selected, whatever their texts.
+      std::vector<std::uint16_t> wanted(chosen->at.begin(), chosen->at.end());
+      std::sort(wanted.begin(), wanted.end());
+      wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+      FUZZ_CHECK(item.selection() == wanted);
     }
   }
   const auto& items = applied.items();

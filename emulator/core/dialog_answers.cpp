@@ -22,7 +22,7 @@ DialogItem& find_item(Dialog& dialog, std::int32_t item) {
 }
 
 // The name of what a value of each alternative of AnswerValue is.
-constexpr const char* kValueNames[] = {"a text", "true or false", "a list of texts"};
+constexpr const char* kValueNames[] = {"a text", "true or false", "a list of texts", "entry positions"};
 
 // Columns: control kind, the AnswerValue alternative it takes (index), what
 // the message says it takes.
@@ -140,7 +140,24 @@ void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::st
   control.edit_selected() = std::move(chosen);
 }
 
+void answer_positions(Dialog& dialog, std::int32_t item, const EntryPositions& positions) {
+  DialogItem& control = find_item(dialog, item);
+  const bool list = control.kind == ItemKind::ListBox || control.kind == ItemKind::ComboBox;
+  if (!list) throw AnswerError(item_is(control, item) + ": it takes no " + kValueNames[3]);
+  if (!control.is_multiple() && positions.at.size() > 1)
+    throw AnswerError(item_is(control, item) + ": it takes one entry, not " + std::to_string(positions.at.size()));
+  std::vector<bool> chosen(control.entries().size(), false);
+  for (const std::size_t at : positions.at) {
+    if (at >= chosen.size())
+      throw AnswerError(item_label(item) + " holds " + std::to_string(chosen.size()) + " entries, not one at " +
+                        std::to_string(at));
+    chosen[at] = true;
+  }
+  control.edit_selected() = std::move(chosen);
+}
+
 void apply_answer(Dialog& dialog, std::int32_t item, const AnswerValue& value, const CodePage& page) {
+  if (const auto* positions = std::get_if<EntryPositions>(&value)) return answer_positions(dialog, item, *positions);
   const DialogItem& control = find_item(dialog, item);
   if (const auto* text = std::get_if<std::string>(&value)) {
     if (control.kind == ItemKind::Edit) return answer_text(dialog, item, *text, page);

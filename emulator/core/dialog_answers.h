@@ -46,11 +46,22 @@ void answer_choice(Dialog& dialog, std::int32_t item, std::string_view entry);
 // Makes exactly these entries the selection of a multiple-selection list box.
 void answer_choices(Dialog& dialog, std::int32_t item, const std::vector<std::string>& entries);
 
+// Makes exactly the entries at these positions the selection of a list box
+// or drop-down list (at most one where the list takes one). Front ends that
+// show the entries answer by position: of two equal lines in a list file
+// either can be chosen, and both.
+struct EntryPositions {
+  std::vector<std::size_t> at;
+  bool operator==(const EntryPositions&) const = default;
+};
+void answer_positions(Dialog& dialog, std::int32_t item, const EntryPositions& positions);
+
 // One answer as the callers give it: a text (edit box, list box, drop-down
-// list), true/false (check box, radio button), or texts (multiple-selection
-// list box), bytes of the code page. The value must be of the kind the
-// control takes.
-using AnswerValue = std::variant<std::string, bool, std::vector<std::string>>;
+// list), true/false (check box, radio button), texts (multiple-selection
+// list box), bytes of the code page, or the positions of list entries. The
+// value must be of the kind the control takes; entry texts (the command
+// line's --answers) name the first entry of that text.
+using AnswerValue = std::variant<std::string, bool, std::vector<std::string>, EntryPositions>;
 // The answers of one closing, in the order they are applied: item number and
 // value (the answers file of a run, a posted form, a terminal's dialog).
 using Answers = std::vector<std::pair<std::int32_t, AnswerValue>>;

@@ -45,10 +45,6 @@ std::size_t parse_index(const std::string& text, std::size_t count, const std::s
   return value;
 }
 
-const std::string& entry_at(const DialogItem& item, const std::string& text, const std::string& field) {
-  return item.entries()[parse_index(text, item.entries().size(), field)];
-}
-
 // A posted text with its line breaks as the page has them (LF).
 std::string with_lf(std::string_view text) {
   std::string out;
@@ -102,26 +98,26 @@ void read_check(Reading& r, std::size_t index) {
   r.answers.emplace_back(item_number(item), value_of(r.fields, control_field(index)) != nullptr);
 }
 
-// List entries come back by position: they are the module's own bytes.
+// List entries come back by position, and go on to the host so: of two
+// equal entries the one chosen is the one selected.
 void read_list(Reading& r, std::size_t index) {
-  const Dialog& dialog = r.dialog;
-  const FormFields& fields = r.fields;
-  Answers& answers = r.answers;
-  const DialogItem& item = dialog.items()[index];
+  const DialogItem& item = r.dialog.items()[index];
   const std::string field = control_field(index);
+  const std::size_t count = item.entries().size();
+  EntryPositions chosen;
   if (item.is_multiple()) {
-    std::vector<std::string> chosen;
-    const std::vector<std::string> values = values_of(fields, field);
-    if (values.size() > item.entries().size()) throw FormError("field " + field + " names too many entries");
-    for (const std::string& value : values) chosen.push_back(entry_at(item, value, field));
-    answers.emplace_back(item_number(item), std::move(chosen));
+    const std::vector<std::string> values = values_of(r.fields, field);
+    if (values.size() > count) throw FormError("field " + field + " names too many entries");
+    for (const std::string& value : values) chosen.at.push_back(parse_index(value, count, field));
+    r.answers.emplace_back(item_number(item), std::move(chosen));
     return;
   }
-  const std::string* value = value_of(fields, field);
+  const std::string* value = value_of(r.fields, field);
   // A drop-down list's empty choice and a list box with nothing chosen keep
   // the state they were built with: nothing selected.
   if (value == nullptr || value->empty()) return;
-  answers.emplace_back(item_number(item), entry_at(item, *value, field));
+  chosen.at.push_back(parse_index(*value, count, field));
+  r.answers.emplace_back(item_number(item), std::move(chosen));
 }
 
 // A radio group: the button chosen is checked (which unchecks the others of
