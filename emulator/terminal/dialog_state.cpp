@@ -8,7 +8,9 @@
 
 #include "emulator/terminal/charset.h"
 #include "emulator/terminal/dialog_layout.h"
+#include "emulator/web/dialog_form.h"
 #include "emulator/web/html.h"
+#include "questionnaire/item_id.h"
 
 #include <algorithm>
 
@@ -155,43 +157,66 @@ void DialogState::choose_combo(std::size_t item, std::optional<std::size_t> entr
   if (entry && *entry < combo.entries().size()) selected[*entry] = true;
 }
 
-web::FormFields DialogState::form_fields(std::uint16_t end_code) const {
-  web::FormFields fields;
+Answers DialogState::answers(const CodePage& page, std::optional<Refusal>& refused) const {
+  Answers answers;
+  refused.reset();
   const auto& items = dialog_.items();
+  const auto number = [](const DialogItem& item) { return static_cast<std::int32_t>(item.id) - kItemIdBase; };
   for (const Stop& stop : stops_) {
-    const std::string field = web::control_field(stop.item);
     const DialogItem& item = items[stop.item];
     switch (stop.kind) {
       case StopKind::Edit: {
-        // A browser posts the lines of a text area broken by CR LF.
+        // A box left as the module set it keeps that text, uncut.
+        const EditText& edit = *this->edit(stop.item);
+        if (!edit.changed()) break;
+        // Line breaks as an edit control holds them, as a browser posts them.
         std::string text;
-        for (const char32_t c : edit(stop.item)->text()) {
+        for (const char32_t c : edit.text()) {
           if (c == U'\n')
             text += "\r\n";
           else
             append_utf8(text, c);
         }
-        fields.emplace(field, std::move(text));
+        if (std::string why = text_refusal(text, holds_one_line(item)); !why.empty()) {
+          if (!refused) refused = Refusal{stop.item, std::move(why)};
+          break;
+        }
+        try {
+          answers.emplace_back(number(item), page.encode(text));
+        } catch (const CodePageError& e) {
+          if (!refused) refused = Refusal{stop.item, e.what()};
+        }
         break;
       }
       case StopKind::Check:
-        if (item.checked) fields.emplace(field, "1");
+        answers.emplace_back(number(item), item.checked);
         break;
-      case StopKind::Radio:
+      case StopKind::Radio: {
+        // The button chosen, which unchecks the others; with none, all unchecked.
+        bool chosen = false;
         for (const std::size_t k : stop.members)
-          if (items[k].checked) fields.emplace(web::group_field(dialog_.group_of(k).first), std::to_string(k));
+          if (items[k].checked) {
+            answers.emplace_back(number(items[k]), true);
+            chosen = true;
+          }
+        if (!chosen)
+          for (const std::size_t k : stop.members) answers.emplace_back(number(items[k]), false);
         break;
+      }
       case StopKind::List:
-      case StopKind::Combo:
+      case StopKind::Combo: {
+        EntryPositions chosen;
         for (std::size_t k = 0; k < item.selected().size(); ++k)
-          if (item.selected()[k]) fields.emplace(field, std::to_string(k));
+          if (item.selected()[k]) chosen.at.push_back(k);
+        if (chosen.at.empty() && !item.is_multiple()) break;
+        answers.emplace_back(number(item), std::move(chosen));
         break;
+      }
       case StopKind::Button:
         break;
     }
   }
-  fields.emplace(web::kCloseField, std::to_string(end_code));
-  return fields;
+  return answers;
 }
 
 }  // namespace ventarw::terminal

@@ -1,17 +1,18 @@
 // What the caller has done to a dialog so far: the text in each edit box,
 // the check boxes, radio buttons and entries chosen, where the focus and
 // the cursors in lists stand, and whether a drop-down list is open. The
-// choices read back as the fields the web's dialog form would post for
-// them, so that both give the module the same answers.
+// choices read back as the host's answers, list entries by position, by
+// the rules the web's form follows, so that both give the module the same.
 #pragma once
 
 #include "emulator/core/code_page.h"
 #include "emulator/core/dialog.h"
+#include "emulator/core/dialog_answers.h"
 #include "emulator/terminal/edit_text.h"
-#include "emulator/web/dialog_form.h"
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ventarw::terminal {
@@ -65,8 +66,17 @@ class DialogState {
   std::optional<std::size_t> open_combo;
   std::size_t combo_cursor = 0;
 
-  // The fields the dialog form posts for these choices, closed with this button.
-  web::FormFields form_fields(std::uint16_t end_code) const;
+  // The answers of these choices: every check box and radio group, the
+  // entries chosen in each list by position (a list of one choice with none
+  // chosen keeps the state it was built with), and the text of each box
+  // the caller changed, encoded into the code page. A text no box may hold
+  // or the code page cannot hold gives no answer: the first such box is
+  // named in `refused`, with why.
+  struct Refusal {
+    std::size_t item;
+    std::string message;
+  };
+  Answers answers(const CodePage& page, std::optional<Refusal>& refused) const;
 
  private:
   Dialog dialog_;

@@ -14,10 +14,10 @@
 #include "emulator/terminal/key_decoder.h"
 #include "emulator/terminal/message_box.h"
 #include "emulator/terminal/screen.h"
-#include "emulator/web/dialog_form.h"
 #include "emulator/web/html.h"
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 
 namespace ventarw::terminal {
@@ -103,20 +103,22 @@ void TerminalView::State::press(std::uint16_t code) {
   // cannot hold keeps the dialog open (but not Cancel, which reads nothing
   // of it), and answers that do not fit the dialog close nothing.
   const Dialog& dialog = dialog_state.dialog();
-  web::RefusedTexts refused;
+  std::optional<DialogState::Refusal> refused;
   Answers read;
   try {
-    read = web::answers_from_form(dialog, dialog_state.form_fields(code), page, refused);
+    read = dialog_state.answers(page, refused);
     Dialog check = dialog;
-    web::apply_answers(check, read, page);
+    for (const auto& [item, value] : read) apply_answer(check, item, value, page);
   } catch (const std::exception& e) {
     status = utf8_characters(std::string("The answers do not fit the dialog: ") + e.what());
     return;
   }
   std::optional<std::size_t> wrong;
-  if (!refused.empty()) {
-    wrong = refused.front().index;
-    status = utf8_characters(refused.front().message);
+  if (refused) {
+    wrong = refused->item;
+    std::string message = std::move(refused->message);
+    message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    status = utf8_characters(message);
   } else if (code != kEndCancel) {
     // A text the module set may be longer than its box takes; once changed,
     // it is typed text and must fit, as the page holds OK until it does.
