@@ -171,6 +171,29 @@ class SignIns(LineTest):
         self.assertNotIn(PASSWORD, self.server.log())
         self.assertNotIn('wrong', self.server.log())
 
+    def test_three_tries_on_each_line_then_the_same_goodbye(self):
+        # SSH: a client that would ask more often is asked three times,
+        # then told goodbye (shown at the client's usual log level).
+        t = self.keep(ssh_client(self.server.ssh_port, 58, prompts=6, log_level='INFO'))
+        for tries in range(1, 4):
+            t.wait_for('(?i)password:')
+            while t.raw.count(b'password:') < tries:
+                self.assertTrue(t.pump(0.1), t.text())
+            t.send('wrong%d\r' % tries)
+        t.wait_end()
+        self.assertEqual(t.raw.count(b'password:'), 3, t.raw)
+        self.assertIn(b'Goodbye.', t.raw)
+        # Telnet: three sign-ins, then the same word.
+        t = self.keep(telnet_client(self.server.telnet_port))
+        for tries in range(3):
+            t.wait_prompt('User id:')
+            t.send('59\r')
+            t.wait_prompt('Password:')
+            t.send('wrong\r')
+        t.wait_end()
+        self.assertEqual(t.raw.count(b'Password:'), 3, t.raw)
+        self.assertIn(b'Goodbye.', t.raw)
+
 
 class NumberedFiles(LineTest):
     example = 'survey'
