@@ -97,8 +97,12 @@ class SignedInCallers(LineTest):
         first.wait_for(r"page 1 of 2")
         second = self.keep(telnet_sign_in(self.server.telnet_port, 57))
         second.wait_for(r"page 1 of 2")
-        first.wait_for('This session has ended')
+        first.wait_for('This session has ended: you signed in on another line')
         self.server.wait_for_log('the dialog closed with Cancel')
+        # On a screen of its own, naming the one cause there was.
+        first.settle()
+        self.assertNotIn("Visitors' book", first.text())
+        self.assertNotIn('idle', first.text())
 
     def test_80x24_and_132x43_terminals_and_a_window_change(self):
         # The dialog is centred in the window the client reports, its
@@ -193,6 +197,25 @@ class SignIns(LineTest):
         t.wait_end()
         self.assertEqual(t.raw.count(b'Password:'), 3, t.raw)
         self.assertIn(b'Goodbye.', t.raw)
+
+
+class IdleLines(LineTest):
+    serve_args = ('--idle-seconds', '3')
+
+    def test_an_idle_caller_is_warned_for_the_whole_idle_time_then_told_on_a_screen_of_its_own(self):
+        # The idle time is shorter than a minute: the warning comes at once.
+        for name, sign_in in (('ssh', lambda: ssh_sign_in(self.server.ssh_port, 57)),
+                              ('telnet', lambda: telnet_sign_in(self.server.telnet_port, 57))):
+            with self.subTest(line=name):
+                t = self.keep(sign_in())
+                t.wait_for(r"Visitors' book")
+                t.wait_for('this line closes in 3 seconds unless you press one')
+                self.assertIn("Visitors' book", t.text())
+                t.wait_for('No key for too long: the dialog closed with Cancel')
+                t.settle()
+                self.assertNotIn("Visitors' book", t.text())
+                self.assertNotIn('signed in on another line', t.text())
+                t.close()
 
 
 class NumberedFiles(LineTest):
