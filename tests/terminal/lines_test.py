@@ -336,6 +336,75 @@ class BadInput(LineTest):
         self.assertTrue(closed)
 
 
+class Squatters:
+    """Connections that never sign in, from many loopback addresses, each
+    made again as soon as the server closes it, until stop()."""
+
+    def __init__(self, port, addresses=40, each=8):
+        import threading
+        self.port = port
+        self.places = ['127.0.0.%d' % (2 + i // each) for i in range(addresses * each)]
+        self.sockets = [self.connect(at) for at in self.places]
+        self.closed = 0
+        self.running = True
+        self.thread = threading.Thread(target=self.keep_up)
+        self.thread.start()
+
+    def connect(self, at):
+        sock = socket.socket()
+        sock.bind((at, 0))
+        sock.connect(('127.0.0.1', self.port))
+        sock.setblocking(False)
+        return sock
+
+    def keep_up(self):
+        import select
+        while self.running:
+            ready, _, _ = select.select(self.sockets, [], [], 0.1)
+            for sock in ready:
+                try:
+                    data = sock.recv(65536)
+                except OSError:
+                    data = b''
+                if data:
+                    continue
+                i = self.sockets.index(sock)
+                sock.close()
+                self.closed += 1
+                self.sockets[i] = self.connect(self.places[i])
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        for sock in self.sockets:
+            sock.close()
+
+
+class Squatted(LineTest):
+    def test_connections_that_never_sign_in_leave_a_caller_with_the_password_signed_in(self):
+        # Columns: line, its port, how the caller signs in.
+        for name, port, sign_in in (
+                ('ssh', self.server.ssh_port, lambda: ssh_sign_in(self.server.ssh_port, 57)),
+                ('telnet', self.server.telnet_port, lambda: telnet_sign_in(self.server.telnet_port, 57))):
+            with self.subTest(line=name):
+                if os.path.exists(self.board.file('BOOK.TXT')):
+                    os.remove(self.board.file('BOOK.TXT'))
+                # More than the 256 places, made again as they are closed.
+                squatters = Squatters(port)
+                try:
+                    t = self.keep(sign_in())
+                    t.wait_for(r"Visitors' book \(page 1 of 2\)")
+                    press_ok(t)
+                    t.wait_for(r"Visitors' book \(page 2 of 2\)")
+                    press_ok(t)
+                    t.wait_for('Thank you: your answers were sent')
+                    self.assertGreater(squatters.closed, 0, 'the oldest gave way')
+                finally:
+                    squatters.stop()
+                t.close()
+                self.assertEqual(self.board.read('BOOK.TXT'), run_as_built('tutorial', TUTORIAL))
+
+
 class Configuration(unittest.TestCase):
     def test_telnet_beyond_loopback_needs_the_insecure_flag(self):
         board = Board('tutorial')
