@@ -105,6 +105,9 @@ int SshLine::on_password(ssh_session session, const char* user, const char* pass
   if (line.tries_ >= line.limits_.sign_in_tries) {
     // The last try: the goodbye goes out before the refusal would, so the
     // client asks for no password that would never be checked.
+    // (Bytes waiting to go first: the goodbye is written at once or lost
+    // with the socket.)
+    ssh_blocking_flush(session, 1000);
     ssh_session_set_disconnect_message(session, "Goodbye.");
     ssh_disconnect(session);
     line.dropped_ = true;
