@@ -340,13 +340,15 @@ class BadInput(LineTest):
 
 class Squatters:
     """Connections that never sign in, from many loopback addresses, each
-    made again as soon as the server closes it, until stop()."""
+    made again soon after the server closes it (a few hundred a second at
+    most), until stop()."""
 
-    def __init__(self, port, addresses=40, each=8):
+    def __init__(self, port, addresses=40, each=8, again_per_round=20):
         import threading
         self.port = port
         self.places = ['127.0.0.%d' % (2 + i // each) for i in range(addresses * each)]
-        self.sockets = [self.connect(at) for at in self.places]
+        self.sockets = {i: self.connect(at) for i, at in enumerate(self.places)}
+        self.again_per_round = again_per_round
         self.closed = 0
         self.running = True
         self.thread = threading.Thread(target=self.keep_up)
@@ -361,8 +363,9 @@ class Squatters:
 
     def keep_up(self):
         import select
+        waiting = []
         while self.running:
-            ready, _, _ = select.select(self.sockets, [], [], 0.1)
+            ready, _, _ = select.select(list(self.sockets.values()), [], [], 0.05)
             for sock in ready:
                 try:
                     data = sock.recv(65536)
@@ -370,15 +373,19 @@ class Squatters:
                     data = b''
                 if data:
                     continue
-                i = self.sockets.index(sock)
+                i = next(i for i, s in self.sockets.items() if s is sock)
+                del self.sockets[i]
                 sock.close()
                 self.closed += 1
+                waiting.append(i)
+            for i in waiting[:self.again_per_round]:
                 self.sockets[i] = self.connect(self.places[i])
+            del waiting[:self.again_per_round]
 
     def stop(self):
         self.running = False
         self.thread.join()
-        for sock in self.sockets:
+        for sock in self.sockets.values():
             sock.close()
 
 
