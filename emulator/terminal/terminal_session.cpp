@@ -156,9 +156,7 @@ void CallerLoop::run() {
         return;
       }
       if (!prepare(s)) break;
-      if (idle_for >= idle_) {
-        screen.clear();
-      } else {
+      if (idle_for < idle_) {
         // The warning stands on the status line until the next key.
         const bool warn = !warned && idle_for >= idle_ - lead;
         if (warn) {
