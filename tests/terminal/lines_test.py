@@ -150,17 +150,24 @@ class SignIns(LineTest):
         # Telnet: each failure told, until the failures of both lines lock the user id...
         t = self.keep(telnet_client(self.server.telnet_port))
         shown = ''
+        def answered(t, tries):
+            # The answer to this try, then the next prompt or the goodbye.
+            answers = lambda: t.raw.count(b'wrong.') + t.raw.count(b'Too many failed')
+            while answers() < tries or not (b'Goodbye' in t.raw or t.raw.rstrip().endswith(b'User id:')):
+                if not t.pump(0.1):
+                    break
+        tries = 0
         for _ in range(12):
             if b'Goodbye' in t.raw:
                 t.close()
                 t = self.keep(telnet_client(self.server.telnet_port))
+                tries = 0
             t.wait_prompt('User id:')
             t.send('57\r')
             t.wait_prompt('Password:')
             t.send('wrong\r')
-            t.wait_for('(wrong|Too many failed sign-ins for this user id)')
-            time.sleep(0.2)
-            t.pump(0.1)
+            tries += 1
+            answered(t, tries)
             screen = t.text()
             shown += screen
             if 'Too many failed' in screen:
