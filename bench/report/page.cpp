@@ -8,6 +8,7 @@
 #include "figures.h"
 #include "goals.h"
 #include "host_page.h"
+#include "keys_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,4 +248,5 @@ void write_page(std::ostream& out, const Results& r) {
          "`ventarw serve` instead (see the host's section).\n\n";
   heap_table(out, r);
   host_section(out, r);
+  keys_section(out, r);
 }

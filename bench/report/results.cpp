@@ -128,6 +128,20 @@ void load_host(HostResults& h, const std::string& file) {
   }
 }
 
+// "typing\tventarw\t40\t50": case, program, keys, bytes.
+void load_keys(std::vector<KeyBytes>& keys, const std::string& file) {
+  if (file.empty()) return;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    KeyBytes k;
+    if (!std::getline(fields, k.what, '\t') || !std::getline(fields, k.program, '\t') || !(fields >> k.keys >> k.bytes))
+      throw std::runtime_error("bad line in " + file + ": " + line);
+    keys.push_back(std::move(k));
+  }
+}
+
 }  // namespace
 
 const HostStage* HostResults::stage(const std::string& what, const std::string& connections,
@@ -161,13 +175,14 @@ std::string Results::machine_value(const std::string& key) const {
 }
 
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
-                     const std::string& machine_txt, const std::string& host_tsv) {
+                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv) {
   Results r;
   load_benchmarks(r, benchmark_json);
   load_instructions(r, callgrind_tsv);
   load_heap(r, memory_tsv);
   load_machine(r, machine_txt);
   load_host(r.host, host_tsv);
+  load_keys(r.keys, keys_tsv);
   return r;
 }
 

@@ -70,12 +70,20 @@ struct HostResults {
   const HostStage* stage(const std::string& what, const std::string& connections, unsigned concurrency) const;
 };
 
+// Bytes a terminal received for the keys of one case ("typing", "list"),
+// by program ("ventarw", "dialog").
+struct KeyBytes {
+  std::string what, program;
+  double keys = 0, bytes = 0;
+};
+
 struct Results {
   std::map<std::string, Timing> timings;       // by case name, "process/engine/mix/100"
   std::map<std::string, double> instructions;  // by case name
   std::vector<HeapPeak> heap;
   std::vector<std::pair<std::string, std::string>> machine;  // in file order
   HostResults host;
+  std::vector<KeyBytes> keys;
 
   const Timing* timing(const std::string& name) const;
   std::optional<double> instructions_of(const std::string& name) const;
@@ -84,6 +92,6 @@ struct Results {
 
 // Files that are missing leave their part empty; malformed ones throw.
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
-                     const std::string& machine_txt, const std::string& host_tsv);
+                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv = "");
 
 double median(std::vector<double> values);

@@ -37,6 +37,7 @@ struct Options : RunFlags {
   std::string listen = "127.0.0.1:8080";
   bool open = false;
   unsigned idle_minutes = 30;
+  unsigned idle_seconds = 0;  // for tests: the idle time in seconds, in place of --idle
   std::size_t max_sessions = 1000;
   std::vector<std::string> trusted_proxies;
   std::string ssh;     // ADDR:PORT of the SSH line; empty: none

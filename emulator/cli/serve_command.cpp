@@ -86,7 +86,7 @@ web::ServeOptions serve_options(const Options& o) {
   s.plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   s.module_dirs = module_folders(o.module_dirs);
   if (!o.now.empty()) s.now = parse_iso_date_time(o.now);
-  s.idle_timeout = std::chrono::minutes(o.idle_minutes);
+  s.idle_timeout = o.idle_seconds > 0 ? std::chrono::seconds(o.idle_seconds) : std::chrono::minutes(o.idle_minutes);
   s.max_sessions = o.max_sessions;
   for (const std::string& proxy : o.trusted_proxies)
     if (!web::parse_ip(proxy)) throw UsageError("--trusted-proxy: \"" + proxy + "\" is not an IP address");
@@ -138,6 +138,9 @@ void define_serve(CLI::App& app, Options& o) {
       *app.add_option("--idle", o.idle_minutes, "minutes after which an idle caller's dialog closes with Cancel")
            ->default_str(std::to_string(o.idle_minutes)),
       1, kLongestIdle, "a number of minutes");
+  // Not shown in the help: lets the tests see an idle line end in seconds.
+  check_whole_number(*app.add_option("--idle-seconds", o.idle_seconds)->group(""), 1, kLongestIdle * 60,
+                     "a number of seconds");
   app.add_option("--trusted-proxy", o.trusted_proxies,
                  "ADDR of a proxy in front whose X-Forwarded-For names the caller (repeatable)")
       ->allow_extra_args(false);

@@ -46,13 +46,38 @@ const LookStyle& style_of(Look look) {
 constexpr char32_t kTopLeft = U'┌', kTopRight = U'┐', kBottomLeft = U'└', kBottomRight = U'┘';
 constexpr char32_t kHorizontal = U'─', kVertical = U'│';
 
-// Unchanged cells a diff writes again rather than moving the cursor past
-// them: a move takes about as many bytes.
-constexpr unsigned kRewriteGap = 4;
+std::string number(unsigned n) { return std::to_string(n); }
 
-void move_to(std::string& out, unsigned column, unsigned row) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+// A move of the cursor by a count in one direction (A up, B down, C right,
+// D left); a count of one is left out.
+std::string step(unsigned count, char direction) {
+  if (count == 0) return "";
+  return "\x1b[" + (count == 1 ? std::string() : number(count)) + direction;
 }
+
+// The shortest bytes that take the cursor from `from` (unknown: none) to
+// `to`, with what every ANSI terminal knows: the absolute move, or moves by
+// rows and columns (backspace for a column or two to the left). Line feeds
+// and carriage returns are never used: a telnet line or a terminal's modes
+// may add to them.
+std::string move(std::optional<Position> from, Position to) {
+  std::string best = "\x1b[" +
+                     (to.row == 0 && to.column == 0 ? std::string()
+                      : to.column == 0              ? number(to.row + 1)
+                                                    : number(to.row + 1) + ";" + number(to.column + 1)) +
+                     "H";
+  if (!from) return best;
+  std::string relative = from->row > to.row ? step(from->row - to.row, 'A') : step(to.row - from->row, 'B');
+  if (to.column > from->column) {
+    relative += step(to.column - from->column, 'C');
+  } else if (to.column < from->column) {
+    const unsigned back = from->column - to.column;
+    relative += back <= 2 ? std::string(back, '\b') : step(back, 'D');
+  }
+  return relative.size() < best.size() ? relative : best;
+}
+
+const char* sgr_of(Look look, bool colour) { return colour ? style_of(look).colour : style_of(look).plain; }
 
 }  // namespace
 
@@ -124,53 +149,64 @@ std::vector<std::string> Grid::lines() const {
   return out;
 }
 
+void Renderer::set_look(std::string& out, Look look) {
+  if (look_ == look) return;
+  out += "\x1b[" + std::string(sgr_of(look, colour_)) + "m";
+  look_ = look;
+}
+
 std::string Renderer::render(const Grid& grid, std::optional<Position> cursor) {
   std::string out;
-  const bool full = !shown_ || shown_->columns() != grid.columns() || shown_->rows() != grid.rows();
-  if (full) out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  std::optional<Look> look;  // as the terminal has it, once this call has set it
-  std::optional<Position> at;
-  bool wrote = false;
+  if (!shown_ || shown_->columns() != grid.columns() || shown_->rows() != grid.rows()) {
+    // A cleared screen is a grid of blank cells in the plain look (the
+    // screen's own, SGR 0): only what differs from it is drawn.
+    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    shown_ = Grid(grid.columns(), grid.rows(), Look::Screen);
+    at_ = Position{0, 0};
+    look_ = Look::Screen;
+    visible_ = false;
+  }
   for (unsigned r = 0; r < grid.rows(); ++r) {
     const unsigned last = r + 1 == grid.rows() ? grid.columns() - 1 : grid.columns();
     for (unsigned c = 0; c < last; ++c) {
       const Cell& cell = grid.at(c, r);
-      if (!full && shown_->at(c, r) == cell) continue;
-      if (!wrote && !full) out += "\x1b[?25l";
-      wrote = true;
-      // Close behind the cursor on this row: write the unchanged cells
-      // between rather than move.
-      if (at && at->row == r && at->column < c && c - at->column <= kRewriteGap) {
-        for (unsigned k = at->column; k < c; ++k) {
-          const Cell& between = grid.at(k, r);
-          if (look != between.look) {
-            out += "\x1b[" + std::string(colour_ ? style_of(between.look).colour : style_of(between.look).plain) + "m";
-            look = between.look;
+      if (shown_->at(c, r) == cell) continue;
+      if (!at_ || *at_ != Position{c, r}) {
+        std::string way = move(at_, Position{c, r});
+        // Close behind the cursor on this row: the unchanged cells between
+        // written again, when that is shorter than the move.
+        if (at_ && at_->row == r && at_->column < c) {
+          std::string again;
+          const std::optional<Look> before = look_;
+          for (unsigned k = at_->column; k < c && again.size() < way.size(); ++k) {
+            set_look(again, grid.at(k, r).look);
+            append_character(again, grid.at(k, r).character, charset_);
           }
-          append_character(out, between.character, charset_);
+          if (again.size() < way.size())
+            way = std::move(again);
+          else
+            look_ = before;
         }
-      } else if (!at || *at != Position{c, r}) {
-        move_to(out, c, r);
+        out += way;
       }
-      if (look != cell.look) {
-        out += "\x1b[" + std::string(colour_ ? style_of(cell.look).colour : style_of(cell.look).plain) + "m";
-        look = cell.look;
-      }
+      set_look(out, cell.look);
       append_character(out, cell.character, charset_);
-      at = Position{c + 1, r};
+      // After the last column a terminal waits to wrap: where its cursor is
+      // then differs between terminals.
+      at_ = c + 1 < grid.columns() ? std::optional<Position>(Position{c + 1, r}) : std::nullopt;
     }
   }
-  const bool cursor_changed = full || wrote || cursor != cursor_;
-  if (cursor_changed) {
-    if (cursor) {
-      move_to(out, std::min(cursor->column, grid.columns() - 1), std::min(cursor->row, grid.rows() - 1));
-      out += "\x1b[?25h";
-    } else if (!full && !wrote) {
-      out += "\x1b[?25l";
-    }
+  if (cursor) {
+    const Position to{std::min(cursor->column, grid.columns() - 1), std::min(cursor->row, grid.rows() - 1)};
+    if (at_ != to) out += move(at_, to);
+    at_ = to;
+    if (!visible_) out += "\x1b[?25h";
+    visible_ = true;
+  } else if (visible_) {
+    out += "\x1b[?25l";
+    visible_ = false;
   }
   shown_ = grid;
-  cursor_ = cursor;
   return out;
 }
 

@@ -1,6 +1,6 @@
 // The caller's screen as a grid of cells, and the bytes that bring a real
 // terminal up to it: everything after a resize or at first, otherwise only
-// the cells that changed. Cells carry a look (what the cell is, not how it
+// the cells that changed, with the cursor moved the shortest way. Cells carry a look (what the cell is, not how it
 // is drawn), which the renderer turns into colours or, on a terminal
 // without them, into inverse video and bold.
 #pragma once
@@ -74,16 +74,25 @@ class Renderer {
   Renderer(Charset charset, bool colour) : charset_(charset), colour_(colour) {}
 
   // The bytes that make the terminal show `grid`, leaving the cursor at
-  // `cursor` (hidden when there is none).
+  // `cursor` (hidden when there is none): after the first call, only the
+  // runs of cells that changed, each reached the shortest way, in the look
+  // the terminal was left in when that is the cell's.
   std::string render(const Grid& grid, std::optional<Position> cursor);
-  // The next render draws everything (after a resize).
+  // The next render draws everything (after a resize, or when the terminal
+  // was written to otherwise).
   void invalidate() { shown_.reset(); }
 
  private:
+  void set_look(std::string& out, Look look);
+
   Charset charset_;
   bool colour_;
   std::optional<Grid> shown_;
-  std::optional<Position> cursor_;
+  // The terminal as the last render left it: its cursor (unknown after the
+  // last column was written), its look, and whether the cursor shows.
+  std::optional<Position> at_;
+  std::optional<Look> look_;
+  bool visible_ = false;
 };
 
 }  // namespace ventarw::terminal

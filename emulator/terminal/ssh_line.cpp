@@ -96,12 +96,23 @@ std::optional<std::uint32_t> SshLine::open(const SignIn& sign_in, std::chrono::s
   return user_;
 }
 
-int SshLine::on_password(ssh_session, const char* user, const char* password, void* self) {
+int SshLine::on_password(ssh_session session, const char* user, const char* password, void* self) {
   auto& line = *static_cast<SshLine*>(self);
   if (line.sign_in_ == nullptr || line.user_ || line.tries_ >= line.limits_.sign_in_tries) return SSH_AUTH_DENIED;
   ++line.tries_;
   line.user_ = (*line.sign_in_)(user != nullptr ? user : "", password != nullptr ? password : "");
-  return line.user_ ? SSH_AUTH_SUCCESS : SSH_AUTH_DENIED;
+  if (line.user_) return SSH_AUTH_SUCCESS;
+  if (line.tries_ >= line.limits_.sign_in_tries) {
+    // The last try: the goodbye goes out before the refusal would, so the
+    // client asks for no password that would never be checked.
+    // (Bytes waiting to go first: the goodbye is written at once or lost
+    // with the socket.)
+    ssh_blocking_flush(session, 1000);
+    ssh_session_set_disconnect_message(session, "Goodbye.");
+    ssh_disconnect(session);
+    line.dropped_ = true;
+  }
+  return SSH_AUTH_DENIED;
 }
 
 ssh_channel SshLine::on_channel(ssh_session session, void* self) {

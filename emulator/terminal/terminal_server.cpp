@@ -133,7 +133,7 @@ void TerminalServer::stop() {
   [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
   std::lock_guard lock(mutex_);
   for (const auto& connection : connections_)
-    if (!connection->done) ::shutdown(connection->fd, SHUT_RDWR);
+    if (!connection->done) ::shutdown(connection->guard >= 0 ? connection->guard : connection->fd, SHUT_RDWR);
 }
 
 void TerminalServer::accept_loop(Listener& listener) {
@@ -148,44 +148,109 @@ void TerminalServer::accept_loop(Listener& listener) {
     if (fd < 0) continue;
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const std::string address = peer_address(fd);
     reap();
-    if (!admit(address)) {
-      // A bounded refusal: one line for telnet, the closed socket for SSH.
-      if (listener.kind == Kind::Telnet)
-        send_all(fd, "Too many callers are here at once. Try again later.\r\n", std::chrono::milliseconds{500});
-      ::close(fd);
-      continue;
-    }
     auto connection = std::make_unique<Connection>();
+    connection->kind = listener.kind;
+    connection->address = peer_address(fd);
     connection->fd = fd;
-    Connection* c = connection.get();
-    std::lock_guard lock(mutex_);
-    connection->thread = std::thread([this, c, kind = listener.kind, fd, address] {
-      serve(kind, fd, address);
-      release(address);
-      c->done = true;
-    });
-    connections_.push_back(std::move(connection));
+    {
+      std::lock_guard lock(mutex_);
+      if (admit(*connection)) {
+        Connection* c = connection.get();
+        connection->thread = std::thread([this, c] {
+          serve(*c);
+          release(*c);
+          c->done = true;
+        });
+        connections_.push_back(std::move(connection));
+        continue;
+      }
+    }
+    // A bounded refusal: one line for telnet, the closed socket for SSH.
+    if (listener.kind == Kind::Telnet)
+      send_all(fd, "Too many callers are here at once. Try again later.\r\n", std::chrono::milliseconds{500});
+    ::close(fd);
   }
 }
 
-bool TerminalServer::admit(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  std::size_t& from = per_address_[address];
-  if (open_ >= options_.max_connections || from >= options_.max_per_address) {
-    if (from == 0) per_address_.erase(address);
-    return false;
+bool TerminalServer::admit(Connection& connection) {
+  const auto from = [&] {
+    const auto it = per_address_.find(connection.address);
+    return it == per_address_.end() ? std::size_t{0} : it->second;
+  };
+  // Places are taken by callers who signed in, or held for a while by
+  // connections still signing in: only those give way, so that a caller
+  // who signs in is never refused for connections that never will.
+  if (from() >= options_.max_per_address) {
+    Connection* oldest = giving_way(&connection.address);
+    if (oldest == nullptr) return false;
+    give_way(*oldest);
   }
+  if (open_ >= options_.max_connections || signing_in_ >= options_.max_signing_in) {
+    Connection* oldest = giving_way(nullptr);
+    if (oldest == nullptr) return false;
+    give_way(*oldest);
+  }
+  connection.guard = ::fcntl(connection.fd, F_DUPFD_CLOEXEC, 0);
+  if (connection.guard < 0) return false;
   ++open_;
-  ++from;
+  ++signing_in_;
+  ++per_address_[connection.address];
   return true;
 }
 
-void TerminalServer::release(const std::string& address) {
+TerminalServer::Connection* TerminalServer::giving_way(const std::string* address) {
+  // From the address that holds the most of them, the oldest: one address
+  // that floods the places gives way before callers from elsewhere.
+  std::map<std::string_view, std::size_t> held;
+  for (const auto& c : connections_)
+    if (c->signing_in && !c->gave_way) ++held[c->address];
+  Connection* chosen = nullptr;
+  std::size_t most = 0;
+  for (const auto& c : connections_) {
+    if (!c->signing_in || c->gave_way || (address != nullptr && c->address != *address)) continue;
+    const std::size_t count = held[c->address];
+    if (count > most) {
+      most = count;
+      chosen = c.get();
+    }
+  }
+  return chosen;
+}
+
+void TerminalServer::give_way(Connection& connection) {
+  connection.gave_way = true;
+  count_out(connection);
+  if (connection.kind == Kind::Telnet) {
+    static constexpr std::string_view kGoodbye = "\r\nToo many callers are signing in at once. Try again later.\r\n";
+    [[maybe_unused]] const ssize_t n =
+        ::send(connection.guard, kGoodbye.data(), kGoodbye.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+  ::shutdown(connection.guard, SHUT_RDWR);
+}
+
+bool TerminalServer::signed_in(Connection& connection) {
   std::lock_guard lock(mutex_);
+  if (connection.gave_way) return false;
+  connection.signing_in = false;
+  --signing_in_;
+  ::close(connection.guard);
+  connection.guard = -1;
+  return true;
+}
+
+void TerminalServer::release(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  if (!connection.gave_way) count_out(connection);
+  if (connection.guard >= 0) ::close(connection.guard);
+  connection.guard = -1;
+}
+
+void TerminalServer::count_out(Connection& connection) {
   --open_;
-  if (--per_address_[address] == 0) per_address_.erase(address);
+  if (connection.signing_in) --signing_in_;
+  const auto it = per_address_.find(connection.address);
+  if (it != per_address_.end() && --it->second == 0) per_address_.erase(it);
 }
 
 void TerminalServer::reap() {
@@ -204,22 +269,23 @@ void TerminalServer::reap() {
   for (auto& connection : ended) connection->thread.join();
 }
 
-void TerminalServer::serve(Kind kind, int fd, const std::string& address) {
+void TerminalServer::serve(Connection& connection) {
   const auto deadline = std::chrono::steady_clock::now() + options_.sign_in_deadline;
   try {
-    if (kind == Kind::Telnet)
-      serve_telnet(fd, address, deadline);
+    if (connection.kind == Kind::Telnet)
+      serve_telnet(connection, deadline);
     else
-      serve_ssh(fd, address, deadline);
+      serve_ssh(connection, deadline);
   } catch (const std::exception& e) {
-    app_.log_line(std::string("error on a terminal line from ") + address + ": " + e.what());
+    app_.log_line(std::string("error on a terminal line from ") + connection.address + ": " + e.what());
   }
 }
 
-void TerminalServer::serve_telnet(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline) {
-  TelnetLine line(fd, TelnetLimits{options_.bytes_per_second, options_.byte_burst, std::chrono::milliseconds{10000}});
+void TerminalServer::serve_telnet(Connection& connection, std::chrono::steady_clock::time_point deadline) {
+  TelnetLine line(connection.fd,
+                  TelnetLimits{options_.bytes_per_second, options_.byte_burst, std::chrono::milliseconds{10000}});
   if (!line.negotiate(kNegotiation)) return;
-  const std::string key = limiter_key(address);
+  const std::string key = limiter_key(connection.address);
   const SignInJudge judge = [&](const std::string& user, const std::string& password) {
     web::SignInResult result = app_.line_sign_in(key, user, password);
     if (result.kind != web::SignInResult::Kind::Accepted)
@@ -230,13 +296,13 @@ void TerminalServer::serve_telnet(int fd, const std::string& address, std::chron
     return result;
   };
   const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
-  if (!user) return;
+  if (!user || !signed_in(connection)) return;
   serve_caller(app_, line, *user, idle_, stopping_);
 }
 
-void TerminalServer::serve_ssh(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline) {
-  SshLine line(fd, *keys_, SshLimits{options_.bytes_per_second, options_.byte_burst});
-  const std::string key = limiter_key(address);
+void TerminalServer::serve_ssh(Connection& connection, std::chrono::steady_clock::time_point deadline) {
+  SshLine line(connection.fd, *keys_, SshLimits{options_.bytes_per_second, options_.byte_burst});
+  const std::string key = limiter_key(connection.address);
   const SshLine::SignIn sign_in = [&](const std::string& user,
                                       const std::string& password) -> std::optional<std::uint32_t> {
     const web::SignInResult result = app_.line_sign_in(key, user, password);
@@ -247,7 +313,7 @@ void TerminalServer::serve_ssh(int fd, const std::string& address, std::chrono::
     return std::nullopt;
   };
   const std::optional<std::uint32_t> user = line.open(sign_in, deadline, stopping_);
-  if (!user) return;
+  if (!user || !signed_in(connection)) return;
   serve_caller(app_, line, *user, idle_, stopping_);
 }
 

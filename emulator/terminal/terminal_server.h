@@ -1,6 +1,7 @@
 // The terminal lines of `ventarw serve`: a listener for SSH and one for
 // telnet, each connection on a thread of its own, within caps on
-// connections in all and per address, a deadline for the sign-in and a byte
+// connections in all and per address, a share of them for connections still
+// signing in (the oldest giving way), a deadline for the sign-in and a byte
 // budget per second. Callers share the web's sessions, sign-ins and host.
 #pragma once
 
@@ -35,6 +36,7 @@ struct LineOptions {
   std::chrono::seconds sign_in_deadline{60};
   std::size_t max_connections = 256;    // terminal lines in all
   std::size_t max_per_address = 8;      // from one address
+  std::size_t max_signing_in = 64;      // of those, still signing in
   std::size_t bytes_per_second = 4096;  // what one connection may send
   std::size_t byte_burst = 16384;
 };
@@ -69,18 +71,35 @@ class TerminalServer {
     std::thread thread;
   };
   struct Connection {
+    Kind kind = Kind::Ssh;
+    std::string address;
     int fd = -1;  // shut down at stop, so that no wait of the protocol outlasts the server
+    // While signing in (under the mutex): a second descriptor of the socket,
+    // which the connection's own thread never closes, so that giving way
+    // shuts down this socket and never one that took its number since.
+    int guard = -1;
+    bool signing_in = true;  // under the mutex
+    bool gave_way = false;   // under the mutex: its place is free already
     std::thread thread;
     std::atomic<bool> done{false};
   };
 
   void accept_loop(Listener& listener);
-  void serve(Kind kind, int fd, const std::string& address);
-  void serve_telnet(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline);
-  void serve_ssh(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline);
-  // Takes a place for a connection from `address`; false when a cap is reached.
-  bool admit(const std::string& address);
-  void release(const std::string& address);
+  void serve(Connection& connection);
+  void serve_telnet(Connection& connection, std::chrono::steady_clock::time_point deadline);
+  void serve_ssh(Connection& connection, std::chrono::steady_clock::time_point deadline);
+  // Takes a place for a new connection, the oldest still signing in giving
+  // way when their share or the places are taken; false when none can.
+  bool admit(Connection& connection);
+  // The caller signed in: their place is no longer one that gives way.
+  // False when it gave way meanwhile.
+  bool signed_in(Connection& connection);
+  void release(Connection& connection);
+  // Under the mutex: which connection still signing in gives way, from
+  // `address` alone or from any; null when none is.
+  Connection* giving_way(const std::string* address);
+  void give_way(Connection& connection);
+  void count_out(Connection& connection);
   void reap();
 
   web::WebApp& app_;
@@ -94,6 +113,7 @@ class TerminalServer {
 
   std::mutex mutex_;
   std::size_t open_ = 0;
+  std::size_t signing_in_ = 0;
   std::map<std::string, std::size_t> per_address_;
   std::vector<std::unique_ptr<Connection>> connections_;
 };

@@ -3,6 +3,7 @@
 // waits for the caller or the network takes bytes.
 #include "emulator/terminal/terminal_session.h"
 
+#include "emulator/terminal/charset.h"
 #include "emulator/terminal/kept_view.h"
 #include "emulator/web/web_app.h"
 
@@ -60,14 +61,32 @@ std::string ending(const web::Session& s) {
   return "Thank you: your answers were sent.";
 }
 
-std::string idle_warning(const TerminalTraits& traits, std::chrono::seconds left) {
-  return "\x1b"
-         "7\x1b[" +
-         std::to_string(traits.rows) + ";1H\x1b[7m No key for a while: this line closes in " +
-         std::to_string(left.count()) +
-         " seconds unless you press one. \x1b[0m\x1b[K\x1b"
-         "8\a";
+std::u32string idle_warning(std::chrono::seconds left) {
+  return U"No key for a while: this line closes in " + utf8_characters(std::to_string(left.count())) +
+         U" seconds unless you press one.";
 }
+
+// What the screen says when the session ends otherwise than by the
+// questionnaire. Columns: why it ended, the text.
+struct Farewell {
+  web::EndCause cause;
+  const char* text;
+};
+constexpr Farewell kFarewells[] = {
+    {web::EndCause::SignedInAgain, "This session has ended: you signed in on another line."},
+    {web::EndCause::Idle, "No key for too long: the dialog closed with Cancel."},
+    {web::EndCause::Closing, "The board is closing now."},
+    {web::EndCause::Left, "This session has ended."},
+};
+
+const char* farewell(web::EndCause cause) {
+  for (const Farewell& row : kFarewells)
+    if (row.cause == cause) return row.text;
+  return kFarewells[std::size(kFarewells) - 1].text;
+}
+
+// A last screen of its own: the dialog's remains cleared, the cursor shown.
+std::string last_screen(const std::string& text) { return "\x1b[0m\x1b[H\x1b[2J" + text + "\x1b[?25h"; }
 
 class CallerLoop {
  public:
@@ -128,39 +147,39 @@ void CallerLoop::run() {
   const std::chrono::seconds lead = idle_warning_lead(idle_);
   bool warned = false;
   while (!stopping_) {
+    const auto idle_for = Clock::now() - last_key;
     std::string screen;
     {
       std::lock_guard lock(s.mutex);
       if (s.ended) {
-        line_.write("\r\n\x1b[0mThis session has ended: you signed in on another line, or it was idle too long.\r\n");
+        line_.write(last_screen(std::string(farewell(s.end_cause)) + "\r\n"));
         return;
       }
       if (!prepare(s)) break;
-      screen = s.view->view.render();
+      if (idle_for < idle_) {
+        // The warning stands on the status line until the next key.
+        const bool warn = !warned && idle_for >= idle_ - lead;
+        if (warn) {
+          warned = true;
+          s.view->view.warn(idle_warning(std::chrono::ceil<std::chrono::seconds>(idle_ - idle_for)));
+        }
+        screen = s.view->view.render() + (warn ? "\a" : "");
+      }
     }
-    if (!screen.empty() && !line_.write(screen)) return dropped();
-    const auto idle_for = Clock::now() - last_key;
     if (idle_for >= idle_) {
-      line_.write("\r\n\x1b[0mNo key for too long: the dialog closed with Cancel.\r\n");
+      line_.write(last_screen(std::string(farewell(web::EndCause::Idle)) + "\r\n"));
       app_.end_line_session(session_);
       return;
     }
-    if (!warned && idle_for >= idle_ - lead) {
-      warned = true;
-      const auto left = std::chrono::ceil<std::chrono::seconds>(idle_ - idle_for);
-      if (!line_.write(idle_warning(traits_, left))) return dropped();
-    }
+    if (!screen.empty() && !line_.write(screen)) return dropped();
     const std::optional<std::string> typed = line_.read(kPoll);
     if (!typed) return dropped();
     if (typed->empty()) continue;
     last_key = Clock::now();
+    warned = false;
     std::lock_guard lock(s.mutex);
     s.last_seen = last_key;
     if (s.ended || !s.view) continue;
-    if (warned) {
-      warned = false;
-      s.view->view.resize(traits_.columns, traits_.rows);  // the warning is drawn over
-    }
     if (s.view->view.input(*typed) != ViewResult::Closed) continue;
     const Answers answers = s.view->view.answers();
     const std::uint16_t end_code = s.view->view.end_code();
@@ -168,7 +187,7 @@ void CallerLoop::run() {
     if (app_.close_line_dialog(s, answers, end_code)) s.view.reset();
   }
   if (stopping_) {
-    line_.write("\r\n\x1b[0mThe board is closing now.\r\n");
+    line_.write(last_screen(std::string(farewell(web::EndCause::Closing)) + "\r\n"));
     return;
   }
   finish();
@@ -176,7 +195,7 @@ void CallerLoop::run() {
 
 void CallerLoop::finish() {
   web::Session& s = *session_;
-  std::string text = "\x1b[0m\x1b[2J\x1b[H";
+  std::string text;
   {
     std::lock_guard lock(s.mutex);
     const CodePage& page = app_.code_page();
@@ -187,7 +206,7 @@ void CallerLoop::finish() {
     text += ending(s) + "\r\n\r\nPress any key to leave.";
   }
   app_.end_line_session(session_);
-  if (!line_.write(text)) return;
+  if (!line_.write(last_screen(text))) return;
   const auto until = Clock::now() + kLastScreen;
   while (!stopping_ && Clock::now() < until) {
     const std::optional<std::string> typed = line_.read(kPoll);
@@ -209,7 +228,7 @@ void CallerLoop::dropped() {
 }  // namespace
 
 std::chrono::seconds idle_warning_lead(std::chrono::seconds idle) {
-  return std::min<std::chrono::seconds>(std::chrono::seconds{60}, idle / 2);
+  return std::min<std::chrono::seconds>(std::chrono::seconds{60}, idle);
 }
 
 void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,

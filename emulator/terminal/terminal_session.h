@@ -20,8 +20,9 @@ namespace ventarw::terminal {
 void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,
                   const std::atomic<bool>& stopping);
 
-// The warning a minute before an idle line closes (half the idle time when
-// that is shorter), drawn on the screen's last row.
+// How long before an idle line closes its caller is warned: a minute, or
+// the whole idle time when that is shorter. The warning stands on the
+// status line.
 std::chrono::seconds idle_warning_lead(std::chrono::seconds idle);
 
 }  // namespace ventarw::terminal

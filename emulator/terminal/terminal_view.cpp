@@ -88,6 +88,7 @@ struct TerminalView::State {
   std::deque<ModalBox> messages;
   std::optional<ModalBox> question;  // Cancel the questionnaire?
   std::u32string status;             // what was refused, until the next key
+  std::u32string notice;             // the line's own warning, until the next key
   bool follow_focus = true;          // the page keys scrolled away from the focus
   int scroll_row = 0, scroll_column = 0;
   int view_rows = 0;  // rows of the dialog shown at the last compose
@@ -249,7 +250,7 @@ Grid TerminalView::State::compose() {
     if (column >= 0 && column < columns && row >= (scroll_row > 0 ? 1 : 0) && row < view_rows)
       cursor = Position{static_cast<unsigned>(column), static_cast<unsigned>(row)};
   }
-  // The status line: what was refused, else the keys.
+  // The status line: what was refused, else the line's warning, else the keys.
   const Stop* stop = dialog_state.focused();
   const EditText* edit = stop != nullptr ? dialog_state.edit(stop->item) : nullptr;
   const Situation situation = !messages.empty() || question ? Situation::Box
@@ -257,11 +258,12 @@ Grid TerminalView::State::compose() {
                               : edit && edit->multi_line()  ? Situation::Lines
                               : height > view_rows          ? Situation::Scrolled
                                                             : Situation::Dialog;
-  screen.fill(0, rows - 1, columns, 1, status.empty() ? Look::Status : Look::Alert);
+  const std::u32string& alert = status.empty() ? notice : status;
+  screen.fill(0, rows - 1, columns, 1, alert.empty() ? Look::Status : Look::Alert);
   // The keys' help is cut between its items, never within a word.
   screen.text(0, rows - 1,
-              status.empty() ? fit_items(help_for(situation), static_cast<std::size_t>(columns - 1)) : U" " + status,
-              status.empty() ? Look::Status : Look::Alert, columns - 1);
+              alert.empty() ? fit_items(help_for(situation), static_cast<std::size_t>(columns - 1)) : U" " + alert,
+              alert.empty() ? Look::Status : Look::Alert, columns - 1);
   if (!messages.empty())
     cursor = draw_modal(screen, static_cast<unsigned>(view_rows), messages.front());
   else if (question)
@@ -293,8 +295,11 @@ void TerminalView::show_messages(const std::vector<ShownMessage>& messages) {
   }
 }
 
+void TerminalView::warn(std::u32string text) { state_->notice = std::move(text); }
+
 ViewResult TerminalView::input(std::string_view bytes) {
   State& s = *state_;
+  if (!bytes.empty()) s.notice.clear();
   // In slices, so that a flood of keys holds no more than a slice of them.
   constexpr std::size_t kSlice = 1024;
   for (std::size_t at = 0; at < bytes.size() && !s.closed; at += kSlice) {

@@ -51,6 +51,9 @@ class TerminalView {
   // Message boxes shown meanwhile, drawn over the dialog one after another;
   // a key closes each (its buttons are drawn; Enter presses the first).
   void show_messages(const std::vector<ShownMessage>& messages);
+  // A warning of the line's own (the line closes soon) on the status line
+  // until the next key.
+  void warn(std::u32string text);
   // Bytes the caller typed, in any pieces (an escape sequence may be split);
   // unknown or over-long sequences are dropped.
   ViewResult input(std::string_view bytes);

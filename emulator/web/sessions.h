@@ -24,6 +24,9 @@ namespace ventarw::web {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+// Why a session ended, for a terminal line that held it to tell its caller.
+enum class EndCause : std::uint8_t { Left, SignedInAgain, Idle, Closing };
+
 struct Session {
   std::string id;          // the cookie
   std::string form_token;  // carried by every form post of the session
@@ -37,7 +40,8 @@ struct Session {
   std::mutex mutex;
   SteadyTime last_seen{};
   bool ended = false;
-  Line line;  // changed only on the host thread, under the mutex
+  EndCause end_cause = EndCause::Left;  // set with `ended`
+  Line line;                            // changed only on the host thread, under the mutex
 
   std::optional<Dialog> dialog;  // waiting for the caller, as built
   std::string dialog_token;      // names that dialog in its form; spent when it closes

@@ -183,7 +183,7 @@ void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req,
     // Signed in on another node since: this session ends as a line that drops.
     log("caller " + std::to_string(session->user_id) + " signed in on another node; the session here ends");
     sessions_.remove(session->id);
-    end(*session);
+    end(*session, EndCause::SignedInAgain);
     lock.unlock();
     session.reset();
   }
@@ -208,7 +208,7 @@ bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
     // Signed in again: the earlier session ends as a line that drops.
     std::lock_guard lock(displaced->mutex);
     log("caller " + std::to_string(user_id) + " signed in again; the earlier session ends");
-    end(*displaced);
+    end(*displaced, EndCause::SignedInAgain);
   }
   if (!session) {
     refuse(res, 503, "Busy", "Too many callers are here at once. Try again later.");
@@ -277,9 +277,10 @@ Outcome WebApp::close_dialog(Session& s, const Answers& answers, std::uint16_t e
       [&](Outcome& o, const std::string& why) { o = context_.flow.lost(s.line, std::move(o), why); });
 }
 
-void WebApp::end(Session& s) {
+void WebApp::end(Session& s, EndCause why) {
   if (s.ended) return;
   s.ended = true;
+  s.end_cause = why;
   const bool waiting = s.dialog.has_value();
   // The line changes only on the host thread and only while its session is
   // locked, as it is here: a slot already closed needs no turn there.
@@ -305,7 +306,7 @@ void WebApp::end(Session& s) {
 void WebApp::end_idle(SteadyTime cutoff) {
   for (const std::shared_ptr<Session>& session : sessions_.remove_idle(cutoff)) {
     std::lock_guard lock(session->mutex);
-    end(*session);
+    end(*session, EndCause::Idle);
   }
 }
 
@@ -352,14 +353,14 @@ void WebApp::end_taken_over() {
     if (!lock.owns_lock() || !session->claimed || session->ended || held.contains(session->claim_key)) continue;
     log("caller " + std::to_string(session->user_id) + " signed in on another node; the session here ends");
     sessions_.remove(session->id);
-    end(*session);
+    end(*session, EndCause::SignedInAgain);
   }
 }
 
 void WebApp::end_all() {
   for (const std::shared_ptr<Session>& session : sessions_.remove_all()) {
     std::lock_guard lock(session->mutex);
-    end(*session);
+    end(*session, EndCause::Closing);
   }
 }
 
@@ -574,7 +575,7 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
     if (!left->ended && left->terminal && !left->on_line && !still_claimed(*left)) {
       log("caller " + std::to_string(user_id) + " signed in on another node; the session here ends");
       sessions_.remove(left->id);
-      end(*left);
+      end(*left, EndCause::SignedInAgain);
     }
     if (!left->ended && left->terminal && !left->on_line) {
       left->on_line = true;
@@ -587,7 +588,7 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
   if (displaced) {
     std::lock_guard lock(displaced->mutex);
     log("caller " + std::to_string(user_id) + " signed in again; the earlier session ends");
-    end(*displaced);
+    end(*displaced, EndCause::SignedInAgain);
   }
   if (!session) return {};
   std::lock_guard lock(session->mutex);

@@ -86,7 +86,7 @@ class WebApp {
   void arrive(Session& session);
   // On the host thread: the session's dialog closed with the answers.
   Outcome close_dialog(Session& session, const Answers& answers, std::uint16_t end_code);
-  void end(Session& session);
+  void end(Session& session, EndCause why = EndCause::Left);
   // The session's row in the sessions table: written when the session
   // begins (false when it cannot be), looked at before each request (a row
   // that cannot be read counts as still the session's).

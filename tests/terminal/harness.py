@@ -184,10 +184,13 @@ class Terminal:
         raise AssertionError('no prompt %r; the screen shows:\n%s' % (prompt, self.text()))
 
     def wait_end(self, timeout=15):
+        """Waits for the client to end; one still running at `timeout` is killed."""
         end = time.time() + timeout
-        while time.time() < end:
-            if not self.pump(0.1):
-                break
+        ended = False
+        while time.time() < end and not ended:
+            ended = not self.pump(0.1)
+        if not ended:
+            os.kill(self.pid, signal.SIGKILL)
         try:
             _, status = os.waitpid(self.pid, 0)
         except ChildProcessError:
@@ -210,11 +213,11 @@ class Terminal:
             self.pid = None
 
 
-def ssh_client(port, user, columns=80, rows=24, term='xterm-256color'):
+def ssh_client(port, user, columns=80, rows=24, term='xterm-256color', prompts=1, log_level='ERROR'):
     argv = ['ssh', '-F', '/dev/null', '-p', str(port), '-tt',
-            '-o', 'StrictHostKeyChecking=no', '-o', 'UserKnownHostsFile=/dev/null', '-o', 'LogLevel=ERROR',
+            '-o', 'StrictHostKeyChecking=no', '-o', 'UserKnownHostsFile=/dev/null', '-o', 'LogLevel=' + log_level,
             '-o', 'PubkeyAuthentication=no', '-o', 'PreferredAuthentications=password',
-            '-o', 'NumberOfPasswordPrompts=1', '-o', 'ConnectTimeout=10', '%s@127.0.0.1' % user]
+            '-o', 'NumberOfPasswordPrompts=%d' % prompts, '-o', 'ConnectTimeout=10', '%s@127.0.0.1' % user]
     return Terminal(argv, columns, rows, env={'TERM': term})
 
 

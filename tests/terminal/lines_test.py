@@ -97,8 +97,12 @@ class SignedInCallers(LineTest):
         first.wait_for(r"page 1 of 2")
         second = self.keep(telnet_sign_in(self.server.telnet_port, 57))
         second.wait_for(r"page 1 of 2")
-        first.wait_for('This session has ended')
+        first.wait_for('This session has ended: you signed in on another line')
         self.server.wait_for_log('the dialog closed with Cancel')
+        # On a screen of its own, naming the one cause there was.
+        first.settle()
+        self.assertNotIn("Visitors' book", first.text())
+        self.assertNotIn('idle', first.text())
 
     def test_80x24_and_132x43_terminals_and_a_window_change(self):
         # The dialog is centred in the window the client reports, its
@@ -146,17 +150,24 @@ class SignIns(LineTest):
         # Telnet: each failure told, until the failures of both lines lock the user id...
         t = self.keep(telnet_client(self.server.telnet_port))
         shown = ''
+        def answered(t, tries):
+            # The answer to this try, then the next prompt or the goodbye.
+            answers = lambda: t.raw.count(b'wrong.') + t.raw.count(b'Too many failed')
+            while answers() < tries or not (b'Goodbye' in t.raw or t.raw.rstrip().endswith(b'User id:')):
+                if not t.pump(0.1):
+                    break
+        tries = 0
         for _ in range(12):
             if b'Goodbye' in t.raw:
                 t.close()
                 t = self.keep(telnet_client(self.server.telnet_port))
+                tries = 0
             t.wait_prompt('User id:')
             t.send('57\r')
             t.wait_prompt('Password:')
             t.send('wrong\r')
-            t.wait_for('(wrong|Too many failed sign-ins for this user id)')
-            time.sleep(0.2)
-            t.pump(0.1)
+            tries += 1
+            answered(t, tries)
             screen = t.text()
             shown += screen
             if 'Too many failed' in screen:
@@ -170,6 +181,50 @@ class SignIns(LineTest):
         self.assertNotIn('came in over', self.server.log())
         self.assertNotIn(PASSWORD, self.server.log())
         self.assertNotIn('wrong', self.server.log())
+
+    def test_three_tries_on_each_line_then_the_same_goodbye(self):
+        # SSH: a client that would ask more often is asked three times,
+        # then told goodbye (shown at the client's usual log level).
+        t = self.keep(ssh_client(self.server.ssh_port, 58, prompts=6, log_level='INFO'))
+        for tries in range(1, 4):
+            t.wait_for('(?i)password:')
+            while t.raw.count(b'password:') < tries:
+                self.assertTrue(t.pump(0.1), t.text())
+            t.send('wrong%d\r' % tries)
+        t.wait_end()
+        self.assertEqual(t.raw.count(b'password:'), 3, t.raw)
+        # The goodbye goes out as the line closes; a client that reads the
+        # closed socket first may say only that.
+        self.assertRegex(t.raw, b'Goodbye.|Connection closed')
+        # Telnet: three sign-ins, then the same word.
+        t = self.keep(telnet_client(self.server.telnet_port))
+        for tries in range(3):
+            t.wait_prompt('User id:')
+            t.send('59\r')
+            t.wait_prompt('Password:')
+            t.send('wrong\r')
+        t.wait_end()
+        self.assertEqual(t.raw.count(b'Password:'), 3, t.raw)
+        self.assertIn(b'Goodbye.', t.raw)
+
+
+class IdleLines(LineTest):
+    serve_args = ('--idle-seconds', '3')
+
+    def test_an_idle_caller_is_warned_for_the_whole_idle_time_then_told_on_a_screen_of_its_own(self):
+        # The idle time is shorter than a minute: the warning comes at once.
+        for name, sign_in in (('ssh', lambda: ssh_sign_in(self.server.ssh_port, 57)),
+                              ('telnet', lambda: telnet_sign_in(self.server.telnet_port, 57))):
+            with self.subTest(line=name):
+                t = self.keep(sign_in())
+                t.wait_for(r"Visitors' book")
+                t.wait_for('this line closes in 3 seconds unless you press one')
+                self.assertIn("Visitors' book", t.text())
+                t.wait_for('No key for too long: the dialog closed with Cancel')
+                t.settle()
+                self.assertNotIn("Visitors' book", t.text())
+                self.assertNotIn('signed in on another line', t.text())
+                t.close()
 
 
 class NumberedFiles(LineTest):
@@ -288,6 +343,82 @@ class BadInput(LineTest):
         _, closed = read_all(quiet, 10)
         quiet.close()
         self.assertTrue(closed)
+
+
+class Squatters:
+    """Connections that never sign in, from many loopback addresses, each
+    made again soon after the server closes it (a few hundred a second at
+    most), until stop()."""
+
+    def __init__(self, port, addresses=40, each=8, again_per_round=20):
+        import threading
+        self.port = port
+        self.places = ['127.0.0.%d' % (2 + i // each) for i in range(addresses * each)]
+        self.sockets = {i: self.connect(at) for i, at in enumerate(self.places)}
+        self.again_per_round = again_per_round
+        self.closed = 0
+        self.running = True
+        self.thread = threading.Thread(target=self.keep_up)
+        self.thread.start()
+
+    def connect(self, at):
+        sock = socket.socket()
+        sock.bind((at, 0))
+        sock.connect(('127.0.0.1', self.port))
+        sock.setblocking(False)
+        return sock
+
+    def keep_up(self):
+        import select
+        waiting = []
+        while self.running:
+            ready, _, _ = select.select(list(self.sockets.values()), [], [], 0.05)
+            for sock in ready:
+                try:
+                    data = sock.recv(65536)
+                except OSError:
+                    data = b''
+                if data:
+                    continue
+                i = next(i for i, s in self.sockets.items() if s is sock)
+                del self.sockets[i]
+                sock.close()
+                self.closed += 1
+                waiting.append(i)
+            for i in waiting[:self.again_per_round]:
+                self.sockets[i] = self.connect(self.places[i])
+            del waiting[:self.again_per_round]
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        for sock in self.sockets.values():
+            sock.close()
+
+
+class Squatted(LineTest):
+    def test_connections_that_never_sign_in_leave_a_caller_with_the_password_signed_in(self):
+        # Columns: line, its port, how the caller signs in.
+        for name, port, sign_in in (
+                ('ssh', self.server.ssh_port, lambda: ssh_sign_in(self.server.ssh_port, 57)),
+                ('telnet', self.server.telnet_port, lambda: telnet_sign_in(self.server.telnet_port, 57))):
+            with self.subTest(line=name):
+                if os.path.exists(self.board.file('BOOK.TXT')):
+                    os.remove(self.board.file('BOOK.TXT'))
+                # More than the 256 places, made again as they are closed.
+                squatters = Squatters(port)
+                try:
+                    t = self.keep(sign_in())
+                    t.wait_for(r"Visitors' book \(page 1 of 2\)")
+                    press_ok(t)
+                    t.wait_for(r"Visitors' book \(page 2 of 2\)")
+                    press_ok(t)
+                    t.wait_for('Thank you: your answers were sent')
+                    self.assertGreater(squatters.closed, 0, 'the oldest gave way')
+                finally:
+                    squatters.stop()
+                t.close()
+                self.assertEqual(self.board.read('BOOK.TXT'), run_as_built('tutorial', TUTORIAL))
 
 
 class Configuration(unittest.TestCase):

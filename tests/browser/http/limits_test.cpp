@@ -311,6 +311,8 @@ TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
   o.http.max_per_address = 3;
   o.http.max_connections = 3;
   o.http.request_deadline = 5000ms;
+  // Longer than any wait below: a connection closed meanwhile gave way.
+  o.http.keep_alive_idle = 60000ms;
   serve(o);
   // Three connections in the middle of a request fill both caps.
   std::vector<std::unique_ptr<Raw>> busy;
@@ -326,19 +328,25 @@ TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
     for (const char* header : kSecurityHeaders) EXPECT_NE(response.find(header), std::string::npos) << header;
   }
   busy.clear();
-  std::this_thread::sleep_for(200ms);
-  // Three kept-alive connections that were served and now wait: a fourth
-  // caller is served all the same, and the oldest of them is closed for it.
+  // Three kept-alive connections that were served and now wait (each let in
+  // once the server has seen the busy ones close): a fourth caller is served
+  // all the same, and the oldest of them is closed for it.
   std::vector<std::unique_ptr<Raw>> idle;
-  for (int i = 0; i < 3; ++i) {
-    idle.push_back(std::make_unique<Raw>(port_));
-    idle.back()->send(get("/static/dialog.css"));
-    EXPECT_EQ(status_of(idle.back()->read_response()), 200) << i;
+  while (idle.size() < 3) {
+    auto next = std::make_unique<Raw>(port_);
+    next->send(get("/static/dialog.css"));
+    const int status = status_of(next->read_response(30000ms));
+    if (status == 429 || status == 503) {
+      std::this_thread::sleep_for(10ms);  // a place not given back yet
+      continue;
+    }
+    ASSERT_EQ(status, 200) << idle.size();
+    idle.push_back(std::move(next));
   }
   Raw fourth(port_);
   fourth.send(get("/static/dialog.css"));
-  EXPECT_EQ(status_of(fourth.read_response()), 200);
-  EXPECT_TRUE(idle.front()->closed_by_server(1000ms)) << "the longest idle gave way";
+  EXPECT_EQ(status_of(fourth.read_response(30000ms)), 200);
+  EXPECT_TRUE(idle.front()->closed_by_server(30000ms)) << "the longest idle gave way";
   idle[1]->send(get("/static/dialog.css"));
   EXPECT_EQ(status_of(idle[1]->read_response()), 200) << "the others are still served";
 }
