@@ -7,6 +7,7 @@
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/cli/start_check.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"
@@ -154,6 +155,7 @@ void define_serve(CLI::App& app, Options& o) {
                                      "seconds a terminal caller has to sign in before the line closes")
                           ->default_str(std::to_string(o.sign_in_seconds)),
                      1, kLongestSignIn, "a number of seconds");
+  app.add_flag("--force", o.force, "serve scripts in which `ventarw check` finds errors (they are logged)");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
@@ -167,6 +169,15 @@ int serve_questionnaire(const Options& o) {
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
   options.claims = &store;
+  // Callers meet what the scripts do: an error found in them stops the start.
+  StartCheck start;
+  start.argline = o.argline;
+  start.module = options.plugin;
+  start.module_folders = options.module_dirs;
+  start.code_page = board_code_page(store.load_settings());
+  start.refuse = true;
+  start.force = o.force;
+  check_at_start(start, std::cerr);
   if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << shown_database(o.db)
