@@ -45,10 +45,13 @@ int status_of(Verdict verdict) {
 }
 
 // Each report as one line; one the host could not carry out is an error.
+// Where the answers went is for serve's log: the sysop who runs a slot named
+// them, and the trace shows every file.
 void show_reports(const std::vector<Report>& reports) {
   for (const Report& report : reports)
-    std::cerr << "ventarw: " << (verdict_of(report.kind) == Verdict::Failed ? "error: " : "")
-              << escaped(report_text(report)) << '\n';
+    if (report.kind != ReportKind::AnswersWritten)
+      std::cerr << "ventarw: " << (verdict_of(report.kind) == Verdict::Failed ? "error: " : "")
+                << escaped(report_text(report)) << '\n';
 }
 
 bool has_ok_button(const Dialog& dialog) {

@@ -136,7 +136,14 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
     case kDosClosedWriting:
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
-        if (event.bytes > 0) wrote_ = true;
+        if (event.bytes > 0) {
+          wrote_ = true;
+          Report r;
+          r.kind = ReportKind::AnswersWritten;
+          r.name = it->name;
+          locate(r, 0);
+          report(std::move(r));
+        }
         if (event.failed != 0) {
           Report r;
           r.kind = ReportKind::AnswersFileUnwritten;

@@ -68,6 +68,11 @@ TEST_P(ServedOnEngine, ACallerSignsInAnswersTheRegistrationAndTheRecordChanges) 
   EXPECT_EQ(after["USERBALANCE"], 35);  // AV,BALANCE,10 through Corvex, from 25
   EXPECT_EQ(user(102)["USERBALANCE"], 140);
   EXPECT_EQ(read_bytes(log).find(kServerPassword), std::string::npos) << read_bytes(log);
+  // The sysop learns where the caller's OK put the answers: the DOS name and the file here.
+  EXPECT_NE(
+      read_bytes(log).find("caller 57: the answers were written to C:\\ANSWERS.TXT (" + drive_c + "/ANSWERS.TXT)"),
+      std::string::npos)
+      << read_bytes(log);
 }
 
 // Scripts with an error are served only when the sysop insists; the log

@@ -2,6 +2,7 @@
 // the slot watch tells the files of an entry point apart by when they are
 // opened, leaves the counter of numbered answers files aside, and counts as
 // written only text that reached a file or a record change in PLUGDIALOG.
+#include "emulator/core/shown_text.h"
 #include "emulator/core/slot_report.h"
 #include "emulator/core/slot_watch.h"
 
@@ -20,7 +21,7 @@ using Phase = ventarw::SlotWatch::Phase;
 
 TEST(SlotReport, EveryKindHasItsOwnTextWithEveryPlaceholderFilled) {
   std::vector<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(ReportKind::NothingWritten); ++k) {
+  for (int k = 0; k <= static_cast<int>(ReportKind::AnswersWritten); ++k) {
     Report r;
     r.kind = static_cast<ReportKind>(k);
     r.name = "C:\\NAME";
@@ -159,3 +160,9 @@ TEST(SlotWatch, ACutArgumentLineIsToldOncePerModule) {
 }
 
 }  // namespace
+
+TEST(ShownCount, TheNounIsPluralUnlessThereIsOne) {
+  EXPECT_EQ(ventarw::counted(0, "open session"), "0 open sessions");
+  EXPECT_EQ(ventarw::counted(1, "open session"), "1 open session");
+  EXPECT_EQ(ventarw::counted(2, "open session"), "2 open sessions");
+}
