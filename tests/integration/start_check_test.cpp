@@ -45,12 +45,14 @@ TEST_F(StartCheck, PreviewSaysTheErrorsAndDrawsAllTheSame) {
   const Outcome shown = with_db({"preview"}, {"--drive", "C=" + drive_c, "C:\\NOOK.DLG"});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_EQ(shown.out, "");
-  EXPECT_EQ(shown.err, no_ok_line + "ventarw: C:\\NOOK.DLG: no layout problems: no item overlaps another or reaches "
-                                    "past the dialog\n");
+  EXPECT_EQ(shown.err, no_ok_line +
+                           "ventarw: C:\\NOOK.DLG: no layout problems: no item overlaps another or reaches "
+                           "past the dialog\n");
 }
 
 TEST_F(StartCheck, ServeRefusesScriptsWithAnErrorBeforeItListens) {
-  const Outcome served = with_db({"serve"}, {"--drive", "C=" + drive_c, "--listen", "127.0.0.1:0", "C:\\NOOK.DLG,C:\\A.RES"});
+  const Outcome served =
+      with_db({"serve"}, {"--drive", "C=" + drive_c, "--listen", "127.0.0.1:0", "C:\\NOOK.DLG,C:\\A.RES"});
   EXPECT_EQ(served.exit_code, 1);
   EXPECT_EQ(served.err, no_ok_line +
                             "ventarw: error: the scripts of the argument line \"C:\\NOOK.DLG,C:\\A.RES\" have an error "
