@@ -97,7 +97,10 @@ web::ServeOptions serve_options(const Options& o) {
   return s;
 }
 
-// The terminal lines asked for; the SSH host key is kept beside the database.
+// The terminal lines asked for. The SSH host key is kept with the board: in
+// the file --ssh-host-key names, or beside an SQLite database. A database
+// server has no folder of its own, and each node's current folder would give
+// callers another key, so there the file must be named.
 terminal::LineOptions line_options(const Options& o) {
   terminal::LineOptions lines;
   if (!o.ssh.empty()) lines.ssh = web::parse_listen_address(o.ssh);
@@ -112,10 +115,15 @@ terminal::LineOptions line_options(const Options& o) {
         lines.telnet->host);
   if (o.no_web && !lines.ssh && !lines.telnet)
     throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
+  if (!o.ssh_host_key.empty() && !lines.ssh) throw UsageError("--ssh-host-key goes with --ssh");
+  if (lines.ssh && o.ssh_host_key.empty() && is_server_database(o.db))
+    throw UsageError(
+        "with the records on a database server, every node must show callers the same SSH host key: give "
+        "--ssh-host-key FILE, a file on the shared drive or copied to each node (made there when missing)");
   const std::filesystem::path db = o.db;
-  lines.key_folder = o.db == ":memory:" || is_server_database(o.db) || db.parent_path().empty()
-                         ? std::filesystem::path(".")
-                         : db.parent_path();
+  lines.key_folder = !o.ssh_host_key.empty()                          ? std::filesystem::path(o.ssh_host_key)
+                     : o.db == ":memory:" || db.parent_path().empty() ? std::filesystem::path(".")
+                                                                      : db.parent_path();
   lines.sign_in_deadline = std::chrono::seconds(o.sign_in_seconds);
   return lines;
 }
@@ -148,6 +156,9 @@ void define_serve(CLI::App& app, Options& o) {
   app.add_option("--telnet", o.telnet,
                  "ADDR:PORT (or PORT on 127.0.0.1) for callers over telnet (loopback only, unless --telnet-insecure)")
       ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_option("--ssh-host-key", o.ssh_host_key,
+                 "FILE of the SSH host key, made when missing (default: beside an SQLite database; needed with a "
+                 "database server, one file for every node)");
   app.add_flag("--telnet-insecure", o.telnet_insecure,
                "let --telnet listen beyond loopback, though telnet carries passwords in the clear");
   app.add_flag("--no-web", o.no_web, "no web listener: callers come on the terminal lines alone");
