@@ -5,6 +5,7 @@
 #include "emulator/core/shown_text.h"
 #include "emulator/core/slot_report.h"
 #include "emulator/core/slot_watch.h"
+#include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,14 @@ TEST(SlotWatch, WrittenMeansBytesInAFileOrARecordChangedInTheDialogsEntryPoint) 
   EXPECT_FALSE(watch.wrote());
   watch.record_changed();
   EXPECT_TRUE(watch.wrote());
+
+  // A file written whole is told as where the answers went, by its DOS name and host path.
+  dos_map_drive('C', "/srv/board");
+  const std::uint32_t whole = watch.file_event(event(kDosOpenedForWriting, "C:\\ANSWERS.TXT"));
+  watch.file_event(closed(whole, 12));
+  const std::vector<Report> reports = watch.take_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(ventarw::report_text(reports[0]), "the answers were written to C:\\ANSWERS.TXT (/srv/board/ANSWERS.TXT)");
 }
 
 TEST(SlotWatch, NothingIsReportedOutsideTheEntryPointsOrForTheHostsOwnFiles) {
