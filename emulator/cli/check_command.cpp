@@ -1,6 +1,6 @@
 // `ventarw check`: the script checker's findings, one compiler-style line
 // each on standard output, or a JSON array for tools. The scripts come as
-// two names or as the argument line `run` takes.
+// two names, as the argument line `run` takes, or one script alone.
 #include "emulator/cli/check_command.h"
 
 #include "emulator/cli/cli_error.h"
