@@ -158,7 +158,8 @@ void define_serve(CLI::App& app, Options& o) {
       ->check(CLI::Validator(listen_address, "", "address"));
   app.add_option("--ssh-host-key", o.ssh_host_key,
                  "FILE of the SSH host key, made when missing (default: beside an SQLite database; needed with a "
-                 "database server, one file for every node)");
+                 "database server, one file for every node)")
+      ->type_name("FILE");
   app.add_flag("--telnet-insecure", o.telnet_insecure,
                "let --telnet listen beyond loopback, though telnet carries passwords in the clear");
   app.add_flag("--no-web", o.no_web, "no web listener: callers come on the terminal lines alone");
