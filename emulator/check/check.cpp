@@ -29,7 +29,8 @@ void check_pending(Context& context) {
     if (chained && !read_script(pair.dialog_script)) {
       context.report(pair.origin_file, pair.origin_line, Severity::Error,
                      "the questionnaire started here has the dialog script \"" + pair.dialog_script +
-                         "\", which cannot be opened: no dialog is shown and nothing of it is written",
+                         "\", which cannot be opened (" + unopened_reason(pair.dialog_script) +
+                         "): no dialog is shown and nothing of it is written",
                      "chain-script");
       continue;
     }
@@ -43,7 +44,8 @@ void check_pending(Context& context) {
     if (chained && context.dialog_read && !read_script(pair.result_script)) {
       context.report(pair.origin_file, pair.origin_line, Severity::Error,
                      "the questionnaire started here has the result script \"" + pair.result_script +
-                         "\", which cannot be opened: its answers are not written",
+                         "\", which cannot be opened (" + unopened_reason(pair.result_script) +
+                         "): its answers are not written",
                      "chain-script");
       continue;
     }
@@ -120,6 +122,48 @@ std::vector<Finding> check_argument_line(const std::string& argline, const Optio
   context.pending.push_back(pair);
   check_pending(context);
   return findings;
+}
+
+std::vector<Finding> check_script(const std::string& script, ScriptKind kind, const Options& options) {
+  std::vector<Finding> findings;
+  Context context(options, findings);
+  const ScriptField& row = argument_line_fields()[kind == ScriptKind::Dialog ? 0 : 1];
+  if (script.size() > row.capacity)
+    context.report("", 0, Severity::Error,
+                   "the " + std::string(row.name) + " \"" + script + "\" is longer than " +
+                       std::to_string(row.capacity) + " characters: the module opens \"" +
+                       script.substr(0, row.capacity) + "\"",
+                   "field-cut");
+  if (kind == ScriptKind::Dialog) {
+    context.checked_dialogs.insert(key(script));
+    check_dialog_script(context, script);
+  } else {
+    // No dialog is known: items are not held against one.
+    context.checked_results.insert(key(script));
+    check_result_script(context, script);
+  }
+  check_pending(context);
+  return findings;
+}
+
+std::optional<ScriptKind> script_kind_of(const std::string& script) {
+  if (const auto lines = read_script(script)) {
+    const auto first = std::find_if(lines->begin(), lines->end(), [](const ScriptLine& l) { return !l.text.empty(); });
+    if (first != lines->end()) {
+      const auto outputs = output_code_rows();
+      const std::string output = upper(trim(first->field(2, header_fields()[1].capacity)));
+      if (std::any_of(outputs.begin(), outputs.end(), [&](const OutputCode& o) { return o.code == output; }))
+        return ScriptKind::Result;
+      const auto commands = dialog_commands();
+      const std::string code = first->code();
+      if (std::any_of(commands.begin(), commands.end(), [&](const DialogCommand& c) { return c.code == code; }))
+        return ScriptKind::Dialog;
+    }
+  }
+  const std::string name = upper(script);
+  if (name.ends_with(".DLG")) return ScriptKind::Dialog;
+  if (name.ends_with(".RES")) return ScriptKind::Result;
+  return std::nullopt;
 }
 
 std::string shown_path(const std::string& dos_name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ std::vector<Finding> check_scripts(const std::string& dialog_script, const std::
 // The same for a slot's argument line as `run` takes it
 // ("C:\A.DLG,C:\A.RES"), read as the module reads it from the host.
 std::vector<Finding> check_argument_line(const std::string& argline, const Options& options);
+
+// One script alone, as its author checks it while writing it: a result
+// script's items are not held against a dialog; its CN lines are followed.
+enum class ScriptKind { Dialog, Result };
+std::vector<Finding> check_script(const std::string& script, ScriptKind kind, const Options& options);
+// Which of the two a script is, by its lines (a result script's first line
+// is its header, with one of the output codes; a dialog script's is a dialog
+// command), or else by its extension (.DLG, .RES); none when neither tells.
+std::optional<ScriptKind> script_kind_of(const std::string& script);
 
 // For each item the dialog script makes, in the order the module creates
 // them: the script line that makes it. Empty when the script cannot be read.

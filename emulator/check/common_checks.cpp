@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "emulator/check/context.h"
 #include "emulator/check/encoding_check.h"
@@ -205,6 +207,21 @@ void report_missing(Context& context, const std::string& file, const ScriptLine&
                      " fields it reads: " + names + (one ? " is" : " are") + " left off and repeat" + (one ? "s" : "") +
                      " " + name(read.given) + ", \"" + last + "\"" + (consequence.empty() ? "" : ": " + consequence),
                  "missing-field");
+}
+
+std::string unopened_reason(const std::string& dos_name) {
+  const std::string native = dos_native_path(dos_name.c_str());
+  if (native.empty()) {
+    const bool drive = dos_name.size() >= 2 && dos_name[1] == ':';
+    const std::string letter(1, drive ? dos_upper(dos_name[0]) : 'C');
+    return "its drive " + letter + ": is not mapped: give --drive " + letter + "=DIR";
+  }
+  const int fd = ::open(native.c_str(), O_RDONLY);
+  const int error = fd < 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  std::string why = error != 0 ? std::strerror(error) : "it cannot be read";
+  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = static_cast<char>(why[0] - 'A' + 'a');
+  return native + ": " + why;
 }
 
 bool check_file_name(Context& context, const std::string& file, const ScriptLine& line, const std::string& name,

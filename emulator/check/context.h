@@ -135,6 +135,11 @@ void check_variable(Context& context, const std::string& file, const ScriptLine&
 bool check_target(Context& context, const std::string& file, const ScriptLine& line, const std::string& name,
                   bool folder, const std::string& consequence);
 
+// Why a script or list file does not open, with the host path it leads to:
+// "its drive D: is not mapped: give --drive D=DIR" or "/srv/A.DLG: no such
+// file or directory".
+std::string unopened_reason(const std::string& dos_name);
+
 std::string trim(const std::string& text);
 // An argument line as the host hands it to the module: cut to the buffer the
 // module gives, by the host's own copy.

@@ -6,7 +6,6 @@
 
 #include "emulator/check/context.h"
 #include "emulator/check/encoding_check.h"
-#include "platform/winapi.h"
 #include "questionnaire/item_id.h"
 #include "questionnaire/script_vocabulary.h"
 
@@ -101,25 +100,18 @@ std::string missing_consequence(const DialogCommand& command, const ScriptLine& 
   return out;
 }
 
-void check_list_file(Context& context, const std::string& file, const ScriptLine& line, const std::string& list,
-                     bool sorted) {
+// The list box sorts what it shows; whether its file must be in that order
+// too is the result script's LB and LM lines' to say (in_sorted_order).
+void check_list_file(Context& context, const std::string& file, const ScriptLine& line, const std::string& list) {
   if (!check_file_name(context, file, line, list, "list file")) return;
   const auto entries = read_script(list);
   if (!entries) {
     context.report(file, line.number, Severity::Error,
-                   "list file \"" + list + "\" cannot be opened: the list stays empty", "list-file");
+                   "list file \"" + list + "\" cannot be opened (" + unopened_reason(list) + "): the list stays empty",
+                   "list-file");
     return;
   }
   check_encoding(context, list, *entries);
-  if (!sorted) return;
-  const bool in_order = std::is_sorted(entries->begin(), entries->end(), [](const ScriptLine& a, const ScriptLine& b) {
-    return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;
-  });
-  if (!in_order)
-    context.report(
-        file, line.number, Severity::Warning,
-        "list file \"" + list + "\" is not in sorted order: the list box shows its items sorted, not in file order",
-        "list-order");
 }
 
 std::string words(std::span<const std::string_view> keywords, const char* last) {
@@ -135,7 +127,9 @@ void check_dialog_script(Context& context, const std::string& file) {
   const auto lines = read_script(file);
   if (!lines) {
     if (context.current && !context.current->origin_file.empty()) return;  // said on the CN line
-    context.report(file, 0, Severity::Error, "the dialog script cannot be opened: no dialog is shown", "no-script");
+    context.report(file, 0, Severity::Error,
+                   "the dialog script cannot be opened (" + unopened_reason(file) + "): no dialog is shown",
+                   "no-script");
     return;
   }
   context.dialog_read = true;
@@ -236,7 +230,7 @@ void check_dialog_script(Context& context, const std::string& file) {
       case DialogMakes::MultiList:
       case DialogMakes::Combo: {
         const int list = field_with(*command, FieldKind::FileName);
-        if (given(list)) check_list_file(context, file, line, line.field(list), command->makes != DialogMakes::Combo);
+        if (given(list)) check_list_file(context, file, line, line.field(list));
         break;
       }
       case DialogMakes::Group:

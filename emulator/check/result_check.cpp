@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "emulator/check/context.h"
+#include "emulator/check/nearest.h"
 #include "emulator/core/module_lookup.h"
 #include "platform/dos_name.h"
 #include "platform/dos_path.h"
+#include "platform/winapi.h"
 #include "questionnaire/script_vocabulary.h"
 
 namespace ventarw::check {
@@ -227,6 +229,13 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
                         : "no answers are written, and the module says nothing");
 }
 
+// Lines in the order the list box sorts its items.
+bool in_sorted_order(const std::vector<ScriptLine>& entries) {
+  return std::is_sorted(entries.begin(), entries.end(), [](const ScriptLine& a, const ScriptLine& b) {
+    return lstrcmpi(a.text.c_str(), b.text.c_str()) < 0;
+  });
+}
+
 // A whole number as the command engine takes an amount: decimal digits only.
 bool engine_number(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -238,7 +247,9 @@ void check_result_script(Context& context, const std::string& file) {
   const auto lines = read_script(file);
   if (!lines) {
     if (context.current && !context.current->origin_file.empty()) return;  // said on the CN line
-    context.report(file, 0, Severity::Error, "the result script cannot be opened: no answers are written", "no-script");
+    context.report(file, 0, Severity::Error,
+                   "the result script cannot be opened (" + unopened_reason(file) + "): no answers are written",
+                   "no-script");
     return;
   }
   check_bytes(context, file, false);
@@ -312,10 +323,13 @@ void check_result_script(Context& context, const std::string& file) {
         const int name_field = field_with(*command, FieldKind::EngineField);
         const std::string name = line.field(name_field);
         if (given(name_field) && std::find(assignments.begin(), assignments.end(), name) == assignments.end())
-          context.report(file, line.number, Severity::Warning,
-                         "\"" + name + "\" is no field the command engine can add to" +
-                             (name != trim(name) ? " (it has blanks around it)" : ""),
-                         "av-field");
+          context.report(
+              file, line.number, Severity::Warning,
+              "\"" + name + "\" is no field the command engine can add to" +
+                  (name != trim(name)                   ? " (it has blanks around it)"
+                   : nearest(name, assignments).empty() ? ""
+                                                        : " (did you mean \"" + nearest(name, assignments) + "\"?)"),
+              "av-field");
         break;
       }
       case ResultReads::Store: {
@@ -328,6 +342,8 @@ void check_result_script(Context& context, const std::string& file) {
           else if (name.rfind("USER", 0) == 0 &&
                    std::find(assignments.begin(), assignments.end(), name.substr(4)) != assignments.end())
             message += " (SV takes " + name.substr(4) + " where UI takes " + name + ")";
+          else if (const std::string hint = nearest(name, assignments); !hint.empty())
+            message += " (did you mean \"" + hint + "\"?)";
           context.report(file, line.number, Severity::Error, message, "unknown-variable");
         }
         const int source_field = field_with(*command, FieldKind::Keyword);
@@ -366,9 +382,23 @@ void check_result_script(Context& context, const std::string& file) {
         if (command->reads == ResultReads::Edit) record.answers.push_back({line.number, n, record.quote_open});
         if ((command->reads == ResultReads::List || command->reads == ResultReads::MultiList) && given(3)) {
           const std::string list = line.field(3);
-          if (check_file_name(context, file, line, list, "list file") && !read_script(list))
-            context.report(file, line.number, Severity::Error,
-                           "list file \"" + list + "\" cannot be opened: nothing is written", "list-file");
+          const bool named = check_file_name(context, file, line, list, "list file");
+          const auto entries = named ? read_script(list) : std::nullopt;
+          if (named && !entries)
+            context.report(
+                file, line.number, Severity::Error,
+                "list file \"" + list + "\" cannot be opened (" + unopened_reason(list) + "): nothing is written",
+                "list-file");
+          // The line written is the file's at the position the caller chose in
+          // the sorted list box: the two agree only when the file is sorted too.
+          if (entries && !in_sorted_order(*entries))
+            context.report(file, line.number, Severity::Warning,
+                           "list file \"" + list +
+                               "\" is not in sorted order: the list box shows its items sorted, and " +
+                               std::string(command->code) +
+                               " writes the file's line at the position chosen there, so another line "
+                               "than the one the caller chose is written",
+                           "list-order");
           const auto item = context.items.find(n);
           if (item != context.items.end() && !item->second.list_file.empty() &&
               upper(item->second.list_file) != upper(list))

@@ -45,10 +45,18 @@ int status_of(Verdict verdict) {
 }
 
 // Each report as one line; one the host could not carry out is an error.
+// Where the answers went is for serve's log: the sysop who runs a slot named
+// them, and the trace shows every file.
 void show_reports(const std::vector<Report>& reports) {
   for (const Report& report : reports)
-    std::cerr << "ventarw: " << (verdict_of(report.kind) == Verdict::Failed ? "error: " : "")
-              << escaped(report_text(report)) << '\n';
+    if (report.kind != ReportKind::AnswersWritten)
+      std::cerr << "ventarw: " << (verdict_of(report.kind) == Verdict::Failed ? "error: " : "")
+                << escaped(report_text(report)) << '\n';
+}
+
+bool has_ok_button(const Dialog& dialog) {
+  const DialogItem* ok = dialog.find(kEndOk);
+  return ok != nullptr && ok->kind == ItemKind::Button;
 }
 
 }  // namespace
@@ -74,8 +82,16 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   unsigned shown = 0;
   const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
     shown = number;
-    if (number > answers.size()) return kEndOk;
-    return fill_dialog(dialog, answers[number - 1], number, run.answers_path, page);
+    const std::uint16_t close =
+        number > answers.size() ? kEndOk : fill_dialog(dialog, answers[number - 1], number, run.answers_path, page);
+    // No caller could send this dialog's answers: neither may the run.
+    if (close == kEndOk && !has_ok_button(dialog))
+      throw CliError("dialog " + std::to_string(number) + " (" + page.decode(excerpt(dialog.caption())) +
+                     ") has no OK button, so no caller could close it with OK, and the run does not either: "
+                     "nothing is written (`ventarw check` names its script; " +
+                     (run.answers_path.empty() ? std::string("an --answers file") : run.answers_path) +
+                     " can close it with \"Cancel\")");
+    return close;
   };
   SlotRunner runner(host, modules);
   std::vector<Report> reports;

@@ -1,7 +1,9 @@
 // `ventarw check`: the script checker's findings, one compiler-style line
 // each on standard output, or a JSON array for tools. The scripts come as
-// two names or as the argument line `run` takes.
+// two names, as the argument line `run` takes, or one script alone.
 #include "emulator/cli/check_command.h"
+
+#include "emulator/cli/cli_error.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -35,8 +37,7 @@ void take_check_scripts(const std::vector<std::string>& given, Options& o) {
         "check takes two scripts ('DIALOG' 'RESULT') or one argument line ('DIALOG,RESULT'), not " +
         std::to_string(given.size()) + " names");
   } else if (given.size() == 1) {
-    throw CLI::ValidationError("check needs the result script too: two names ('" + given[0] +
-                               "' 'RESULT'), or the argument line run takes ('" + given[0] + ",RESULT')");
+    o.dialog_script = given[0];  // one script alone: which kind is check_scripts's to tell
   } else {
     const std::string& argline = is_argline(given[0]) ? given[0] : given[1];
     throw CLI::ValidationError("'" + argline +
@@ -45,14 +46,43 @@ void take_check_scripts(const std::vector<std::string>& given, Options& o) {
   }
 }
 
+namespace {
+
+// The kind of a script given alone: --as, or what its lines or its name say.
+check::ScriptKind kind_of_alone(const Options& o) {
+  if (o.script_kind == "dialog") return check::ScriptKind::Dialog;
+  if (o.script_kind == "result") return check::ScriptKind::Result;
+  if (const auto kind = check::script_kind_of(o.dialog_script)) return *kind;
+  throw UsageError("'" + o.dialog_script +
+                   "' does not tell whether it is a dialog or a result script (its first line is neither a dialog "
+                   "command nor a result script's header, and its name ends in neither .DLG nor .RES): add --as "
+                   "dialog or --as result");
+}
+
+const char* kind_name(check::ScriptKind kind) {
+  return kind == check::ScriptKind::Dialog ? "dialog script" : "result script";
+}
+
+}  // namespace
+
 int check_scripts(const Options& o) {
   map_drives(o.drives);
   check::Options options;
   options.module_folders = module_folders(o.module_dirs);
   options.code_page = database_code_page(o.db);
-  const std::vector<check::Finding> findings = o.argline.empty()
+  if (!o.script_kind.empty() && (!o.argline.empty() || !o.result_script.empty()))
+    throw UsageError("--as goes with one script alone; two names or an argument line say which is which");
+  const bool alone = o.argline.empty() && o.result_script.empty();
+  const std::optional<check::ScriptKind> kind =
+      alone ? std::optional<check::ScriptKind>(kind_of_alone(o)) : std::nullopt;
+  const std::vector<check::Finding> findings = kind ? check::check_script(o.dialog_script, *kind, options)
+                                               : o.argline.empty()
                                                    ? check::check_scripts(o.dialog_script, o.result_script, options)
                                                    : check::check_argument_line(o.argline, options);
+  // Said on standard error, so that the findings stay as tools read them.
+  if (kind && !o.json)
+    std::cerr << "ventarw: " << escaped(o.dialog_script) << " checked alone as a " << kind_name(*kind)
+              << (*kind == check::ScriptKind::Result ? " (its items are not held against a dialog)" : "") << '\n';
   if (o.json) {
     nlohmann::json out = nlohmann::json::array();
     for (const check::Finding& f : findings)

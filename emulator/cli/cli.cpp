@@ -39,13 +39,17 @@ void define_run(CLI::App& app, Options& o) {
 void define_check(CLI::App& app, Options& o) {
   app.add_option_function<std::vector<std::string>>(
          "SCRIPTS", [&o](const std::vector<std::string>& given) { take_check_scripts(given, o); },
-         "the dialog and result scripts as two DOS names ('C:\\A.DLG' 'C:\\A.RES'), or as the argument line "
-         "run takes ('C:\\A.DLG,C:\\A.RES'); see --drive")
+         "the dialog and result scripts as two DOS names ('C:\\A.DLG' 'C:\\A.RES'), as the argument line "
+         "run takes ('C:\\A.DLG,C:\\A.RES'), or one script alone; see --drive")
       ->required()
       ->expected(1, -1);  // how many is take_check_scripts's to say
   add_drive_option(app, o);
   add_module_dir_option(app, o);
   app.add_flag("--json", o.json, "print the findings as a JSON array");
+  app.add_option("--as", o.script_kind,
+                 "with one script alone: whether it is a dialog or a result script, where its lines and name do not "
+                 "tell")
+      ->check(CLI::IsMember({"dialog", "result"}));
 }
 
 void define_preview(CLI::App& app, Options& o) {

@@ -28,6 +28,7 @@ struct Options : RunFlags {
   // check
   std::string dialog_script;
   std::string result_script;
+  std::string script_kind;  // --as: "dialog" or "result" for one script alone; "" to tell by the file
   bool json = false;
 
   // preview (with check's dialog_script, run's plugin, user, now and drives)
@@ -43,7 +44,9 @@ struct Options : RunFlags {
   std::string ssh;     // ADDR:PORT of the SSH line; empty: none
   std::string telnet;  // ADDR:PORT of the telnet line; empty: none
   bool telnet_insecure = false;
+  std::string ssh_host_key;  // --ssh-host-key FILE; empty: beside an SQLite database
   bool no_web = false;
+  bool force = false;             // serve scripts with errors all the same
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
   // users, settings

@@ -7,6 +7,7 @@
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/cli/start_check.h"
 #include "emulator/core/host.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/module_set.h"
@@ -112,6 +113,12 @@ int preview_dialog(const Options& o) {
   const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db, StoreOpen::Existing);
   DatabaseStore& store = *opened;
   const CodePage code_page = board_code_page(store.load_settings());
+  StartCheck start;
+  start.dialog_script = o.dialog_script;
+  start.module = o.plugin.empty() ? default_module().string() : o.plugin;
+  start.module_folders = module_folders(o.module_dirs);
+  start.code_page = code_page;
+  check_at_start(start, std::cerr);
   const Dialog dialog = build_dialog(o, store, code_page);
   // The line of each item, found by replaying the script over the builder's
   // rows; a module that builds something else gets no lines.
@@ -123,6 +130,10 @@ int preview_dialog(const Options& o) {
     const unsigned line = p.item < lines.size() ? lines[p.item] : 0;
     std::cout << escaped(check::located(o.dialog_script, path, line, "warning: " + p.message)) << '\n';
   }
+  // Silence would not tell a clean dialog from a preview that did nothing.
+  if (problems.empty())
+    std::cerr << "ventarw: " << escaped(o.dialog_script)
+              << ": no layout problems: no item overlaps another or reaches past the dialog\n";
   if (!o.png.empty()) {
     char pattern[] = "/tmp/ventarw-preview-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw CliError("cannot make a scratch folder for the picture");

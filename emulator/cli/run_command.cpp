@@ -1,12 +1,16 @@
 // `ventarw run`: one slot from start to end. Everything the run needs is
 // checked first (database, answers, user, drives, module), so that a wrong
-// command line fails before the module writes anything.
+// command line fails before the module writes anything; the checker's errors
+// in the scripts are said before the run, which goes on all the same.
 #include "emulator/cli/answered_slot.h"
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/cli/start_check.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/store/database_store.h"
+
+#include <iostream>
 
 namespace ventarw::cli {
 
@@ -28,6 +32,12 @@ int run_slot(const Options& o) {
   run.lock = lock.get();
 
   const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
+  StartCheck start;
+  start.argline = o.argline;
+  start.module = plugin;
+  start.module_folders = module_folders(o.module_dirs);
+  start.code_page = board_code_page(store->load_settings());
+  check_at_start(start, std::cerr);
   return run_answered_slot(*store, clock, modules, modules.load(plugin), run);
 }
 

@@ -7,6 +7,7 @@
 #include "emulator/cli/cli_error.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/cli/start_check.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"
@@ -96,7 +97,10 @@ web::ServeOptions serve_options(const Options& o) {
   return s;
 }
 
-// The terminal lines asked for; the SSH host key is kept beside the database.
+// The terminal lines asked for. The SSH host key is kept with the board: in
+// the file --ssh-host-key names, or beside an SQLite database. A database
+// server has no folder of its own, and each node's current folder would give
+// callers another key, so there the file must be named.
 terminal::LineOptions line_options(const Options& o) {
   terminal::LineOptions lines;
   if (!o.ssh.empty()) lines.ssh = web::parse_listen_address(o.ssh);
@@ -111,10 +115,15 @@ terminal::LineOptions line_options(const Options& o) {
         lines.telnet->host);
   if (o.no_web && !lines.ssh && !lines.telnet)
     throw UsageError("--no-web leaves nothing to serve: add --ssh or --telnet");
+  if (!o.ssh_host_key.empty() && !lines.ssh) throw UsageError("--ssh-host-key goes with --ssh");
+  if (lines.ssh && o.ssh_host_key.empty() && is_server_database(o.db))
+    throw UsageError(
+        "with the records on a database server, every node must show callers the same SSH host key: give "
+        "--ssh-host-key FILE, a file on the shared drive or copied to each node (made there when missing)");
   const std::filesystem::path db = o.db;
-  lines.key_folder = o.db == ":memory:" || is_server_database(o.db) || db.parent_path().empty()
-                         ? std::filesystem::path(".")
-                         : db.parent_path();
+  lines.key_folder = !o.ssh_host_key.empty()                          ? std::filesystem::path(o.ssh_host_key)
+                     : o.db == ":memory:" || db.parent_path().empty() ? std::filesystem::path(".")
+                                                                      : db.parent_path();
   lines.sign_in_deadline = std::chrono::seconds(o.sign_in_seconds);
   return lines;
 }
@@ -150,6 +159,10 @@ void define_serve(CLI::App& app, Options& o) {
   app.add_option("--telnet", o.telnet,
                  "ADDR:PORT (or PORT on 127.0.0.1) for callers over telnet (loopback only, unless --telnet-insecure)")
       ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_option("--ssh-host-key", o.ssh_host_key,
+                 "FILE of the SSH host key, made when missing (default: beside an SQLite database; needed with a "
+                 "database server, one file for every node)")
+      ->type_name("FILE");
   app.add_flag("--telnet-insecure", o.telnet_insecure,
                "let --telnet listen beyond loopback, though telnet carries passwords in the clear");
   app.add_flag("--no-web", o.no_web, "no web listener: callers come on the terminal lines alone");
@@ -157,6 +170,7 @@ void define_serve(CLI::App& app, Options& o) {
                                      "seconds a terminal caller has to sign in before the line closes")
                           ->default_str(std::to_string(o.sign_in_seconds)),
                      1, kLongestSignIn, "a number of seconds");
+  app.add_flag("--force", o.force, "serve scripts in which `ventarw check` finds errors (they are logged)");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
@@ -170,6 +184,15 @@ int serve_questionnaire(const Options& o) {
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
   options.claims = &store;
+  // Callers meet what the scripts do: an error found in them stops the start.
+  StartCheck start;
+  start.argline = o.argline;
+  start.module = options.plugin;
+  start.module_folders = options.module_dirs;
+  start.code_page = board_code_page(store.load_settings());
+  start.refuse = true;
+  start.force = o.force;
+  check_at_start(start, std::cerr);
   if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))
     std::cerr << "ventarw: warning: no user in " << shown_database(o.db)

@@ -54,6 +54,10 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string counted(std::size_t n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
 std::string excerpt(std::string_view value, char quote) {
   std::string out(1, quote);
   if (value.size() <= kExcerptLength) {

@@ -24,4 +24,7 @@ inline constexpr std::size_t kExcerptLength = 40;
 // was: "abcd..." (100000000 bytes).
 std::string excerpt(std::string_view value, char quote = '"');
 
+// "1 open session", "2 open sessions": the noun in the plural unless n is 1.
+std::string counted(std::size_t n, std::string_view noun);
+
 }  // namespace ventarw

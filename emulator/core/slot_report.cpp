@@ -34,6 +34,7 @@ constexpr ReportRow kReports[] = {
     {ReportKind::NoDialogBuilt,        Verdict::NoDialog,       "no dialog was built for the argument line \"{name}\" (PLUGPROCESS returned {detail})"},
     {ReportKind::DialogNeverShown,     Verdict::NoDialog,       "a dialog was built for the argument line \"{name}\" but never shown: PLUGPROCESS returned {detail} without VNEXECDIALOG (ventarw check tells why)"},
     {ReportKind::NothingWritten,       Verdict::NothingWritten, "the dialog for the argument line \"{name}\" was closed with OK, and nothing was written: no text reached an answers file and no user record changed"},
+    {ReportKind::AnswersWritten,       Verdict::Done,           "the answers were written to {file}{at}"},
     // clang-format on
 };
 
@@ -61,6 +62,7 @@ constexpr Placeholder kPlaceholders[] = {
     {"detail", [](const Report& r) { return r.detail; }},
     {"where",  [](const Report& r) { return joined(r.path, r.detail); }},
     {"kept",   [](const Report& r) { return std::to_string(r.kept); }},
+    {"at",     [](const Report& r) { return r.path.empty() ? std::string() : " (" + r.path + ")"; }},
     {"length", [](const Report& r) { return std::to_string(r.name.size()); }},
     {"lost",   [](const Report& r) { return r.kept < r.name.size() ? r.name.substr(r.kept) : std::string(); }},
     // clang-format on

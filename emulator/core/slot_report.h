@@ -28,6 +28,7 @@ enum class ReportKind : std::uint8_t {
   NoDialogBuilt,
   DialogNeverShown,
   NothingWritten,
+  AnswersWritten,  // not a fault: where a caller's answers went, for the sysop's log
 };
 
 // What a report says of the slot's run as a whole.

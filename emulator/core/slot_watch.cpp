@@ -137,9 +137,11 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
         if (event.bytes > 0) wrote_ = true;
-        if (event.failed != 0) {
+        // A file whose write failed is told as that; one written whole, as
+        // where the answers went.
+        if (event.failed != 0 || event.bytes > 0) {
           Report r;
-          r.kind = ReportKind::AnswersFileUnwritten;
+          r.kind = event.failed != 0 ? ReportKind::AnswersFileUnwritten : ReportKind::AnswersWritten;
           r.name = it->name;
           locate(r, 0);
           report(std::move(r));

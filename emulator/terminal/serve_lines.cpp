@@ -3,6 +3,7 @@
 // which then ends every session left (a waiting dialog with Cancel).
 #include "emulator/terminal/serve_lines.h"
 
+#include "emulator/core/shown_text.h"
 #include "emulator/web/web_server.h"
 
 #include <pthread.h>
@@ -53,7 +54,9 @@ int run_serve_lines(const web::ServeOptions& options, bool web_listener, const L
         server.stop();
       });
   terminals.stop();
-  std::cout << "ventarw: stopped; " << server.session_count() << " open sessions end now" << std::endl;
+  const std::size_t open = server.session_count();
+  std::cout << "ventarw: stopped; " << counted(open, "open session") << (open == 1 ? " ends" : " end") << " now"
+            << std::endl;
   return 0;
 }
 

@@ -1,6 +1,9 @@
-// Reading and making the host key. A new key's file is created with
-// O_EXCL and mode 0600 before a byte of the key is written, so the key is
-// never readable by others, not even for a moment.
+// Reading and making the host key. A new key is written into a file of its
+// own, created with O_EXCL and mode 0600 before a byte of the key is
+// written, so the key is never readable by others, not even for a moment;
+// only then is it linked to the key file's name, so that a node that starts
+// beside another never reads half a key, and the one whose link came second
+// takes the first one's key.
 #include "emulator/terminal/ssh_host_key.h"
 
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace ventarw::terminal {
@@ -45,6 +49,8 @@ std::string read_key(const std::filesystem::path& file) {
 }
 
 std::string make_key(const std::filesystem::path& file) {
+  const std::filesystem::path made_file =
+      file.string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}());
   ssh_key made = nullptr;
   if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &made) != SSH_OK) throw HostKeyError("cannot make an SSH host key");
   Key key(made);
@@ -53,7 +59,7 @@ std::string make_key(const std::filesystem::path& file) {
     throw HostKeyError("cannot make an SSH host key");
   std::string pem(text);
   ssh_string_free_char(text);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(made_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw HostKeyError("cannot write the SSH host key " + file.string() + ": " + std::strerror(errno));
   std::string_view rest = pem;
   bool written = true;
@@ -64,18 +70,24 @@ std::string make_key(const std::filesystem::path& file) {
   }
   written = ::fsync(fd) == 0 && written;
   ::close(fd);
+  std::error_code ignored;
   if (!written) {
-    std::filesystem::remove(file);
+    std::filesystem::remove(made_file, ignored);
     throw HostKeyError("cannot write the SSH host key " + file.string());
   }
-  return pem;
+  const int linked = ::link(made_file.c_str(), file.c_str());
+  const int link_error = errno;
+  std::filesystem::remove(made_file, ignored);
+  if (linked == 0) return pem;
+  if (link_error == EEXIST) return read_key(file);  // another node's, made first
+  throw HostKeyError("cannot write the SSH host key " + file.string() + ": " + std::strerror(link_error));
 }
 
 }  // namespace
 
-std::string host_key(const std::filesystem::path& folder) {
-  const std::filesystem::path file = folder / kHostKeyFile;
+std::string host_key(const std::filesystem::path& where) {
   std::error_code error;
+  const std::filesystem::path file = std::filesystem::is_directory(where, error) ? where / kHostKeyFile : where;
   if (std::filesystem::exists(file, error)) return read_key(file);
   return make_key(file);
 }

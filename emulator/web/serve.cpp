@@ -3,6 +3,7 @@
 // code and not a signal handler.
 #include "emulator/web/serve.h"
 
+#include "emulator/core/shown_text.h"
 #include "emulator/web/web_server.h"
 
 #include <pthread.h>
@@ -74,7 +75,9 @@ int run_serve(const ServeOptions& options, Store& store, PasswordLookup password
   // A stop before the server runs is kept by it, so one is enough.
   run_until_signalled(
       stop_signals, [&] { server.run(); }, [&] { server.stop(); });
-  std::cout << "ventarw: stopped; " << server.session_count() << " open sessions end now" << std::endl;
+  const std::size_t open = server.session_count();
+  std::cout << "ventarw: stopped; " << counted(open, "open session") << (open == 1 ? " ends" : " end") << " now"
+            << std::endl;
   return 0;
 }
 

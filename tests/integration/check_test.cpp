@@ -90,7 +90,6 @@ TEST_F(Check, TakesRunsArgumentLineAndNamesTheOtherForm) {
     const char* says;
   };
   const Wrong wrong[] = {
-      {{"C:\\D.DLG"}, "or the argument line run takes ('C:\\D.DLG,RESULT')"},
       {{"C:\\D.DLG,C:\\D.RES", "C:\\D.RES"}, "or the two scripts as two names ('DIALOG' 'RESULT')"},
       {{"C:\\D.DLG", "C:\\D.RES", "C:\\E.RES"},
        "or one argument line ('DIALOG,RESULT'), not 3 names (see ventarw check --help)"},
@@ -121,6 +120,50 @@ TEST_F(Check, FollowsTheChainIntoTheNextPage) {
   EXPECT_NE(unquoted.out.find("C/PAGE1.RES:2: error: the argument line \"C:\\PAGE2.DLG\" ends at the comma"),
             std::string::npos)
       << unquoted.out;
+}
+
+// A script alone, as a sysop checks page 2 while writing it: told by its
+// lines, or by --as where they do not tell; one that is not there says
+// where it was looked for, or which --drive is missing.
+TEST_F(Check, OneScriptAloneIsCheckedAsWhatItIs) {
+  work.write("C/P2.DLG", "DS,1,10,10,200,100,T\r\nBS,10,80,CANCEL,Cancel\r\n");
+  work.write("C/P2.RES", "P2,T,C:\\OUT.TXT\r\nEB,9\r\nSV,CTIY,EB,9\r\n");
+  work.write("C/P2.TXT", "P2,NONE,\r\nSV,CITY,LT,x\r\n");
+  const std::string module_dir = std::filesystem::path(VENTARW_PROGRAM).parent_path().string();
+  const auto alone = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{"check", "--drive", "C=" + drive_c, "--module-dir", module_dir};
+    args.insert(args.end(), more.begin(), more.end());
+    return ventarw(args);
+  };
+  const Outcome dialog = alone({"C:\\P2.DLG"});
+  EXPECT_EQ(dialog.exit_code, 1);
+  EXPECT_EQ(dialog.out,
+            "C/P2.DLG: error: the dialog has no OK button: the caller cannot send the answers [no-ok] (C:\\P2.DLG)\n");
+  EXPECT_EQ(dialog.err, "ventarw: C:\\P2.DLG checked alone as a dialog script\n");
+
+  const Outcome result = alone({"C:\\P2.RES"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "C/P2.RES:3: error: SV cannot store into \"CTIY\": nothing is stored (did you mean \"CITY\"?) "
+            "[unknown-variable] (C:\\P2.RES)\n");
+  EXPECT_EQ(result.err,
+            "ventarw: C:\\P2.RES checked alone as a result script (its items are not held against a dialog)\n");
+
+  const Outcome untold = alone({"C:\\P2.TXT"});
+  EXPECT_EQ(untold.exit_code, 2);
+  EXPECT_NE(untold.err.find("add --as dialog or --as result"), std::string::npos) << untold.err;
+  const Outcome told = alone({"--as", "result", "C:\\P2.TXT"});
+  EXPECT_NE(told.err.find("checked alone as a result script"), std::string::npos) << told.err;
+
+  const Outcome missing = alone({"C:\\NONE.DLG", "C:\\P2.RES"});
+  EXPECT_NE(missing.out.find("C/NONE.DLG: error: the dialog script cannot be opened (" + drive_c +
+                             "/NONE.DLG: no such file or directory): no dialog is shown [no-script]"),
+            std::string::npos)
+      << missing.out;
+  const Outcome unmapped = alone({"D:\\P2.DLG"});
+  EXPECT_EQ(unmapped.out,
+            "D:\\P2.DLG: error: the dialog script cannot be opened (its drive D: is not mapped: give --drive D=DIR): "
+            "no dialog is shown [no-script]\n");
 }
 
 TEST_F(Check, WarningsAloneExitZero) {

@@ -184,7 +184,7 @@ TEST_F(VentarwRun, ScriptAndAnswerTextOnStandardErrorHasItsControlCharactersEsca
     if (const std::size_t at = err.find("{c}"); at != std::string::npos) err.replace(at, 3, drive_c);
     const Outcome ran = run_slot(args, "C:\\M.DLG,C:\\M.RES");
     EXPECT_EQ(ran.exit_code, c.exit_code) << c.id;
-    EXPECT_EQ(ran.err, err) << c.id;
+    EXPECT_EQ(without_check_lines(ran.err), err) << c.id;
   }
 }
 

@@ -185,7 +185,7 @@ TEST_F(Survey, AResultsFolderThatIsMissingShowsTheMessageBoxOnStandardError) {
   EXPECT_EQ(ran.exit_code, 4) << "OK was given, and nothing was written";
   EXPECT_EQ(ran.out, "");
   // Page 1 cannot open its numbered file, so its CN line never runs: one message, no page 2.
-  EXPECT_EQ(ran.err,
+  EXPECT_EQ(without_check_lines(ran.err),
             "ventarw: message box \"Can't Open File\": C:\\RESULTS\\57.1\n"
             "ventarw: the answers file C:\\RESULTS\\57.1 cannot be opened for writing: " +
                 drive_c +
@@ -202,7 +202,7 @@ TEST_F(Survey, AChainedModuleThatIsNowhereIsAHostError) {
   work.write("C/ONE.RES", "ONE,NONE,\r\nCN,NOSUCH.DLL,\"C:\\TWO.DLG,C:\\TWO.RES\"\r\n");
   const Outcome ran = run_slot({}, "C:\\ONE.DLG,C:\\ONE.RES");
   EXPECT_EQ(ran.exit_code, 1);
-  EXPECT_EQ(line_count(ran.err), 1) << ran.err;
+  EXPECT_EQ(line_count(without_check_lines(ran.err)), 1) << ran.err;
   EXPECT_NE(ran.err.find("ventarw: error: VNSLOTPLUGIN asked for a module that cannot be started: "
                          "module NOSUCH.DLL not found beside the program ("),
             std::string::npos)

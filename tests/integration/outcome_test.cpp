@@ -117,7 +117,8 @@ TEST_P(RunOutcomes, SayWhatWentWrongAndExitWithTheStatus) {
 
   const Outcome ran = run_slot(args, c.argline);
   EXPECT_EQ(ran.exit_code, c.exit_code) << ran.err;
-  EXPECT_EQ(ran.err, err);
+  // The check's lines before the run are the scripts' (RunSaysTheChecksErrorsFirst).
+  EXPECT_EQ(without_check_lines(ran.err), err);
   EXPECT_EQ(ran.out, "");
 }
 

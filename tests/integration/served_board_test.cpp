@@ -68,6 +68,27 @@ TEST_P(ServedOnEngine, ACallerSignsInAnswersTheRegistrationAndTheRecordChanges) 
   EXPECT_EQ(after["USERBALANCE"], 35);  // AV,BALANCE,10 through Corvex, from 25
   EXPECT_EQ(user(102)["USERBALANCE"], 140);
   EXPECT_EQ(read_bytes(log).find(kServerPassword), std::string::npos) << read_bytes(log);
+  // The sysop learns where the caller's OK put the answers: the DOS name and the file here.
+  EXPECT_NE(
+      read_bytes(log).find("caller 57: the answers were written to C:\\ANSWERS.TXT (" + drive_c + "/ANSWERS.TXT)"),
+      std::string::npos)
+      << read_bytes(log);
+}
+
+// Scripts with an error are served only when the sysop insists; the log
+// keeps what the check found, warnings too.
+TEST_P(ServedOnEngine, ForceServesScriptsWithAnErrorAndLogsTheFindings) {
+  use_example("registration");
+  work.write("C/NOOK.DLG", "DS,1,10,10,200,100,T\r\nXB,1\r\nBS,10,80,CANCEL,Cancel\r\n");
+  work.write("C/NOOK.RES", "R,T,C:\\ANSWERS.TXT\r\nLT,x\r\n");
+  const std::string log = work.native("serve.log");
+  Server server({"--db", db, "--drive", "C=" + drive_c, "--force", "C:\\NOOK.DLG,C:\\NOOK.RES"}, log);
+  EXPECT_EQ(server.stop(), 0);
+  const std::string logged = read_bytes(log);
+  for (const char* line :
+       {"/NOOK.DLG:2: warning: unknown command code \"XB\"", "/NOOK.DLG: error: the dialog has no OK button",
+        "ventarw: warning: the scripts have an error (above); serving them all the same (--force)"})
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\nin:\n" << logged;
 }
 
 }  // namespace

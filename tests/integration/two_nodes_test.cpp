@@ -56,6 +56,12 @@ class ServeNode {
 
   int port() const { return port_; }
   std::string log() const { return read_bytes(log_); }
+  // "SHA256:..." of the SSH host key, as the start line names it; "" for none.
+  std::string host_key() const {
+    std::smatch found;
+    const std::string said = read_bytes(out_);
+    return std::regex_search(said, found, std::regex("host key (SHA256:[^)]+)\\)")) ? found[1].str() : "";
+  }
   // The log is written by a thread of its own: a bounded wait for a line.
   bool logged(const std::string& text) const {
     for (int i = 0; i < 500; ++i) {
@@ -93,11 +99,14 @@ class TwoNodes : public VentarwRun, public ::testing::WithParamInterface<Engine>
     ASSERT_EQ(with_db({"users", "passwd"}, {"--id", "57"}, std::string(kPassword) + "\n").exit_code, 0);
   }
 
-  std::unique_ptr<ServeNode> node(const std::string& name) const {
-    auto started = std::make_unique<ServeNode>(
-        name, work.path(),
-        std::vector<std::string>{"serve", "--db", db, "--drive", "C=" + drive_c, "--now", "2026-12-22T14:05:00",
-                                 "--listen", "127.0.0.1:0", kRegistration});
+  // `more` options before the argument line; each node runs in `folder`.
+  std::unique_ptr<ServeNode> node(const std::string& name, std::vector<std::string> more = {},
+                                  const std::filesystem::path& folder = {}) const {
+    std::vector<std::string> args{
+        "serve", "--db", db, "--drive", "C=" + drive_c, "--now", "2026-12-22T14:05:00", "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(kRegistration);
+    auto started = std::make_unique<ServeNode>(name, folder.empty() ? work.path() : folder, args);
     EXPECT_NE(started->port(), 0) << name << " did not start: " << started->log();
     return started;
   }
@@ -161,6 +170,35 @@ TEST_P(TwoNodes, SigningInOnASecondNodeEndsTheSessionOnTheFirst) {
   EXPECT_EQ(b->log().find("caller 57 left"), std::string::npos) << b->log();
   b->stop();
   EXPECT_TRUE(session_rows().starts_with("0")) << session_rows();
+}
+
+// Two nodes, each in a folder of its own as on two machines, started at once
+// over one database and one key file (on the shared drive): callers' SSH
+// clients meet one host key whichever node answers. Over a database server
+// the file must be named, since no folder belongs to the board there.
+TEST_P(TwoNodes, BothNodesShowCallersTheSameSshHostKey) {
+  const std::string key = work.native("C/ssh-host-key");
+  std::filesystem::create_directories(work.path() / "a");
+  std::filesystem::create_directories(work.path() / "b");
+  const std::vector<std::string> ssh{"--ssh", "127.0.0.1:0", "--ssh-host-key", key};
+  const std::unique_ptr<ServeNode> a = node("a", ssh, work.path() / "a");
+  const std::unique_ptr<ServeNode> b = node("b", ssh, work.path() / "b");
+  ASSERT_TRUE(a->port() != 0 && b->port() != 0);
+  EXPECT_TRUE(a->host_key().starts_with("SHA256:")) << a->host_key();
+  EXPECT_EQ(a->host_key(), b->host_key());
+  EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  for (const char* folder : {"a", "b"})
+    EXPECT_FALSE(std::filesystem::exists(work.path() / folder / "ventarw-ssh-host-key")) << "a key in " << folder;
+  const std::string secret_line = read_bytes(key).substr(0, 40);
+  EXPECT_EQ(a->log().find(secret_line), std::string::npos) << "the log shows the private key";
+
+  if (GetParam() == Engine::Postgres) {
+    const Outcome unnamed =
+        ventarw({"serve", "--db", db, "--drive", "C=" + drive_c, "--no-web", "--ssh", "127.0.0.1:0", kRegistration});
+    EXPECT_EQ(unnamed.exit_code, 2);
+    EXPECT_NE(unnamed.err.find("give --ssh-host-key FILE"), std::string::npos) << unnamed.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TwoNodes, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -77,6 +77,19 @@ inline int line_count(const std::string& text) {
   return lines;
 }
 
+// Standard error without the lines of the check that run and preview say
+// before they start ("ventarw: check: ..."), for tests of the lines the run
+// itself gives.
+inline std::string without_check_lines(const std::string& err) {
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    if (err.compare(at, 16, "ventarw: check: ") != 0) kept += err.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
 // JSON of `depth` arrays, one inside the other.
 inline std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 

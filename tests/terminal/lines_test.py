@@ -445,8 +445,9 @@ class Configuration(unittest.TestCase):
             self.assertEqual(fingerprint(first.start_line), fingerprint(second.start_line))
             self.assertTrue(fingerprint(first.start_line).startswith('SHA256:'))
             os.chmod(key, 0o644)
-            run = subprocess.run([ventarw_program(), 'serve', '--db', board.db, '--no-web', '--ssh', '127.0.0.1:0',
-                                  TUTORIAL], capture_output=True, text=True, timeout=30)
+            run = subprocess.run([ventarw_program(), 'serve', '--db', board.db, '--drive', 'C=' + board.drive,
+                                  '--no-web', '--ssh', '127.0.0.1:0', TUTORIAL],
+                                 capture_output=True, text=True, timeout=30)
             self.assertNotEqual(run.returncode, 0)
             self.assertIn('chmod 600', run.stderr)
         finally:

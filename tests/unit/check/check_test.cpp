@@ -81,7 +81,12 @@ const CheckCase kCases[] = {
   {"eb_default_var",    with(kDialog, 1, "EB,1,1,1,100,60,1,SD,FIRST"), {}, {"D:2:unknown-variable"}},
   {"duplicate_item",    with(kDialog, 16, "CB,3,1,40,50,1,Again"), {}, {"D:16:duplicate-item"}},
   {"list_missing",      with(kDialog, 10, "CL,8,1,90,50,40,C:\\NONE.LST"), {}, {"D:11:list-file"}},
-  {"list_unsorted",     with(kDialog, 8, "LB,6,1,70,50,40,C:\\U.LST"), {}, {"D:9:list-order", "R:9:list-mismatch"}},
+  // An unsorted file matters where a result line writes the line at the list box's (sorted) position.
+  {"list_unsorted",     with(kDialog, 8, "LB,6,1,70,50,40,C:\\U.LST"), with(kResult, 8, "LB,6,C:\\U.LST"), {"R:9:list-order"},
+   "LB writes the file's line at the position chosen there"},
+  {"multi_unsorted",    with(kDialog, 9, "LM,7,1,80,50,40,C:\\U.LST"), with(kResult, 9, "LM,7,C:\\U.LST"), {"R:10:list-order"}},
+  {"list_unsorted_unread", with(kDialog, 8, "LB,6,1,70,50,40,C:\\U.LST"), with(kResult, 8, "LT,x"), {}},
+  {"list_mismatch",     with(kDialog, 8, "LB,6,1,70,50,40,C:\\U.LST"), {}, {"R:9:list-mismatch"}},
   {"long_line",         with(kDialog, 16, "LT,1,1,1,1," + std::string(600, 'l')), {}, {"D:16:long-line", "D:16:text-cut"}},
   {"output_code",       {}, with(kResult, 0, "R, T,C:\\OUT.TXT"), {"R:1:output-code"}},
   {"tu_folder",         {}, with(kResult, 0, "R,TU,C:\\NOWHERE"), {"R:1:tu-folder"}},
@@ -89,6 +94,7 @@ const CheckCase kCases[] = {
   {"item_kind",         {}, with(kResult, 6, "CB,4,yes,no"), {"R:7:item-kind"}},
   {"radio_run",         with(with(kDialog, 6, "GE"), 7, "RB,5,1,60,50,1,B"), {}, {"R:8:radio-run"}},
   {"sv_user_prefix",    {}, with(kResult, 13, "SV,USERBALANCE,LT,5"), {"R:14:unknown-variable"}},
+  {"sv_misspelt",       {}, with(kResult, 13, "SV,CTIY,EB,1"), {"R:14:unknown-variable"}, "(did you mean \"CITY\"?)"},
   {"sv_missing_box",    {}, with(kResult, 13, "SV,CITY,EB,12"), {"R:14:missing-item"}},
   {"av_amount",         {}, with(kResult, 14, "AV,BALANCE,0"), {"R:15:av-amount"}},
   {"av_field",          {}, with(kResult, 14, "AV,USERBALANCE,5"), {"R:15:av-field"}},
@@ -304,6 +310,42 @@ TEST_F(CheckTest, FindingsNameTheFileOnThisMachine) {
   }
   EXPECT_EQ(ventarw::check::shown_path("Q:\\D.DLG"), "");  // an unmapped drive reaches no file
   EXPECT_EQ(ventarw::check::shown_path("C:\\NUL"), "");
+}
+
+// A sysop checks page 2 while writing it: one script alone, its kind told
+// by its first line or else its name; a result script's items are held
+// against no dialog.
+TEST_F(CheckTest, OneScriptAloneIsCheckedAsWhatItIs) {
+  using ventarw::check::ScriptKind;
+  write("D.DLG", with(kDialog, 14, "BS,10,150,CANCEL,Cancel"));
+  write("D.RES", with(kResult, 2, "EB,9"));
+  write("DIALOG.TXT", kDialog);
+  write("RESULT.TXT", kResult);
+  write("NONE.TXT", {"R,NONE,", "SV,CITY,LT,x"});
+  write("NONE.RES", {"R,NONE,", "SV,CITY,LT,x"});
+  EXPECT_EQ(ventarw::check::script_kind_of("C:\\DIALOG.TXT"), ScriptKind::Dialog);
+  EXPECT_EQ(ventarw::check::script_kind_of("C:\\RESULT.TXT"), ScriptKind::Result);
+  EXPECT_EQ(ventarw::check::script_kind_of("C:\\NONE.RES"), ScriptKind::Result);
+  EXPECT_EQ(ventarw::check::script_kind_of("C:\\NONE.TXT"), std::nullopt);
+  EXPECT_EQ(ventarw::check::script_kind_of("C:\\MISSING.DLG"), ScriptKind::Dialog);
+  EXPECT_EQ(labels(ventarw::check::check_script("C:\\D.DLG", ScriptKind::Dialog, options)),
+            (std::vector<std::string>{"D:0:no-ok"}));
+  EXPECT_EQ(labels(ventarw::check::check_script("C:\\D.RES", ScriptKind::Result, options)), std::vector<std::string>{});
+}
+
+// A script that does not open says where it was looked for, or which
+// --drive is missing.
+TEST_F(CheckTest, AScriptThatDoesNotOpenNamesTheHostPathOrTheDrive) {
+  using ventarw::check::ScriptKind;
+  const auto missing = ventarw::check::check_script("C:\\MISSING.DLG", ScriptKind::Dialog, options);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].message, "the dialog script cannot be opened (" + (folder.path() / "MISSING.DLG").string() +
+                                    ": no such file or directory): no dialog is shown");
+  const auto unmapped = ventarw::check::check_script("Q:\\A.RES", ScriptKind::Result, options);
+  ASSERT_EQ(unmapped.size(), 1u);
+  EXPECT_EQ(unmapped[0].message,
+            "the result script cannot be opened (its drive Q: is not mapped: give --drive Q=DIR): no answers are "
+            "written");
 }
 
 TEST(CheckFormat, ReadsLikeACompilerMessage) {

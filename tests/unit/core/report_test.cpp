@@ -2,8 +2,10 @@
 // the slot watch tells the files of an entry point apart by when they are
 // opened, leaves the counter of numbered answers files aside, and counts as
 // written only text that reached a file or a record change in PLUGDIALOG.
+#include "emulator/core/shown_text.h"
 #include "emulator/core/slot_report.h"
 #include "emulator/core/slot_watch.h"
+#include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ using Phase = ventarw::SlotWatch::Phase;
 
 TEST(SlotReport, EveryKindHasItsOwnTextWithEveryPlaceholderFilled) {
   std::vector<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(ReportKind::NothingWritten); ++k) {
+  for (int k = 0; k <= static_cast<int>(ReportKind::AnswersWritten); ++k) {
     Report r;
     r.kind = static_cast<ReportKind>(k);
     r.name = "C:\\NAME";
@@ -128,6 +130,14 @@ TEST(SlotWatch, WrittenMeansBytesInAFileOrARecordChangedInTheDialogsEntryPoint) 
   EXPECT_FALSE(watch.wrote());
   watch.record_changed();
   EXPECT_TRUE(watch.wrote());
+
+  // A file written whole is told as where the answers went, by its DOS name and host path.
+  dos_map_drive('C', "/srv/board");
+  const std::uint32_t whole = watch.file_event(event(kDosOpenedForWriting, "C:\\ANSWERS.TXT"));
+  watch.file_event(closed(whole, 12));
+  const std::vector<Report> reports = watch.take_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(ventarw::report_text(reports[0]), "the answers were written to C:\\ANSWERS.TXT (/srv/board/ANSWERS.TXT)");
 }
 
 TEST(SlotWatch, NothingIsReportedOutsideTheEntryPointsOrForTheHostsOwnFiles) {
@@ -159,3 +169,9 @@ TEST(SlotWatch, ACutArgumentLineIsToldOncePerModule) {
 }
 
 }  // namespace
+
+TEST(ShownCount, TheNounIsPluralUnlessThereIsOne) {
+  EXPECT_EQ(ventarw::counted(0, "open session"), "0 open sessions");
+  EXPECT_EQ(ventarw::counted(1, "open session"), "1 open session");
+  EXPECT_EQ(ventarw::counted(2, "open session"), "2 open sessions");
+}
