@@ -196,7 +196,10 @@ void check_chain(Context& context, const std::string& file, const ScriptLine& li
   context.pending.push_back(next);
 }
 
-void check_header(Context& context, const std::string& file, const ScriptLine& header) {
+// `writes`: a later line would write into the answers file. A header that
+// chooses none is how a script that only stores and adds to records is
+// written; with writing lines below it, it is most likely a misspelt code.
+void check_header(Context& context, const std::string& file, const ScriptLine& header, bool writes) {
   const auto fields = header_fields();
   const int expected = static_cast<int>(fields.size());
   const std::string output = upper(header.field(2, fields[1].capacity));
@@ -205,9 +208,10 @@ void check_header(Context& context, const std::string& file, const ScriptLine& h
   if (row == outputs.end()) {
     std::string codes;
     for (std::size_t i = 0; i < outputs.size(); ++i) codes += (i ? ", " : "") + std::string(outputs[i].code);
-    context.report(file, header.number, Severity::Error,
+    context.report(file, header.number, writes ? Severity::Error : Severity::Warning,
                    "output code \"" + header.field(2, fields[1].capacity) + "\" is none of " + codes +
-                       ": no answers file is written (record commands still act)",
+                       ": no answers file is written (record commands still act)" +
+                       (writes ? ", and the writing lines below write nothing" : ""),
                    "output-code");
     return;
   }
@@ -257,8 +261,13 @@ void check_result_script(Context& context, const std::string& file) {
     context.report(file, 0, Severity::Error, "the result script is empty: no answers file is chosen", "output-code");
     return;
   }
-  check_header(context, file, lines->front());
   const auto commands = result_commands();
+  const bool writes = std::any_of(lines->begin() + 1, lines->end(), [&](const ScriptLine& line) {
+    const ResultCommand* command = find_row(commands, line.code());
+    return command != nullptr && command->reads != ResultReads::AddValue && command->reads != ResultReads::Store &&
+           command->reads != ResultReads::Chain;
+  });
+  check_header(context, file, lines->front(), writes);
   std::vector<std::string_view> codes;
   for (const ResultCommand& c : commands) codes.push_back(c.code);
   const auto assignments = assignment_names();

@@ -89,6 +89,11 @@ const CheckCase kCases[] = {
   {"list_mismatch",     with(kDialog, 8, "LB,6,1,70,50,40,C:\\U.LST"), {}, {"R:9:list-mismatch"}},
   {"long_line",         with(kDialog, 16, "LT,1,1,1,1," + std::string(600, 'l')), {}, {"D:16:long-line", "D:16:text-cut"}},
   {"output_code",       {}, with(kResult, 0, "R, T,C:\\OUT.TXT"), {"R:1:output-code"}},
+  // A header that chooses no answers file is how a script that only keeps
+  // records is written; above writing lines it is a misspelt code.
+  {"output_code_records", {}, {"R,NONE,", "SV,CITY,EB,1", "AV,BALANCE,5"}, {"R:1:output-code"}, "warning: output code \"NONE\""},
+  {"output_code_writes", {}, with(kResult, 0, "R,TT,C:\\OUT.TXT"), {"R:1:output-code"},
+   "error: output code \"TT\" is none of T, TO, TU, E: no answers file is written (record commands still act), and the writing lines below write nothing"},
   {"tu_folder",         {}, with(kResult, 0, "R,TU,C:\\NOWHERE"), {"R:1:tu-folder"}},
   {"missing_item",      {}, with(kResult, 2, "EB,9"), {"R:3:missing-item"}},
   {"item_kind",         {}, with(kResult, 6, "CB,4,yes,no"), {"R:7:item-kind"}},
