@@ -16,9 +16,11 @@ void SlotRunner::require_host_thread() const {
   if (!host_.on_host_thread()) throw RunError("entry points run only on the host's thread");
 }
 
-Slot& SlotRunner::open(std::uint32_t user_id, std::string argline) {
+Slot& SlotRunner::open(std::uint32_t user_id, std::string argline, SlotLine line) {
   require_host_thread();
-  return host_.open_slot(user_id, std::move(argline));
+  Slot& slot = host_.open_slot(user_id, std::move(argline));
+  slot.line = line;
+  return slot;
 }
 
 void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t>& message) {
@@ -103,6 +105,9 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
   if (slot.module == nullptr) return;
   Host::EntryScope scope(host_);
   const std::size_t queued = slot.chain.size();
+  // The controls as the module reads them, before it may change them.
+  std::optional<Dialog> answered;
+  if (end_code == kEndOk) answered = slot.dialog;
   {
     Host::CurrentSlot current(host_, slot);
     SlotWatch::Watching watching(slot.watch, SlotWatch::Phase::Dialog, slot.argline);
@@ -118,6 +123,8 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
     nothing.name = slot.argline;
     run.reports.push_back(std::move(nothing));
   }
+  // Kept in the call's own change: a change taken back keeps no set.
+  if (answered) host_.store().save_answer_set(answer_set_of(host_, slot, *answered));
   scope.commit();
 }
 

@@ -59,7 +59,8 @@ class SlotRunner {
                              const DialogFiller& fill = {});
 
   // The same in steps, for callers that keep slots open while a dialog waits.
-  Slot& open(std::uint32_t user_id, std::string argline);
+  // `line` says where the caller came from (the answer sets keep it).
+  Slot& open(std::uint32_t user_id, std::string argline, SlotLine line = SlotLine::Run);
   // PLUGTYPE, the broadcasts, then PLUGPROCESS unless the module queued a
   // chain meanwhile. The dialog waits for end_dialog when run.dialog_shown is
   // set. Queued modules start in the order they were asked for.
