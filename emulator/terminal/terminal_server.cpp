@@ -231,7 +231,7 @@ void TerminalServer::serve_telnet(int fd, const std::string& address, std::chron
   };
   const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
   if (!user) return;
-  serve_caller(app_, line, *user, idle_, stopping_);
+  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Telnet);
 }
 
 void TerminalServer::serve_ssh(int fd, const std::string& address, std::chrono::steady_clock::time_point deadline) {
@@ -248,7 +248,7 @@ void TerminalServer::serve_ssh(int fd, const std::string& address, std::chrono::
   };
   const std::optional<std::uint32_t> user = line.open(sign_in, deadline, stopping_);
   if (!user) return;
-  serve_caller(app_, line, *user, idle_, stopping_);
+  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Ssh);
 }
 
 }  // namespace ventarw::terminal

@@ -213,8 +213,8 @@ std::chrono::seconds idle_warning_lead(std::chrono::seconds idle) {
 }
 
 void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,
-                  const std::atomic<bool>& stopping) {
-  const web::WebApp::LineSession opened = app.open_line_session(user_id);
+                  const std::atomic<bool>& stopping, SlotLine from) {
+  const web::WebApp::LineSession opened = app.open_line_session(user_id, from);
   if (!opened.session) {
     line.write("\r\nToo many callers are here at once. Try again later.\r\n");
     return;

@@ -29,9 +29,9 @@ void take_reports(ModuleRun& run, Outcome& outcome) {
 
 }  // namespace
 
-Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id) {
+Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id, SlotLine from) {
   line = Line{};
-  line.slot = &runner_.open(user_id, argline_);
+  line.slot = &runner_.open(user_id, argline_, from);
   std::optional<Host::EntryScope> change;
   try {
     change.emplace(host_);

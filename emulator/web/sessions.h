@@ -37,7 +37,8 @@ struct Session {
   std::mutex mutex;
   SteadyTime last_seen{};
   bool ended = false;
-  Line line;  // changed only on the host thread, under the mutex
+  Line line;                      // changed only on the host thread, under the mutex
+  SlotLine from = SlotLine::Web;  // the caller's line: the browser's, or a terminal's
 
   std::optional<Dialog> dialog;  // waiting for the caller, as built
   std::string dialog_token;      // names that dialog in its form; spent when it closes

@@ -238,7 +238,7 @@ void WebApp::arrive(Session& s) {
   Outcome outcome = context_.host_thread.request(
       context_.flow,
       [&] {
-        Outcome o = context_.flow.arrive(s.line, s.user_id);
+        Outcome o = context_.flow.arrive(s.line, s.user_id, s.from);
         if (s.line.slot != nullptr) number = s.line.slot->number;
         return o;
       },
@@ -560,7 +560,7 @@ SignInResult WebApp::line_sign_in(const std::string& address, std::string_view u
   });
 }
 
-WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
+WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id, SlotLine from) {
   const SteadyTime now = std::chrono::steady_clock::now();
   if (std::shared_ptr<Session> left = sessions_.find_user(user_id)) {
     std::lock_guard lock(left->mutex);
@@ -592,6 +592,7 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
   }
   session->terminal = true;
   session->on_line = true;
+  session->from = from;
   arrive(*session);
   return {session, false};
 }
