@@ -86,7 +86,7 @@ constexpr Subcommand kSubcommands[] = {
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", true,  define_id,      set_password},
     {"settings", "import", "import system settings from a JSON object",                              true,  define_file,    import_settings},
     {"settings", "show",   "print the system settings as JSON",                                      true,  define_nothing, show_settings},
-    {"db",       "copy",   "copy a board's users, settings and password hashes into another database", false, define_db_copy, copy_database},
+    {"db",       "copy",   "copy a board's users, settings, password hashes and answer sets into another database", false, define_db_copy, copy_database},
     {"",         "help",   "help on a command (help run, help users import), or help scripts",       true,  define_help,    show_help},
     // clang-format on
 };

@@ -108,10 +108,33 @@ class DbCopy : public VentarwRun {
   std::vector<std::unique_ptr<PostgresSchema>> schemas_;
 };
 
-// The records, settings and hashes of one database against another's.
+// Two pages of one application and a page of another, every text of them
+// beyond ASCII, so that a column mixed up or re-encoded shows.
+std::vector<ventarw::AnswerSet> answer_sets() {
+  std::vector<ventarw::AnswerSet> sets(3);
+  for (std::size_t n = 0; n < sets.size(); ++n) {
+    ventarw::AnswerSet& set = sets[n];
+    set.id = static_cast<std::int64_t>(n + 1);
+    set.run = n < 2 ? "run-one" : "run-two";
+    set.page = n < 2 ? static_cast<std::uint32_t>(n + 1) : 1;
+    set.questionnaire = "C:\\SÜRVEY.DLG,C:\\SÜRVEY.RES";
+    set.dialog_script = "C:\\SÜRVEY.DLG";
+    set.user_id = n < 2 ? 57 : 4294967295u;
+    set.answered = "2027-01-0" + std::to_string(n + 1) + "T10:11:12";
+    set.line = n == 0 ? "web" : "ssh";
+    set.controls = {{1, "edit box", "Námé", "Zoë\r\n\"quoted\"", false, {}},
+                    {2, "check box", "Ja", "", true, {}},
+                    {3, "list box", "Hobby", "", false, {{0, "Ärger"}, {4, "Żagle"}}}};
+    set.files = {{"C:\\RESULTS\\57." + std::to_string(n + 1), true}, {"C:\\ÄLL.TXT", false}};
+  }
+  return sets;
+}
+
+// The records, settings, hashes and answer sets of one database against another's.
 void expect_same_board(const std::string& copied, const std::vector<UserRecord>& records, const Settings& settings,
                        const std::map<std::uint32_t, std::string>& hashes) {
   const std::unique_ptr<DatabaseStore> store = open_board(copied);
+  EXPECT_EQ(store->answer_sets(), answer_sets());
   std::vector<std::uint32_t> ids;
   for (const UserRecord& record : records) ids.push_back(record.ID);
   EXPECT_EQ(store->user_ids(), ids);
@@ -149,7 +172,7 @@ const Route kRoutes[] = {
 
 class CopyRoutes : public DbCopy, public ::testing::WithParamInterface<Route> {};
 
-TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
+TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingHashAndAnswerSet) {
   const Route& route = GetParam();
   const std::string origin = database_on(route.from, "origin.db");
   const std::vector<UserRecord> records = {full_record(1), full_record(57), full_record(4294967295u), UserRecord{}};
@@ -161,6 +184,7 @@ TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
     store->save_users(records);
     store->save_settings(settings);
     store->save_password_hash(4294967295u, kOtherHash);
+    for (const ventarw::AnswerSet& set : answer_sets()) store->save_answer_set(set);
   }
   ASSERT_EQ(ventarw({"users", "passwd", "--db", origin, "--id", "57"}, std::string(kPassword) + "\n").exit_code, 0);
   std::map<std::uint32_t, std::string> hashes = {{4294967295u, kOtherHash}};
@@ -172,7 +196,7 @@ TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
   ASSERT_EQ(there.exit_code, 0) << there.err;
   EXPECT_EQ(there.out, "");
   EXPECT_EQ(there.err, "ventarw: copied 4 user records, " + std::to_string(std::size(ventarw::kSettingFields)) +
-                           " settings and 2 password hashes from " + shown_name(origin) + " into " +
+                           " settings, 2 password hashes and 3 answer sets from " + shown_name(origin) + " into " +
                            shown_name(middle) + "\n");
   const Outcome back_again = copy(middle, back);
   ASSERT_EQ(back_again.exit_code, 0) << back_again.err;
