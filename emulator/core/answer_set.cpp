@@ -20,7 +20,7 @@ struct LineName {
   const char* name;
 };
 constexpr LineName kSlotLines[] = {
-    {SlotLine::Run, "run"}, {SlotLine::Web, "web"}, {SlotLine::Ssh, "ssh"},
+    {SlotLine::Run, "run"},       {SlotLine::Web, "web"},   {SlotLine::Ssh, "ssh"},
     {SlotLine::Telnet, "telnet"}, {SlotLine::Door, "door"},
 };
 
@@ -49,9 +49,16 @@ std::string new_run_id() {
 
 std::string iso_time(const DateTime& t) {
   char text[48];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return text;
+}
+
+// The item number of the first radio button of the group item `index` is in.
+std::int32_t first_radio(const Dialog& dialog, std::size_t index) {
+  const auto [first, last] = dialog.group_of(index);
+  for (std::size_t k = first; k < last; ++k)
+    if (dialog.items()[k].kind == ItemKind::Radio) return static_cast<std::int32_t>(dialog.items()[k].id) - 1000;
+  return static_cast<std::int32_t>(dialog.items()[index].id) - 1000;
 }
 
 }  // namespace
@@ -84,8 +91,10 @@ AnswerSet answer_set_of(Host& host, Slot& slot, const Dialog& dialog) {
     control.item = static_cast<std::int32_t>(item.id) - 1000;
     control.kind = item_kind_name(item.kind);
     control.label = page.decode(labels[i]);
-    if (item.kind == ItemKind::Edit) control.text = page.decode(item.text);
+    if (item.kind == ItemKind::Edit || item.kind == ItemKind::Radio) control.text = page.decode(item.text);
+    if (item.kind == ItemKind::Radio) control.group = first_radio(dialog, i);
     control.checked = item.checked;
+    control.multiple = item.is_multiple();
     for (const std::uint16_t position : item.selection())
       if (position < item.entries().size())
         control.chosen.push_back(AnswerChoice{position, page.decode(item.entries()[position])});

@@ -30,11 +30,13 @@ struct AnswerChoice {
 // A control as the module could read it. Texts are UTF-8, decoded from the
 // board's code page.
 struct AnswerControl {
-  std::int32_t item = 0;  // the item number (control 1000 + item)
-  std::string kind;       // item_kind_name: "edit box", "check box", ...
-  std::string label;      // the text that names it to callers
-  std::string text;       // an edit box's contents
-  bool checked = false;   // a check box or radio button
+  std::int32_t item = 0;             // the item number (control 1000 + item)
+  std::string kind;                  // item_kind_name: "edit box", "check box", ...
+  std::string label;                 // the text that names it to callers (a radio button's: its group's)
+  std::string text;                  // an edit box's contents; a radio button's caption
+  bool checked = false;              // a check box or radio button
+  bool multiple = false;             // a list box of multiple selection
+  std::int32_t group = 0;            // a radio button: the item number of its group's first button
   std::vector<AnswerChoice> chosen;  // a list's or drop-down list's selection
   bool operator==(const AnswerControl&) const = default;
 };
@@ -47,14 +49,14 @@ struct AnswerFile {
 };
 
 struct AnswerSet {
-  std::int64_t id = 0;            // given by the store
-  std::string run;                // the slot's run: one application
-  std::uint32_t page = 0;         // from 1 within the run
-  std::string questionnaire;      // the argument line the page ran under
-  std::string dialog_script;      // its first field, the dialog script's DOS name
+  std::int64_t id = 0;        // given by the store
+  std::string run;            // the slot's run: one application
+  std::uint32_t page = 0;     // from 1 within the run
+  std::string questionnaire;  // the argument line the page ran under
+  std::string dialog_script;  // its first field, the dialog script's DOS name
   std::uint32_t user_id = 0;
-  std::string answered;           // the host clock, "YYYY-MM-DDTHH:MM:SS"
-  std::string line;               // slot_line_name
+  std::string answered;  // the host clock, "YYYY-MM-DDTHH:MM:SS"
+  std::string line;      // slot_line_name
   std::vector<AnswerControl> controls;
   std::vector<AnswerFile> files;
   bool operator==(const AnswerSet&) const = default;

@@ -99,8 +99,7 @@ std::vector<std::string> control_labels(const Dialog& dialog) {
   std::vector<bool> taken(items.size(), false);
   std::vector<std::size_t> legend(items.size(), kNone);  // per radio group's first index
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!named_by_static(items[i]) || (items[i].kind == ItemKind::Radio && !first_radio_of_group(dialog, i)))
-      continue;
+    if (!named_by_static(items[i]) || (items[i].kind == ItemKind::Radio && !first_radio_of_group(dialog, i))) continue;
     const std::size_t s = label_for(dialog, taken, i);
     if (s == kNone) continue;
     taken[s] = true;
@@ -113,9 +112,16 @@ std::vector<std::string> control_labels(const Dialog& dialog) {
     if (items[i].kind != ItemKind::Check && items[i].kind != ItemKind::Radio) continue;
     labels[i] = items[i].text;
     if (items[i].kind != ItemKind::Radio) continue;
-    const std::size_t s = legend[dialog.group_of(i).first];
-    if (s != kNone && !items[i].text.empty()) labels[i] = items[s].text + ": " + items[i].text;
-    else if (s != kNone) labels[i] = items[s].text;
+    const auto [first, last] = dialog.group_of(i);
+    if (legend[first] != kNone) {
+      labels[i] = items[legend[first]].text;
+      continue;
+    }
+    for (std::size_t k = first; k < last; ++k)
+      if (items[k].kind == ItemKind::Radio) {
+        labels[i] = items[k].text;
+        break;
+      }
   }
   return labels;
 }

@@ -1,7 +1,7 @@
 // The text that names each control of a dialog to callers, as the web page
 // names it today: the static text beside or above an edit box or a list (or
-// right before it in the script), a check box's or radio button's own
-// caption, a radio group's legend before its buttons' captions. The answer
+// right before it in the script), a check box's own caption, a radio
+// group's legend (its first button's caption where it has none). The answer
 // sets take their labels from here, so that one rule serves them all.
 #pragma once
 

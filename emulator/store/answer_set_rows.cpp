@@ -18,6 +18,8 @@ constexpr const char* kKind = "kind";
 constexpr const char* kLabel = "label";
 constexpr const char* kText = "text";
 constexpr const char* kChecked = "checked";
+constexpr const char* kMultiple = "multiple";
+constexpr const char* kGroup = "group";
 constexpr const char* kChosen = "chosen";
 constexpr const char* kPosition = "position";
 constexpr const char* kName = "name";
@@ -41,6 +43,8 @@ std::string controls_json(const std::vector<AnswerControl>& controls) {
                    {kLabel, c.label},
                    {kText, c.text},
                    {kChecked, c.checked},
+                   {kMultiple, c.multiple},
+                   {kGroup, c.group},
                    {kChosen, std::move(chosen)}});
   }
   return all.dump();
@@ -62,6 +66,8 @@ std::vector<AnswerControl> controls_from_json(std::string_view text) {
       control.label = c.at(kLabel).get<std::string>();
       control.text = c.at(kText).get<std::string>();
       control.checked = c.at(kChecked).get<bool>();
+      control.multiple = c.value(kMultiple, false);
+      control.group = c.value(kGroup, 0);
       for (const Json& choice : c.at(kChosen))
         control.chosen.push_back(
             AnswerChoice{choice.at(kPosition).get<std::uint16_t>(), choice.at(kText).get<std::string>()});

@@ -122,9 +122,10 @@ std::vector<ventarw::AnswerSet> answer_sets() {
     set.user_id = n < 2 ? 57 : 4294967295u;
     set.answered = "2027-01-0" + std::to_string(n + 1) + "T10:11:12";
     set.line = n == 0 ? "web" : "ssh";
-    set.controls = {{1, "edit box", "Námé", "Zoë\r\n\"quoted\"", false, {}},
-                    {2, "check box", "Ja", "", true, {}},
-                    {3, "list box", "Hobby", "", false, {{0, "Ärger"}, {4, "Żagle"}}}};
+    set.controls = {{1, "edit box", "Námé", "Zoë\r\n\"quoted\"", false, false, 0, {}},
+                    {2, "check box", "Ja", "", true, false, 0, {}},
+                    {3, "list box", "Hobby", "", false, true, 0, {{0, "Ärger"}, {4, "Żagle"}}},
+                    {4, "radio button", "Wie?", "Über Freunde", true, false, 4, {}}};
     set.files = {{"C:\\RESULTS\\57." + std::to_string(n + 1), true}, {"C:\\ÄLL.TXT", false}};
   }
   return sets;
