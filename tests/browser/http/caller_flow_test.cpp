@@ -267,6 +267,8 @@ TEST_F(Batches, AFailedRequestInTheMiddleTakesBackOnlyItsOwnChanges) {
     EXPECT_EQ(r.FIRST, fails ? "Caller" : "First");
     EXPECT_EQ(r.CITY, fails ? "" : "City " + std::to_string(kCallers[i]));
     EXPECT_EQ(r.BALANCE, fails ? 0u : 10u);
+    // The answer set goes with the record changes of its OK.
+    EXPECT_EQ(thread.call([&] { return store.answer_sets(kCallers[i]).size(); }), fails ? 0u : 1u);
   }
   EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
 }
@@ -285,6 +287,7 @@ TEST_F(Batches, NoRequestIsToldSuccessBeforeItsBatchIsCommitted) {
     EXPECT_EQ(r.FIRST, "Caller");
     EXPECT_EQ(r.BALANCE, 0u);
   }
+  EXPECT_TRUE(thread.call([&] { return store.answer_sets(); }).empty()) << "no answer set outlives its batch";
   EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
 }
 
