@@ -87,7 +87,8 @@ std::string shown_control(const AnswerControl& control) {
 
 std::string percent(std::size_t part, std::size_t whole) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  std::snprintf(text, sizeof text, "%.1f%%",
+                whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
   return text;
 }
 
@@ -163,10 +164,10 @@ int list_answers(const Options& o) {
                     escaped(first.line), std::to_string(a.pages.size()), escaped(first.questionnaire)});
   }
   if (applications.empty()) {
-    std::cerr << "ventarw: no applications kept" << (o.answers_questionnaire.empty() && !o.answers_user &&
-                                                               o.since.empty() && o.until.empty()
-                                                           ? ""
-                                                           : " that the filters take")
+    std::cerr << "ventarw: no applications kept"
+              << (o.answers_questionnaire.empty() && !o.answers_user && o.since.empty() && o.until.empty()
+                      ? ""
+                      : " that the filters take")
               << '\n';
     return 0;
   }
@@ -178,10 +179,11 @@ int show_answers(const Options& o) {
   const std::vector<Application> all = read_applications(o, {});
   const auto found =
       std::find_if(all.begin(), all.end(), [&](const Application& a) { return a.number == o.application; });
-  if (found == all.end()) throw CliError("no application " + std::to_string(o.application) + " in " + shown_database(o.db));
+  if (found == all.end())
+    throw CliError("no application " + std::to_string(o.application) + " in " + shown_database(o.db));
   const AnswerSet& first = found->pages.front();
-  std::cout << "application " << found->number << ": user " << first.user_id << ", on " << escaped(first.line)
-            << ", " << counted(found->pages.size(), "page", "pages") << '\n';
+  std::cout << "application " << found->number << ": user " << first.user_id << ", on " << escaped(first.line) << ", "
+            << counted(found->pages.size(), "page", "pages") << '\n';
   for (const AnswerSet& page : found->pages) {
     std::cout << "page " << page.page << ": " << escaped(page.questionnaire) << ", answered " << escaped(page.answered)
               << '\n';

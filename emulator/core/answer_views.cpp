@@ -84,8 +84,12 @@ std::vector<AnswerColumn> answer_columns(const std::vector<Application>& applica
     for (const AnswerSet& page : application.pages)
       for (const AnswerControl& control : page.controls) {
         if (!seen.insert(key_of(page, control)).second) continue;
-        AnswerColumn column{page.page, page.dialog_script, column_item(control),
-                            is_radio(control) ? kRadioGroup : control.kind, control.label, ""};
+        AnswerColumn column{page.page,
+                            page.dialog_script,
+                            column_item(control),
+                            is_radio(control) ? kRadioGroup : control.kind,
+                            control.label,
+                            ""};
         const auto after = std::find_if(columns.begin(), columns.end(), [&](const AnswerColumn& c) {
           return std::tie(c.page, c.dialog_script) > std::tie(column.page, column.dialog_script);
         });

@@ -15,8 +15,8 @@
 namespace ventarw {
 
 struct Application {
-  std::int64_t number = 0;        // the id of its first page's set
-  std::vector<AnswerSet> pages;   // in page order
+  std::int64_t number = 0;       // the id of its first page's set
+  std::vector<AnswerSet> pages;  // in page order
 };
 
 // Which applications to take. The questionnaire is an argument line or a
@@ -39,7 +39,7 @@ struct AnswerColumn {
   std::uint32_t page = 0;
   std::string dialog_script;
   std::int32_t item = 0;
-  std::string kind;  // item_kind_name, or "radio group"
+  std::string kind;    // item_kind_name, or "radio group"
   std::string label;   // as the first application that reached it named it
   std::string header;  // the label, or "Item N"; made unique with the page and item where labels repeat
 };
