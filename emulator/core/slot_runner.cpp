@@ -4,6 +4,7 @@
 
 #include "emulator/core/broadcast.h"
 #include "emulator/core/dialog_answers.h"
+#include "emulator/core/once_per_caller.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +62,12 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   Host::EntryScope scope(host_);
   ModuleRun run;
   run.module = module.path;
+  // Looked at under the lock and in the change, as the set it looks for was kept.
+  if (slot.chained == 0 && !slot.present && answered_before(host_.store(), slot.user_id, slot.argline)) {
+    run.answered_before = true;
+    scope.commit();
+    return run;
+  }
   // Requests still queued by earlier modules wait their turn; only this
   // module's own requests end its run early.
   const std::size_t queued = slot.chain.size();
