@@ -100,7 +100,11 @@ void CallerFlow::commit() {
 
 Outcome CallerFlow::advance(Line& line, const Module* next, Outcome outcome) {
   try {
-    if (runner_.advance(*line.slot, next, line.run, [&](ModuleRun& run) { take_reports(run, outcome); })) {
+    const auto finished = [&](ModuleRun& run) {
+      outcome.answered_before = outcome.answered_before || run.answered_before;
+      take_reports(run, outcome);
+    };
+    if (runner_.advance(*line.slot, next, line.run, finished)) {
       take_reports(line.run, outcome);
       outcome.dialog = line.slot->dialog;
       outcome.title = line.run.title;

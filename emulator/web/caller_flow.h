@@ -46,6 +46,7 @@ struct Outcome {
   bool finished = false;               // the slot has closed
   std::string error;                   // why the host stopped the slot, if it did
   std::vector<Report> reports;         // what the host saw go wrong meanwhile (slot_report.h)
+  bool answered_before = false;        // the questionnaire is once per caller, and this one answered it
 };
 
 // It is also the batch of the host thread's requests: several requests
