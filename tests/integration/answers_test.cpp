@@ -37,15 +37,12 @@ struct Caller {
   }
   std::string handle() const { return "H" + std::to_string(n); }
   std::string rating() const { return kRatings[n % 5]; }
-  std::string when() const {
-    return "2027-01-05T10:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ":00";
-  }
+  std::string when() const { return "2027-01-05T10:" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ":00"; }
   std::int64_t application() const { return 2 * n + 1; }  // two sets per application
 
   nlohmann::json answers() const {
     nlohmann::json page1 = {{"close", "OK"},
-                            {"controls",
-                             {{std::to_string(found() + 1), true}, {"4", comment()}, {"5", recommends()}}}};
+                            {"controls", {{std::to_string(found() + 1), true}, {"4", comment()}, {"5", recommends()}}}};
     nlohmann::json page2 = {{"close", "OK"}, {"controls", {{"1", areas()}, {"2", handle()}, {"3", rating()}}}};
     return nlohmann::json::array({page1, page2});
   }
@@ -133,21 +130,23 @@ TEST_P(Answers, FiftyCallersComeBackFromListShowSummaryAndExportAsTheyAnswered) 
   // Caller 1: "A BBS list", a text with a comma and quotes, not recommended.
   const Outcome show = answers({"show"}, {"3"});
   ASSERT_EQ(show.exit_code, 0) << show.err;
-  EXPECT_EQ(show.out,
-            "application 3: user 101, on run, 2 pages\n"
-            "page 1: C:\\PAGE1.DLG,C:\\PAGE1.RES, answered 2027-01-05T10:01:00\n"
-            "  item 1 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A friend\" not checked\n"
-            "  item 2 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A BBS list\" checked\n"
-            "  item 3 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A magazine\" not checked\n"
-            "  item 4 (edit box) \"Anything else?\": \"Caller 1, says \"hi\"\"\n"
-            "  item 5 (check box) \"I would recommend this board\": not checked\n"
-            "  answers files: C:\\RESULTS\\101.3 (numbered)\n"
-            "page 2: C:\\PAGE2.DLG,C:\\PAGE2.RES, answered 2027-01-05T10:01:00\n"
-            "  item 1 (list box) \"Which file areas do you use?\": \"Documents\" (entry 1), \"Games\" (entry 2), "
-            "\"Graphics\" (entry 3)\n"
-            "  item 2 (edit box) \"Your handle:\": \"H1\"\n"
-            "  item 3 (drop-down list) \"Rate us (1-5):\": \"4 - good\" (entry 2)\n"
-            "  answers files: C:\\RESULTS\\101.4 (numbered)\n");
+  EXPECT_EQ(
+      show.out,
+      "application 3: user 101, on run, 2 pages\n"
+      "page 1: C:\\PAGE1.DLG,C:\\PAGE1.RES, answered 2027-01-05T10:01:00\n"
+      "  item 1 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A friend\" not checked\n"
+      "  item 2 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A BBS list\" checked\n"
+      "  item 3 (radio button) \"How did you find this board? Pick one and tell us more.\": \"A magazine\" not "
+      "checked\n"
+      "  item 4 (edit box) \"Anything else?\": \"Caller 1, says \"hi\"\"\n"
+      "  item 5 (check box) \"I would recommend this board\": not checked\n"
+      "  answers files: C:\\RESULTS\\101.3 (numbered)\n"
+      "page 2: C:\\PAGE2.DLG,C:\\PAGE2.RES, answered 2027-01-05T10:01:00\n"
+      "  item 1 (list box) \"Which file areas do you use?\": \"Documents\" (entry 1), \"Games\" (entry 2), "
+      "\"Graphics\" (entry 3)\n"
+      "  item 2 (edit box) \"Your handle:\": \"H1\"\n"
+      "  item 3 (drop-down list) \"Rate us (1-5):\": \"4 - good\" (entry 2)\n"
+      "  answers files: C:\\RESULTS\\101.4 (numbered)\n");
 
   // The export: one row per caller, built from what each answered.
   std::string expected =
@@ -203,7 +202,8 @@ TEST_P(Answers, FiftyCallersComeBackFromListShowSummaryAndExportAsTheyAnswered) 
     std::snprintf(share, sizeof share, "%.1f%%", 100.0 * count / kCallers);
     const std::size_t at = summary.out.find("     " + entry + " ");
     ASSERT_NE(at, std::string::npos) << entry << "\n" << summary.out;
-    std::stringstream rest(summary.out.substr(at + 5 + entry.size(), summary.out.find('\n', at) - at - 5 - entry.size()));
+    std::stringstream rest(
+        summary.out.substr(at + 5 + entry.size(), summary.out.find('\n', at) - at - 5 - entry.size()));
     std::string counted, shared;
     rest >> counted >> shared;
     EXPECT_EQ(counted, std::to_string(count)) << entry;
@@ -265,7 +265,8 @@ TEST_P(Answers, HostileTextsExportAsPlainText) {
   for (std::size_t n = 0; n < hostile.size(); ++n) EXPECT_EQ(rows[n + 1][6], hostile[n].second) << n;
 
   const std::string soffice = on_path("soffice");
-  if (soffice.empty()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed: the csv module's reading alone";
+  if (soffice.empty())
+    GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed: the csv module's reading alone";
   const Outcome office = run_program(on_path("python3"), {CSV_CELLS_SCRIPT, "office", file, soffice}, work.path());
   ASSERT_EQ(office.exit_code, 0) << office.err;
   const nlohmann::json sheet = nlohmann::json::parse(office.out);
@@ -304,6 +305,36 @@ TEST_P(Answers, CancelKeepsNoSetAndDeleteForgetsOneCallerOnly) {
   EXPECT_TRUE(std::filesystem::exists(drive_c + "/RESULTS/101.6"));
   const Outcome help = ventarw({"help", "answers", "delete"});
   EXPECT_NE(help.out.find("answers files the result scripts wrote are the sysop's"), std::string::npos) << help.out;
+}
+
+// ONCEPERCALLER names the survey's first page: a caller who has an
+// application kept is refused before the module runs (nothing written, no
+// set), others are not, and a questionnaire the setting does not name runs
+// as often as it is asked.
+TEST_P(Answers, OncePerCallerRefusesASecondApplication) {
+  ASSERT_EQ(
+      with_db({"settings", "import"}, {work.write("once.json", R"({"ONCEPERCALLER": "C:\\OTHER.DLG; c:\\page1.dlg"})")})
+          .exit_code,
+      0);
+  ASSERT_EQ(answer(101, Caller{1}.answers(), Caller{1}.when()).exit_code, 0);
+  const auto written = [&] {
+    return std::distance(std::filesystem::directory_iterator(drive_c + "/RESULTS"),
+                         std::filesystem::directory_iterator{});
+  };
+  const auto files = written();
+  const Outcome again = answer(101, Caller{2}.answers(), Caller{2}.when());
+  EXPECT_EQ(again.exit_code, 5);
+  EXPECT_EQ(again.err,
+            "ventarw: user 101 has answered C:\\PAGE1.DLG already, and ONCEPERCALLER lets each caller answer it once: "
+            "nothing was run\n");
+  EXPECT_EQ(written(), files);
+  EXPECT_EQ(line_count(answers({"list"}).out), 2);
+  EXPECT_EQ(answer(102, Caller{2}.answers(), Caller{2}.when()).exit_code, 0);
+  // The second page alone is another questionnaire, which the setting leaves out.
+  const std::string page2 = work.write("page2.json", Caller{3}.answers()[1].dump());
+  for (int twice = 0; twice < 2; ++twice)
+    EXPECT_EQ(run_slot({"--user", "101", "--answers", page2}, "C:\\PAGE2.DLG,C:\\PAGE2.RES").exit_code, 0);
+  EXPECT_EQ(line_count(answers({"list"}).out), 5);
 }
 
 }  // namespace
