@@ -55,6 +55,7 @@ std::string lines_of(const std::string& text) {
 // What the last screen says of the questionnaire's end.
 std::string ending(const web::Session& s) {
   if (!s.error.empty()) return "The questionnaire stopped: the board's operator has been told.";
+  if (s.answered_before) return "You have answered this questionnaire already: it takes each caller's answers once.";
   if (s.dialogs_closed > 0 && s.last_end_code != kEndOk) return "The questionnaire closed; nothing more was sent.";
   if (s.incomplete) return "The questionnaire ended without writing answers; the operator has been told.";
   return "Thank you: your answers were sent.";

@@ -52,6 +52,7 @@ struct Session {
   std::uint16_t last_end_code = 0;  // how the last dialog closed
   std::string error;                // why the host stopped the slot
   bool incomplete = false;          // the questionnaire showed no dialog, wrote nothing, or chained nowhere
+  bool answered_before = false;     // refused: once per caller, and answered already
 
   // A caller on a terminal line: the view of their dialog, kept when the line
   // drops so that calling again within the idle time finds it as left.

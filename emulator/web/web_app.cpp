@@ -263,6 +263,10 @@ void WebApp::take(Session& s, Outcome outcome) {
   s.refused.clear();
   if (!outcome.title.empty()) s.title = outcome.title;
   s.error = outcome.error;
+  if (outcome.answered_before) {
+    s.answered_before = true;
+    log("caller " + std::to_string(s.user_id) + " has answered the questionnaire already (ONCEPERCALLER)");
+  }
   if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
   // The sysop hears what went wrong; the caller only that it did.
   for (const Report& report : outcome.reports) {
@@ -428,8 +432,9 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
     return;
   }
   if (!s.dialog) {
-    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk,
-                        s.error,          s.incomplete,   context_.options.open};
+    DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk,
+                  s.error,          s.incomplete,   context_.options.open};
+    view.answered_before = s.answered_before;
     html(res, 200, done_page(view, s.form_token));
     return;
   }
@@ -522,6 +527,7 @@ void WebApp::restart(const http::Request&, http::Response& res, Session* session
     s.dialogs_closed = 0;
     s.answers_sent = 0;
     s.incomplete = false;
+    s.answered_before = false;
     arrive(s);
   }
   see_other(res, "/dialog");
