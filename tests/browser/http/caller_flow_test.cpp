@@ -122,6 +122,28 @@ TEST_F(Flow, AChangeThatCannotBeKeptEndsTheSlotWithItsError) {
   EXPECT_EQ(count_of(answers(), "end of record"), 2u);
 }
 
+// A served slot's answer set names the web as its line; with the
+// questionnaire once per caller, the caller's next arrival is refused
+// before the module runs, and the outcome says so.
+TEST_F(Flow, AQuestionnaireOncePerCallerIsRefusedTheSecondTime) {
+  ventarw::Settings settings = store.load_settings();
+  settings.once_per_caller = "c:\\register.dlg";
+  store.save_settings(settings);
+  ASSERT_TRUE(flow.arrive(line, 57).dialog.has_value());
+  ASSERT_EQ(flow.close_dialog(line, {}, ventarw::kEndOk).error, "");
+  ASSERT_EQ(store.answer_sets(57).size(), 1u);
+  EXPECT_EQ(store.answer_sets(57).front().line, "web");
+
+  const ventarw::web::Outcome again = flow.arrive(line, 57);
+  EXPECT_TRUE(again.answered_before);
+  EXPECT_TRUE(again.finished);
+  EXPECT_FALSE(again.dialog.has_value());
+  EXPECT_EQ(again.error, "");
+  EXPECT_TRUE(host.slots().empty());
+  EXPECT_EQ(count_of(answers(), "end of record"), 1u);
+  EXPECT_EQ(store.answer_sets(57).size(), 1u);
+}
+
 }  // namespace
 
 // Requests that wait together on the host thread run as one batch: one change
