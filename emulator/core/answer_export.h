@@ -17,9 +17,6 @@ namespace ventarw {
 // One CSV field, guarded and quoted as needed.
 std::string csv_field(std::string_view text);
 
-// The columns before the items' own.
-inline constexpr const char* kExportFixedHeaders[] = {"application", "answered", "user", "line", "questionnaire"};
-
 // With `bom`, the file starts with UTF-8's byte-order mark, which some
 // spreadsheets need to read it as UTF-8.
 std::string export_csv(const std::vector<Application>& applications, bool bom);

@@ -96,6 +96,7 @@ std::vector<AnswerColumn> answer_columns(const std::vector<Application>& applica
         columns.insert(after, std::move(column));
       }
   std::map<std::string, unsigned> uses;
+  for (const char* fixed : kExportFixedHeaders) uses[fixed] = 1;  // an item named "user" is told apart too
   for (AnswerColumn& column : columns) {
     column.header = column.label.empty() ? "Item " + std::to_string(column.item) : column.label;
     ++uses[column.header];

@@ -44,6 +44,9 @@ struct AnswerColumn {
   std::string header;  // the label, or "Item N"; made unique with the page and item where labels repeat
 };
 
+// The columns an export writes before the items' own; no item's header is one of them.
+inline constexpr const char* kExportFixedHeaders[] = {"application", "answered", "user", "line", "questionnaire"};
+
 // The columns of these applications, in page and then dialog order.
 std::vector<AnswerColumn> answer_columns(const std::vector<Application>& applications);
 // What an application answered in a column: a text (an edit box), or the
