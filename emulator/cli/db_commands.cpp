@@ -76,11 +76,13 @@ void require_source(const std::string& from) {
 }
 
 // The board already in TO, as the refusal names it; empty for a TO that
-// holds none (no users, and the settings a new database starts with).
+// holds none (no users, the settings a new database starts with, no answer sets).
 std::string board_held(const DatabaseStore& to) {
   const std::size_t users = to.user_ids().size();
   if (users > 0) return std::to_string(users) + " user record" + (users == 1 ? "" : "s");
   if (!(to.load_settings() == Settings{})) return "settings of its own";
+  if (const std::size_t sets = to.answer_sets().size(); sets > 0)
+    return std::to_string(sets) + " answer set" + (sets == 1 ? "" : "s");
   return "";
 }
 

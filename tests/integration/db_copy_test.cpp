@@ -219,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, CopyRoutes, ::testing::ValuesIn(kRoutes), case_
 // A refused copy. FROM and TO are written with the names of the databases
 // the case prepares: {board} a file holding a user, {full_server} a server
 // database holding one, {settings_server} one holding settings alone,
+// {answers_file} a file holding an answer set alone,
 // {empty_server} one holding no board, {new} a file not there yet.
 struct Refusal {
   const char* id;
@@ -233,6 +234,7 @@ const Refusal kRefusals[] = {
     {"to_file_holds_users",      "{board}",          "{other_board}",      1, "already holds a board (1 user record): nothing was copied; copy into a new database"},
     {"to_server_holds_users",    "{board}",          "{full_server}",      1, "already holds a board (1 user record): nothing was copied"},
     {"to_server_holds_settings", "{board}",          "{settings_server}",  1, "already holds a board (settings of its own): nothing was copied"},
+    {"to_file_holds_answer_sets","{board}",          "{answers_file}",     1, "already holds a board (1 answer set): nothing was copied"},
     {"same_file",                "{board}",          "{board}",            2, "FROM and TO name one database"},
     {"same_file_spelt_otherwise","{board}",          "./board.db",         2, "FROM and TO name one database"},
     {"same_file_through_a_link", "{board}",          "link.db",            2, "FROM and TO name one database"},
@@ -275,6 +277,9 @@ class CopyRefusals : public DbCopy, public ::testing::WithParamInterface<Refusal
       const Outcome imported = ventarw(
           {"settings", "import", "--db", made, work.write("made.json", R"({"SYSTEMNAME": "Harbour Lights BBS"})")});
       EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    } else if (name == "{answers_file}") {
+      made = work.native("answers.db");
+      ventarw::open_database_store(made)->save_answer_set(answer_sets().front());
     } else if (name == "{empty_server}") {
       made = server_database();
     } else if (name == "{new}") {
