@@ -214,7 +214,8 @@ int summarize_answers(const Options& o) {
       std::vector<std::vector<std::string>> rows;
       for (const EntryCount& entry : item.entries)
         rows.push_back({"   ", escaped(entry.entry), std::to_string(entry.count), percent(entry.count, item.reached)});
-      if (item.none > 0 || item.entries.empty())
+      // A check box is always yes or no; every other choice may be left unmade.
+      if (c.kind != item_kind_name(ItemKind::Check))
         rows.push_back({"   ", "none", std::to_string(item.none), percent(item.none, item.reached)});
       print_table(rows);
     }
