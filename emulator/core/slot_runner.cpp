@@ -112,6 +112,14 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
   if (slot.module == nullptr) return;
   Host::EntryScope scope(host_);
   const std::size_t queued = slot.chain.size();
+  // A first page given OK is looked at again under the lock, in the change
+  // that would keep its set: another slot of the caller's may have kept one
+  // since this one started.
+  if (end_code == kEndOk && slot.chained == 0 && slot.pages == 0 &&
+      answered_before(host_.store(), slot.user_id, slot.argline)) {
+    run.answered_before = true;
+    end_code = kEndCancel;
+  }
   // The controls as the module reads them, before it may change them.
   std::optional<Dialog> answered;
   if (end_code == kEndOk) answered = slot.dialog;

@@ -44,7 +44,9 @@ struct ModuleRun {
   std::uint16_t end_code = 0;  // how the dialog was closed
   std::uint16_t dialog = 0;    // PLUGDIALOG
   // The slot's questionnaire is once per caller (once_per_caller.h) and its
-  // caller has answered it: no entry point was called, and none will be.
+  // caller has answered it: at the start no entry point was called; at an
+  // OK (another slot of theirs was kept meanwhile) the dialog closed with
+  // Cancel instead, so that nothing was written.
   bool answered_before = false;
   // What the host saw that the sysop must hear of (slot_report.h), in the
   // order seen: files that did not open, an argument line cut short, no
