@@ -51,6 +51,7 @@ Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16
     apply_answers(line.slot->dialog, answers, page_);
     change.emplace(host_);
     next = runner_.close_dialog(*line.slot, line.run, end_code);
+    outcome.answered_before = line.run.answered_before;
     take_reports(line.run, outcome);
   } catch (const std::exception& e) {
     take_reports(line.run, outcome);
