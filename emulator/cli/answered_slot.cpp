@@ -86,7 +86,7 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   }
   if (refused) {
     std::cerr << "ventarw: user " << run.user << " has answered " << escaped(page.decode(dialog_script_of(run.argline)))
-              << " already, and ONCEPERCALLER lets each caller answer it once: nothing was run\n";
+              << " already, and ONCEPERCALLER lets each caller answer it once: nothing was written\n";
     return kExitAnsweredBefore;
   }
   show_reports(reports);

@@ -326,7 +326,7 @@ TEST_P(Answers, OncePerCallerRefusesASecondApplication) {
   EXPECT_EQ(again.exit_code, 5);
   EXPECT_EQ(again.err,
             "ventarw: user 101 has answered C:\\PAGE1.DLG already, and ONCEPERCALLER lets each caller answer it once: "
-            "nothing was run\n");
+            "nothing was written\n");
   EXPECT_EQ(written(), files);
   EXPECT_EQ(line_count(answers({"list"}).out), 2);
   EXPECT_EQ(answer(102, Caller{2}.answers(), Caller{2}.when()).exit_code, 0);

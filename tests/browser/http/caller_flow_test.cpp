@@ -144,6 +144,24 @@ TEST_F(Flow, AQuestionnaireOncePerCallerIsRefusedTheSecondTime) {
   EXPECT_EQ(store.answer_sets(57).size(), 1u);
 }
 
+// Two slots of one caller started before either was kept: the second OK is
+// looked at again and closes as Cancel, so the questionnaire is answered once.
+TEST_F(Flow, AnOkAfterAnotherSlotOfTheCallerWasKeptIsRefused) {
+  ventarw::Settings settings = store.load_settings();
+  settings.once_per_caller = "C:\\REGISTER.DLG";
+  store.save_settings(settings);
+  ventarw::web::Line other;
+  ASSERT_TRUE(flow.arrive(line, 57).dialog.has_value());
+  ASSERT_TRUE(flow.arrive(other, 57).dialog.has_value());
+  const ventarw::web::Outcome first = flow.close_dialog(line, {}, ventarw::kEndOk);
+  EXPECT_FALSE(first.answered_before);
+  const ventarw::web::Outcome second = flow.close_dialog(other, {}, ventarw::kEndOk);
+  EXPECT_TRUE(second.answered_before);
+  EXPECT_TRUE(second.finished);
+  EXPECT_EQ(count_of(answers(), "end of record"), 1u);
+  EXPECT_EQ(store.answer_sets(57).size(), 1u);
+}
+
 }  // namespace
 
 // Requests that wait together on the host thread run as one batch: one change
