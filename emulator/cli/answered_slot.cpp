@@ -95,8 +95,16 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   };
   SlotRunner runner(host, modules);
   std::vector<Report> reports;
-  for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
+  bool refused = false;
+  for (ModuleRun& step : runner.run(run.user, run.argline, module, fill)) {
+    refused = refused || step.answered_before;
     for (Report& report : step.reports) reports.push_back(std::move(report));
+  }
+  if (refused) {
+    std::cerr << "ventarw: user " << run.user << " has answered " << escaped(page.decode(dialog_script_of(run.argline)))
+              << " already, and ONCEPERCALLER lets each caller answer it once: nothing was written\n";
+    return kExitAnsweredBefore;
+  }
   show_reports(reports);
   if (answers.size() > shown)
     std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()

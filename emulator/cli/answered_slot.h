@@ -32,6 +32,7 @@ struct AnsweredSlot {
 // did its work), 1 (an error of the host) and 2 (the command line).
 inline constexpr int kExitNoDialog = 3;        // no dialog was built, or none was shown
 inline constexpr int kExitNothingWritten = 4;  // OK was given, and no answer was written
+inline constexpr int kExitAnsweredBefore = 5;  // once per caller, and the caller answered it already
 
 // A message box as the command line shows it: one line on standard error,
 // its texts decoded from the board's code page, control characters escaped.

@@ -90,7 +90,12 @@ constexpr Subcommand kSubcommands[] = {
     {"users",    "passwd", "set a user's password (asked twice on a terminal, else one stdin line)", true,  define_id,      set_password},
     {"settings", "import", "import system settings from a JSON object",                              true,  define_file,    import_settings},
     {"settings", "show",   "print the system settings as JSON",                                      true,  define_nothing, show_settings},
-    {"db",       "copy",   "copy a board's users, settings and password hashes into another database", false, define_db_copy, copy_database},
+    {"answers",  "list",   "one line per application kept: number, when, user, line, pages, questionnaire", true, define_answers_filters, list_answers},
+    {"answers",  "show",   "one application: every page, each control with its label and value",   true,  define_answers_show,    show_answers},
+    {"answers",  "summary","per questionnaire and item: how often each entry was chosen, the texts", true,  define_answers_filters, summarize_answers},
+    {"answers",  "export", "one row per application, one column per item, as CSV or JSON",          true,  define_answers_export,  export_answers},
+    {"answers",  "delete", "delete one caller's answer sets (their answers files stay as they are)", true,  define_answers_delete,  delete_answers},
+    {"db",       "copy",   "copy a board's users, settings, password hashes and answer sets into another database", false, define_db_copy, copy_database},
     {"",         "help",   "help on a command (help run, help users import), or help scripts",       true,  define_help,    show_help},
     // clang-format on
 };
@@ -104,6 +109,7 @@ constexpr Group kGroups[] = {
     // clang-format off
     {"users",    "user records: import, show, list, passwd"},
     {"settings", "system settings: import, show"},
+    {"answers",  "what callers answered, kept when a dialog closes with OK: list, show, summary, export, delete"},
     {"db",       "whole databases: copy (SQLite to PostgreSQL and back)"},
     // clang-format on
 };
@@ -120,7 +126,8 @@ constexpr const char* kFooter =
     "(module, chained module, database, JSON, answers) or a script error found by check, 2 for a\n"
     "wrong command line; for run also 3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
-    "user record changed, no module chained). run says why on standard error.";
+    "user record changed, no module chained), 5 when the questionnaire is once per caller\n"
+    "(ONCEPERCALLER) and the caller has answered it. run says why on standard error.";
 
 // The names a command word may be at the top level (group "") or within a
 // group: the subcommands and, at the top, the groups.

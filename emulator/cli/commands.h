@@ -16,6 +16,16 @@ int show_settings(const Options& options);
 // db copy: FROM's board into TO, which must hold none yet.
 void define_db_copy(CLI::App& app, Options& options);
 int copy_database(const Options& options);
+// answers list|show|summary|export|delete: the answer sets kept (answers_commands.cpp).
+void define_answers_filters(CLI::App& app, Options& options);
+void define_answers_show(CLI::App& app, Options& options);
+void define_answers_export(CLI::App& app, Options& options);
+void define_answers_delete(CLI::App& app, Options& options);
+int list_answers(const Options& options);
+int show_answers(const Options& options);
+int summarize_answers(const Options& options);
+int export_answers(const Options& options);
+int delete_answers(const Options& options);
 // Exit status 1 when a script has an error, 0 otherwise.
 int check_scripts(const Options& options);
 // Lists the dialog's layout problems; with --png also writes its picture.

@@ -1,5 +1,5 @@
-// `ventarw db copy FROM TO`: a board's user records, settings and password
-// hashes moved from one database to another, of either engine, through the
+// `ventarw db copy FROM TO`: a board's user records, settings, password
+// hashes and answer sets moved from one database to another, of either engine, through the
 // stores alone. FROM is read in one snapshot and never made; TO is made when
 // missing and written in one change, so that it holds the whole board or,
 // when anything fails, nothing of it. A TO that holds a board already is
@@ -29,6 +29,7 @@ struct Board {
   std::vector<UserRecord> users;
   Settings settings;
   std::vector<std::pair<std::uint32_t, std::string>> hashes;  // user id, hash
+  std::vector<AnswerSet> answer_sets;                         // oldest first
 };
 
 Board read_board(DatabaseStore& store) {
@@ -39,6 +40,7 @@ Board read_board(DatabaseStore& store) {
     if (std::optional<std::string> hash = store.password_hash(id)) board.hashes.emplace_back(id, std::move(*hash));
   }
   board.settings = store.load_settings();
+  board.answer_sets = store.answer_sets();
   return board;
 }
 
@@ -74,11 +76,13 @@ void require_source(const std::string& from) {
 }
 
 // The board already in TO, as the refusal names it; empty for a TO that
-// holds none (no users, and the settings a new database starts with).
+// holds none (no users, the settings a new database starts with, no answer sets).
 std::string board_held(const DatabaseStore& to) {
   const std::size_t users = to.user_ids().size();
   if (users > 0) return std::to_string(users) + " user record" + (users == 1 ? "" : "s");
   if (!(to.load_settings() == Settings{})) return "settings of its own";
+  if (const std::size_t sets = to.answer_sets().size(); sets > 0)
+    return std::to_string(sets) + " answer set" + (sets == 1 ? "" : "s");
   return "";
 }
 
@@ -130,12 +134,15 @@ int copy_database(const Options& o) {
   to->save_users(board.users);
   to->save_settings(board.settings);
   for (const auto& [id, hash] : board.hashes) to->save_password_hash(id, hash);
+  // In the order kept, so that TO numbers them as FROM did (without the gaps of sets deleted).
+  for (const AnswerSet& set : board.answer_sets) to->save_answer_set(set);
   change.commit();
 
   std::cerr << "ventarw: copied " << counted(board.users.size(), "user record", "user records") << ", "
-            << counted(std::size(kSettingFields), "setting", "settings") << " and "
-            << counted(board.hashes.size(), "password hash", "password hashes") << " from "
-            << shown_database(o.copy_from) << " into " << shown_database(o.copy_to) << '\n';
+            << counted(std::size(kSettingFields), "setting", "settings") << ", "
+            << counted(board.hashes.size(), "password hash", "password hashes") << " and "
+            << counted(board.answer_sets.size(), "answer set", "answer sets") << " from " << shown_database(o.copy_from)
+            << " into " << shown_database(o.copy_to) << '\n';
   return 0;
 }
 

@@ -53,6 +53,17 @@ struct Options : RunFlags {
   std::string file;
   std::uint32_t id = 0;
 
+  // answers: the filters, the application shown, the export's form, the user deleted
+  std::string answers_questionnaire;
+  std::optional<std::uint32_t> answers_user;
+  std::string since;
+  std::string until;
+  std::int64_t application = 0;
+  std::string format;
+  bool bom = false;
+  std::string output;  // empty: standard output
+  bool yes = false;
+
   // db copy: the two databases, each a file or a server address
   std::string copy_from;
   std::string copy_to;

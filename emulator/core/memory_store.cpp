@@ -27,4 +27,20 @@ void MemoryStore::save_settings(const Settings& settings) {
   fit_settings(settings_);
 }
 
+void MemoryStore::save_answer_set(const AnswerSet& set) {
+  answer_sets_.push_back(set);
+  answer_sets_.back().id = answer_sets_.size() == 1 ? 1 : answer_sets_[answer_sets_.size() - 2].id + 1;
+}
+
+std::vector<AnswerSet> MemoryStore::answer_sets(std::optional<std::uint32_t> user) const {
+  std::vector<AnswerSet> sets;
+  for (const AnswerSet& set : answer_sets_)
+    if (!user || set.user_id == *user) sets.push_back(set);
+  return sets;
+}
+
+std::size_t MemoryStore::delete_answer_sets(std::uint32_t user) {
+  return std::erase_if(answer_sets_, [user](const AnswerSet& set) { return set.user_id == user; });
+}
+
 }  // namespace ventarw

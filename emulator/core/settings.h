@@ -1,8 +1,10 @@
 // The system settings the host serves to modules, and its own date and time
 // formats, as one list: the settings type, the store and JSON walk it.
-// BROWSER and CODEPAGE are ventarw's own, never served to a module: the
-// headless browser `ventarw preview` renders with (empty: chromium found on
-// PATH), and the code page the board's texts are bytes of (code_page.h).
+// BROWSER, CODEPAGE and ONCEPERCALLER are ventarw's own, never served to a
+// module: the headless browser `ventarw preview` renders with (empty:
+// chromium found on PATH), the code page the board's texts are bytes of
+// (code_page.h), and the dialog scripts each caller may answer once
+// (once_per_caller.h).
 #pragma once
 
 #include "emulator/core/code_page.h"
@@ -26,7 +28,8 @@
   X(short_date_format, "SHORTDATEFORMAT", TEXT,     79,  "M/d/yyyy")            \
   X(time_format,       "TIMEFORMAT",      TEXT,     79,  "h:mm tt")             \
   X(browser,           "BROWSER",         PATH,     255, "")                    \
-  X(code_page,         "CODEPAGE",        CODEPAGE, 15,  kDefaultCodePage)
+  X(code_page,         "CODEPAGE",        CODEPAGE, 15,  kDefaultCodePage)    \
+  X(once_per_caller,   "ONCEPERCALLER",   PATH,     255, "")
 // clang-format on
 
 #define VENTARW_SETTING_TYPE_TEXT std::string

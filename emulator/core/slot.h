@@ -3,6 +3,7 @@
 // modules queued to start in it next, and what the host watches it do.
 #pragma once
 
+#include "emulator/core/answer_set.h"
 #include "emulator/core/dialog.h"
 #include "emulator/core/module.h"
 #include "emulator/core/slot_watch.h"
@@ -47,6 +48,9 @@ struct Slot : VnSlotTag {
   bool present = false;           // the other slots have been told of this caller
   SlotWatch watch;                // what the running module is seen to do
   std::size_t open_place = 0;     // in the host's open slots in opening order
+  SlotLine line = SlotLine::Run;  // where the caller came from, set by the front end that opened it
+  std::string run_id;             // the application its pages form, drawn with its first answer set
+  std::uint32_t pages = 0;        // answer sets made in it so far
 };
 
 }  // namespace ventarw

@@ -4,6 +4,7 @@
 
 #include "emulator/core/broadcast.h"
 #include "emulator/core/dialog_answers.h"
+#include "emulator/core/once_per_caller.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +17,11 @@ void SlotRunner::require_host_thread() const {
   if (!host_.on_host_thread()) throw RunError("entry points run only on the host's thread");
 }
 
-Slot& SlotRunner::open(std::uint32_t user_id, std::string argline) {
+Slot& SlotRunner::open(std::uint32_t user_id, std::string argline, SlotLine line) {
   require_host_thread();
-  return host_.open_slot(user_id, std::move(argline));
+  Slot& slot = host_.open_slot(user_id, std::move(argline));
+  slot.line = line;
+  return slot;
 }
 
 void SlotRunner::broadcast(Slot& to, std::vector<std::uint8_t>& message) {
@@ -59,6 +62,12 @@ ModuleRun SlotRunner::start(Slot& slot, const Module& module) {
   Host::EntryScope scope(host_);
   ModuleRun run;
   run.module = module.path;
+  // Looked at under the lock and in the change, as the set it looks for was kept.
+  if (slot.chained == 0 && !slot.present && answered_before(host_.store(), slot.user_id, slot.argline)) {
+    run.answered_before = true;
+    scope.commit();
+    return run;
+  }
   // Requests still queued by earlier modules wait their turn; only this
   // module's own requests end its run early.
   const std::size_t queued = slot.chain.size();
@@ -103,6 +112,17 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
   if (slot.module == nullptr) return;
   Host::EntryScope scope(host_);
   const std::size_t queued = slot.chain.size();
+  // A first page given OK is looked at again under the lock, in the change
+  // that would keep its set: another slot of the caller's may have kept one
+  // since this one started.
+  if (end_code == kEndOk && slot.chained == 0 && slot.pages == 0 &&
+      answered_before(host_.store(), slot.user_id, slot.argline)) {
+    run.answered_before = true;
+    end_code = kEndCancel;
+  }
+  // The controls as the module reads them, before it may change them.
+  std::optional<Dialog> answered;
+  if (end_code == kEndOk) answered = slot.dialog;
   {
     Host::CurrentSlot current(host_, slot);
     SlotWatch::Watching watching(slot.watch, SlotWatch::Phase::Dialog, slot.argline);
@@ -118,6 +138,8 @@ void SlotRunner::end_dialog(Slot& slot, ModuleRun& run, std::uint16_t end_code) 
     nothing.name = slot.argline;
     run.reports.push_back(std::move(nothing));
   }
+  // Kept in the call's own change: a change taken back keeps no set.
+  if (answered) host_.store().save_answer_set(answer_set_of(host_, slot, *answered));
   scope.commit();
 }
 

@@ -43,6 +43,11 @@ struct ModuleRun {
   bool dialog_shown = false;   // the module called VNEXECDIALOG
   std::uint16_t end_code = 0;  // how the dialog was closed
   std::uint16_t dialog = 0;    // PLUGDIALOG
+  // The slot's questionnaire is once per caller (once_per_caller.h) and its
+  // caller has answered it: at the start no entry point was called; at an
+  // OK (another slot of theirs was kept meanwhile) the dialog closed with
+  // Cancel instead, so that nothing was written.
+  bool answered_before = false;
   // What the host saw that the sysop must hear of (slot_report.h), in the
   // order seen: files that did not open, an argument line cut short, no
   // dialog shown, OK and nothing written, the chained module not found.
@@ -59,7 +64,8 @@ class SlotRunner {
                              const DialogFiller& fill = {});
 
   // The same in steps, for callers that keep slots open while a dialog waits.
-  Slot& open(std::uint32_t user_id, std::string argline);
+  // `line` says where the caller came from (the answer sets keep it).
+  Slot& open(std::uint32_t user_id, std::string argline, SlotLine line = SlotLine::Run);
   // PLUGTYPE, the broadcasts, then PLUGPROCESS unless the module queued a
   // chain meanwhile. The dialog waits for end_dialog when run.dialog_shown is
   // set. Queued modules start in the order they were asked for.

@@ -6,6 +6,7 @@
 #include "emulator/core/host.h"
 #include "platform/dos_path.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -31,6 +32,11 @@ std::string_view last_name(std::string_view dos_name) {
 }
 
 bool is_counter(std::string_view dos_name) { return dos_same_name(last_name(dos_name), kCounterName); }
+
+std::string_view folder_of(std::string_view dos_name) {
+  const std::size_t cut = dos_name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? std::string_view() : dos_name.substr(0, cut);
+}
 
 // The system's reason in the form of the other messages: lower case first.
 std::string reason_of(int error) {
@@ -91,7 +97,17 @@ void SlotWatch::begin(Phase phase, const std::string& argline) {
   phase_ = phase;
   argline_ = &argline;
   read_seen_ = false;
-  if (phase == Phase::Dialog) wrote_ = false;
+  if (phase != Phase::Dialog) return;
+  wrote_ = false;
+  files_.clear();
+  counter_folder_.clear();
+}
+
+std::vector<SlotWatch::AnswersFile> SlotWatch::answers_files() const {
+  std::vector<AnswersFile> kept;
+  for (const AnswersFile& file : files_)
+    if (file.written || file.numbered) kept.push_back(file);
+  return kept;
 }
 
 void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
@@ -122,21 +138,42 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
   switch (event.kind) {
     case kDosOpenedForReading:
       read_seen_ = true;
+      if (phase_ == Phase::Dialog && event.dos_name != nullptr && is_counter(event.dos_name))
+        counter_folder_ = folder_of(event.dos_name);
       return 0;
     case kDosReadingFailed:
     case kDosWritingFailed:
+      if (phase_ == Phase::Dialog && event.dos_name != nullptr && is_counter(event.dos_name))
+        counter_folder_ = folder_of(event.dos_name);
       file_unopened(event.dos_name, event.kind == kDosWritingFailed, event.error);
       return 0;
     case kDosOpenedForWriting: {
-      if (phase_ != Phase::Dialog || event.dos_name == nullptr || is_counter(event.dos_name)) return 0;
+      if (phase_ != Phase::Dialog || event.dos_name == nullptr) return 0;
+      if (is_counter(event.dos_name)) {
+        counter_folder_ = folder_of(event.dos_name);
+        return 0;
+      }
       if (++g_last_token == 0) ++g_last_token;
       open_.push_back(Written{g_last_token, event.dos_name});
+      const bool numbered = !counter_folder_.empty() && dos_same_name(folder_of(event.dos_name), counter_folder_);
+      if (numbered) counter_folder_.clear();
+      const auto same = std::find_if(files_.begin(), files_.end(), [&](const AnswersFile& file) {
+        return dos_same_name(file.dos_name, event.dos_name);
+      });
+      if (same == files_.end())
+        files_.push_back(AnswersFile{event.dos_name, numbered, false});
+      else
+        same->numbered = same->numbered || numbered;
       return g_last_token;
     }
     case kDosClosedWriting:
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
-        if (event.bytes > 0) wrote_ = true;
+        if (event.bytes > 0) {
+          wrote_ = true;
+          for (AnswersFile& file : files_)
+            if (dos_same_name(file.dos_name, it->name)) file.written = true;
+        }
         // A file whose write failed is told as that; one written whole, as
         // where the answers went.
         if (event.failed != 0 || event.bytes > 0) {

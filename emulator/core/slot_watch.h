@@ -57,6 +57,15 @@ class SlotWatch {
 
   // Since PLUGDIALOG began: text reached an answers file or a record changed.
   bool wrote() const { return wrote_; }
+  // The answers files PLUGDIALOG wrote text to, in the order opened, and the
+  // numbered one (the first opened in the folder of the counter it drew
+  // from), written to or not.
+  struct AnswersFile {
+    std::string dos_name;
+    bool numbered = false;
+    bool written = false;
+  };
+  std::vector<AnswersFile> answers_files() const;
   std::vector<Report> take_reports();
 
  private:
@@ -73,6 +82,8 @@ class SlotWatch {
   bool read_seen_ = false;  // the entry point has opened its first file for reading
   bool wrote_ = false;
   std::vector<Written> open_;
+  std::vector<AnswersFile> files_;  // opened for writing since PLUGDIALOG began
+  std::string counter_folder_;      // the folder of the counter PLUGDIALOG drew from, until its file opens
   std::vector<Report> reports_;
 };
 

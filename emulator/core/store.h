@@ -3,6 +3,7 @@
 // batch runs, a database store serves the command line and the web.
 #pragma once
 
+#include "emulator/core/answer_set.h"
 #include "emulator/core/settings.h"
 #include "emulator/core/user_record.h"
 
@@ -33,6 +34,21 @@ class Store {
 
   virtual Settings load_settings() const = 0;
   virtual void save_settings(const Settings& settings) = 0;
+
+  // Answer sets (answer_set.h), kept inside the change that is open, as a
+  // record is; the id is the store's. A store that keeps none (the fuzz and
+  // benchmark hosts') takes them and gives none back.
+  virtual void save_answer_set(const AnswerSet& set) { (void)set; }
+  // Every set kept, or one user's, in the order kept.
+  virtual std::vector<AnswerSet> answer_sets(std::optional<std::uint32_t> user = {}) const {
+    (void)user;
+    return {};
+  }
+  // Removes one user's sets; gives how many went.
+  virtual std::size_t delete_answer_sets(std::uint32_t user) {
+    (void)user;
+    return 0;
+  }
 
   // The lowest user id, the default user of a run; nothing for no users.
   std::optional<std::uint32_t> lowest_user_id() const;

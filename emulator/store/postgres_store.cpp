@@ -4,6 +4,7 @@
 // change costs the server as few round trips as it can.
 #include "emulator/store/postgres_store.h"
 
+#include "emulator/store/answer_set_rows.h"
 #include "emulator/store/schema.h"
 
 #include <algorithm>
@@ -115,6 +116,55 @@ void PostgresStore::migrate(StoreOpen open) {
 int PostgresStore::schema_version() const {
   const pg::Result version = db_.run("schema_version", "SELECT schema_version FROM board_state", "cannot read");
   return version.rows() > 0 ? static_cast<int>(version.integer(0, 0)) : 0;
+}
+
+void PostgresStore::save_answer_set(const AnswerSet& set) {
+  StoreChange change(*this);
+  before_write();
+  db_.run("insert_answer_set", store::kInsertAnswerSetSql,
+          pg::Params()
+              .text(set.run)
+              .int8(set.page)
+              .text(set.questionnaire)
+              .text(set.dialog_script)
+              .int8(set.user_id)
+              .text(set.answered)
+              .text(set.line)
+              .text(store::controls_json(set.controls))
+              .text(store::files_json(set.files)),
+          "cannot keep an answer set");
+  change.commit();
+}
+
+std::vector<AnswerSet> PostgresStore::answer_sets(std::optional<std::uint32_t> user) const {
+  ensure_connected();
+  const pg::Result rows =
+      user ? db_.run("user_answer_sets", store::kUserAnswerSetsSql, pg::Params().int8(*user), "cannot read answer sets")
+           : db_.run("answer_sets", store::kAnswerSetsSql, "cannot read answer sets");
+  std::vector<AnswerSet> sets;
+  for (int row = 0; row < rows.rows(); ++row) {
+    AnswerSet& set = sets.emplace_back();
+    set.id = rows.integer(row, 0);
+    set.run = rows.bytes(row, 1);
+    set.page = static_cast<std::uint32_t>(rows.integer(row, 2));
+    set.questionnaire = rows.bytes(row, 3);
+    set.dialog_script = rows.bytes(row, 4);
+    set.user_id = static_cast<std::uint32_t>(rows.integer(row, 5));
+    set.answered = rows.bytes(row, 6);
+    set.line = rows.bytes(row, 7);
+    set.controls = store::controls_from_json(rows.bytes(row, 8));
+    set.files = store::files_from_json(rows.bytes(row, 9));
+  }
+  return sets;
+}
+
+std::size_t PostgresStore::delete_answer_sets(std::uint32_t user) {
+  StoreChange change(*this);
+  before_write();
+  const pg::Result removed = db_.run("delete_answer_sets", std::string(store::kDeleteAnswerSetsSql) + " RETURNING id",
+                                     pg::Params().int8(user), "cannot delete answer sets");
+  change.commit();
+  return static_cast<std::size_t>(removed.rows());
 }
 
 void PostgresStore::ensure_connected() const {

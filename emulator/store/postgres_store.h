@@ -35,6 +35,11 @@ class PostgresStore : public DatabaseStore {
 
   int schema_version() const override;
 
+  // Answer sets: a row each, written inside the change that is open.
+  void save_answer_set(const AnswerSet& set) override;
+  std::vector<AnswerSet> answer_sets(std::optional<std::uint32_t> user = {}) const override;
+  std::size_t delete_answer_sets(std::uint32_t user) override;
+
   // The session rows, each one statement outside any change of records.
   void claim_session(std::uint32_t user_id, const std::string& node, const std::string& key,
                      std::int64_t since) override;

@@ -13,7 +13,7 @@
 
 namespace ventarw::store {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The SQL dialects the stores speak.
 enum class Dialect { Sqlite, Postgres };

@@ -4,6 +4,7 @@
 // written by walking that list.
 #include "emulator/store/sqlite_store.h"
 
+#include "emulator/store/answer_set_rows.h"
 #include "emulator/store/schema.h"
 
 #include <sqlite3.h>
@@ -251,6 +252,56 @@ std::optional<std::string> SqliteStore::password_hash(std::uint32_t id) const {
 }
 
 int SqliteStore::schema_version() const { return store::schema_version(db_); }
+
+// The answer set statements are prepared at their use: most changes keep none.
+void SqliteStore::save_answer_set(const AnswerSet& set) {
+  StoreChange change(*this);
+  before_write();
+  sqlite::Statement insert(db_, store::kInsertAnswerSetSql);
+  insert.bind(1, std::string_view(set.run));
+  insert.bind(2, static_cast<std::int64_t>(set.page));
+  insert.bind(3, std::string_view(set.questionnaire));
+  insert.bind(4, std::string_view(set.dialog_script));
+  insert.bind(5, static_cast<std::int64_t>(set.user_id));
+  insert.bind(6, std::string_view(set.answered));
+  insert.bind(7, std::string_view(set.line));
+  const std::string controls = store::controls_json(set.controls), files = store::files_json(set.files);
+  insert.bind(8, std::string_view(controls));
+  insert.bind(9, std::string_view(files));
+  insert.execute("cannot keep an answer set");
+  change.commit();
+}
+
+std::vector<AnswerSet> SqliteStore::answer_sets(std::optional<std::uint32_t> user) const {
+  sqlite::Statement select(db_, user ? store::kUserAnswerSetsSql : store::kAnswerSetsSql);
+  if (user) select.bind(1, static_cast<std::int64_t>(*user));
+  std::vector<AnswerSet> sets;
+  while (select.step()) {
+    AnswerSet& set = sets.emplace_back();
+    set.id = select.column_int(0);
+    set.run = select.column_text(1);
+    set.page = static_cast<std::uint32_t>(select.column_int(2));
+    set.questionnaire = select.column_text(3);
+    set.dialog_script = select.column_text(4);
+    set.user_id = static_cast<std::uint32_t>(select.column_int(5));
+    set.answered = select.column_text(6);
+    set.line = select.column_text(7);
+    set.controls = store::controls_from_json(select.column_text(8));
+    set.files = store::files_from_json(select.column_text(9));
+  }
+  return sets;
+}
+
+std::size_t SqliteStore::delete_answer_sets(std::uint32_t user) {
+  StoreChange change(*this);
+  before_write();
+  sqlite::Statement remove(db_, store::kDeleteAnswerSetsSql);
+  remove.bind(1, static_cast<std::int64_t>(user));
+  remove.execute("cannot delete answer sets");
+  const auto removed = static_cast<std::size_t>(sqlite3_changes64(db_.get()));
+  change.commit();
+  return removed;
+}
 
 // The session statements are prepared at their use: a command that serves
 // no callers never needs them.

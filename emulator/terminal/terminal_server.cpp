@@ -297,7 +297,7 @@ void TerminalServer::serve_telnet(Connection& connection, std::chrono::steady_cl
   };
   const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
   if (!user || !signed_in(connection)) return;
-  serve_caller(app_, line, *user, idle_, stopping_);
+  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Telnet);
 }
 
 void TerminalServer::serve_ssh(Connection& connection, std::chrono::steady_clock::time_point deadline) {
@@ -314,7 +314,7 @@ void TerminalServer::serve_ssh(Connection& connection, std::chrono::steady_clock
   };
   const std::optional<std::uint32_t> user = line.open(sign_in, deadline, stopping_);
   if (!user || !signed_in(connection)) return;
-  serve_caller(app_, line, *user, idle_, stopping_);
+  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Ssh);
 }
 
 }  // namespace ventarw::terminal

@@ -56,6 +56,7 @@ std::string lines_of(const std::string& text) {
 // What the last screen says of the questionnaire's end.
 std::string ending(const web::Session& s) {
   if (!s.error.empty()) return "The questionnaire stopped: the board's operator has been told.";
+  if (s.answered_before) return "You have answered this questionnaire already: it takes each caller's answers once.";
   if (s.dialogs_closed > 0 && s.last_end_code != kEndOk) return "The questionnaire closed; nothing more was sent.";
   if (s.incomplete) return "The questionnaire ended without writing answers; the operator has been told.";
   return "Thank you: your answers were sent.";
@@ -232,8 +233,8 @@ std::chrono::seconds idle_warning_lead(std::chrono::seconds idle) {
 }
 
 void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,
-                  const std::atomic<bool>& stopping) {
-  const web::WebApp::LineSession opened = app.open_line_session(user_id);
+                  const std::atomic<bool>& stopping, SlotLine from) {
+  const web::WebApp::LineSession opened = app.open_line_session(user_id, from);
   if (!opened.session) {
     line.write("\r\nToo many callers are here at once. Try again later.\r\n");
     return;

@@ -5,6 +5,7 @@
 // the caller is idle too long (warned first).
 #pragma once
 
+#include "emulator/core/answer_set.h"
 #include "emulator/terminal/line_io.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@ class WebApp;
 namespace ventarw::terminal {
 
 void serve_caller(web::WebApp& app, LineIo& line, std::uint32_t user_id, std::chrono::seconds idle,
-                  const std::atomic<bool>& stopping);
+                  const std::atomic<bool>& stopping, SlotLine from);
 
 // How long before an idle line closes its caller is warned: a minute, or
 // the whole idle time when that is shorter. The warning stands on the

@@ -29,9 +29,9 @@ void take_reports(ModuleRun& run, Outcome& outcome) {
 
 }  // namespace
 
-Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id) {
+Outcome CallerFlow::arrive(Line& line, std::uint32_t user_id, SlotLine from) {
   line = Line{};
-  line.slot = &runner_.open(user_id, argline_);
+  line.slot = &runner_.open(user_id, argline_, from);
   std::optional<Host::EntryScope> change;
   try {
     change.emplace(host_);
@@ -51,6 +51,7 @@ Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16
     apply_answers(line.slot->dialog, answers, page_);
     change.emplace(host_);
     next = runner_.close_dialog(*line.slot, line.run, end_code);
+    outcome.answered_before = line.run.answered_before;
     take_reports(line.run, outcome);
   } catch (const std::exception& e) {
     take_reports(line.run, outcome);
@@ -100,7 +101,11 @@ void CallerFlow::commit() {
 
 Outcome CallerFlow::advance(Line& line, const Module* next, Outcome outcome) {
   try {
-    if (runner_.advance(*line.slot, next, line.run, [&](ModuleRun& run) { take_reports(run, outcome); })) {
+    const auto finished = [&](ModuleRun& run) {
+      outcome.answered_before = outcome.answered_before || run.answered_before;
+      take_reports(run, outcome);
+    };
+    if (runner_.advance(*line.slot, next, line.run, finished)) {
       take_reports(line.run, outcome);
       outcome.dialog = line.slot->dialog;
       outcome.title = line.run.title;

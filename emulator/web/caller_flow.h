@@ -49,6 +49,7 @@ struct Outcome {
   bool finished = false;               // the slot has closed
   std::string error;                   // why the host stopped the slot, if it did
   std::vector<Report> reports;         // what the host saw go wrong meanwhile (slot_report.h)
+  bool answered_before = false;        // the questionnaire is once per caller, and this one answered it
 };
 
 // It is also the batch of the host thread's requests: several requests
@@ -61,7 +62,8 @@ class CallerFlow final : public HostThread::Batch {
       : host_(host), runner_(host, modules), first_(first), argline_(std::move(argline)), page_(page) {}
 
   // Opens a slot for the caller and runs it up to its first dialog.
-  Outcome arrive(Line& line, std::uint32_t user_id);
+  // `from` is the caller's line, kept with their answer sets.
+  Outcome arrive(Line& line, std::uint32_t user_id, SlotLine from = SlotLine::Web);
   // Closes the dialog waiting in the slot: answers applied, PLUGDIALOG with
   // the end code, PLUGDESTROY, then on to the next dialog or the end.
   Outcome close_dialog(Line& line, const Answers& answers, std::uint16_t end_code);

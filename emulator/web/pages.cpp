@@ -80,13 +80,14 @@ std::string message_page(const std::string& caption, const std::string& text, co
 namespace {
 
 // How a slot ended, as its last page tells the caller.
-enum class Ending { Received, Cancelled, CancelledAfterPages, NoDialog, Failed, FailedAfterAnswers };
+enum class Ending { Received, Cancelled, CancelledAfterPages, NoDialog, Failed, FailedAfterAnswers, AnsweredBefore };
 
 Ending ending_of(const DoneView& view) {
   // The reason is in the server log: it names the board's own files and
   // folders, which are not the caller's to see.
   if (!view.error.empty() || view.incomplete)
     return view.dialogs_closed == 0 ? Ending::Failed : Ending::FailedAfterAnswers;
+  if (view.answered_before) return Ending::AnsweredBefore;
   if (view.dialogs_closed == 0) return Ending::NoDialog;
   if (view.cancelled) return view.answers_sent == 0 ? Ending::Cancelled : Ending::CancelledAfterPages;
   return Ending::Received;
@@ -109,6 +110,8 @@ constexpr EndingText kEndings[] = {
      " of the pages before it were received.",
      false},
     {Ending::NoDialog, "Done", "The questionnaire ended without showing a dialog.", false},
+    {Ending::AnsweredBefore, "Already answered",
+     "You have answered this questionnaire already: it takes each caller's answers once.", false},
     {Ending::Failed, "Not completed",
      "This questionnaire could not be completed. The sysop has been told."
      " Nothing was written.",

@@ -28,6 +28,7 @@ struct DoneView {
   std::string error;          // why the host stopped the slot; told to the sysop, not shown, since it names host paths
   bool incomplete = false;    // the questionnaire did not do its work (slot_report.h)
   bool open_mode = false;
+  bool answered_before = false;  // refused: once per caller, and this caller answered it
 };
 std::string done_page(const DoneView& view, const std::string& form_token);
 

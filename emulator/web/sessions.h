@@ -42,6 +42,7 @@ struct Session {
   bool ended = false;
   EndCause end_cause = EndCause::Left;  // set with `ended`
   Line line;                            // changed only on the host thread, under the mutex
+  SlotLine from = SlotLine::Web;        // the caller's line: the browser's, or a terminal's
 
   std::optional<Dialog> dialog;  // waiting for the caller, as built
   std::string dialog_token;      // names that dialog in its form; spent when it closes
@@ -55,6 +56,7 @@ struct Session {
   std::uint16_t last_end_code = 0;  // how the last dialog closed
   std::string error;                // why the host stopped the slot
   bool incomplete = false;          // the questionnaire showed no dialog, wrote nothing, or chained nowhere
+  bool answered_before = false;     // refused: once per caller, and answered already
 
   // A caller on a terminal line: the view of their dialog, kept when the line
   // drops so that calling again within the idle time finds it as left.

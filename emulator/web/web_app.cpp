@@ -238,7 +238,7 @@ void WebApp::arrive(Session& s) {
   Outcome outcome = context_.host_thread.request(
       context_.flow,
       [&] {
-        Outcome o = context_.flow.arrive(s.line, s.user_id);
+        Outcome o = context_.flow.arrive(s.line, s.user_id, s.from);
         if (s.line.slot != nullptr) number = s.line.slot->number;
         return o;
       },
@@ -263,6 +263,10 @@ void WebApp::take(Session& s, Outcome outcome) {
   s.refused.clear();
   if (!outcome.title.empty()) s.title = outcome.title;
   s.error = outcome.error;
+  if (outcome.answered_before) {
+    s.answered_before = true;
+    log("caller " + std::to_string(s.user_id) + " has answered the questionnaire already (ONCEPERCALLER)");
+  }
   if (!s.error.empty()) log("caller " + std::to_string(s.user_id) + ": " + s.error);
   // The sysop hears what went wrong; the caller only that it did.
   for (const Report& report : outcome.reports) {
@@ -429,8 +433,9 @@ void WebApp::show(const http::Request&, http::Response& res, Session* session) {
     return;
   }
   if (!s.dialog) {
-    const DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk,
-                        s.error,          s.incomplete,   context_.options.open};
+    DoneView view{s.dialogs_closed, s.answers_sent, s.dialogs_closed > 0 && s.last_end_code != kEndOk,
+                  s.error,          s.incomplete,   context_.options.open};
+    view.answered_before = s.answered_before;
     html(res, 200, done_page(view, s.form_token));
     return;
   }
@@ -530,6 +535,7 @@ void WebApp::restart(const http::Request&, http::Response& res, Session* session
     s.dialogs_closed = 0;
     s.answers_sent = 0;
     s.incomplete = false;
+    s.answered_before = false;
     arrive(s);
   }
   see_other(res, "/dialog");
@@ -568,7 +574,7 @@ SignInResult WebApp::line_sign_in(const std::string& address, std::string_view u
   });
 }
 
-WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
+WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id, SlotLine from) {
   const SteadyTime now = std::chrono::steady_clock::now();
   if (std::shared_ptr<Session> left = sessions_.find_user(user_id)) {
     std::lock_guard lock(left->mutex);
@@ -600,6 +606,7 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id) {
   }
   session->terminal = true;
   session->on_line = true;
+  session->from = from;
   arrive(*session);
   return {session, false};
 }

@@ -58,7 +58,7 @@ class WebApp {
   };
   // The caller's session for a line: the one their dropped line left, or a
   // new one run up to its first dialog (which ends any other of theirs).
-  LineSession open_line_session(std::uint32_t user_id);
+  LineSession open_line_session(std::uint32_t user_id, SlotLine from);
   // With the session locked: closes its dialog with the view's answers, as
   // the web's form does; false (and nothing closed) when they do not fit.
   bool close_line_dialog(Session& session, const Answers& answers, std::uint16_t end_code);

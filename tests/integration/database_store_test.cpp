@@ -423,6 +423,51 @@ TEST_P(StoreOnEngine, AnAbandonedInnerChangeTakesBackOnlyItsOwnWrites) {
   EXPECT_EQ(reopened.find_user(57)->BALANCE, 101u);
 }
 
+// An answer set is kept with the change it was saved in, as a record is: an
+// inner step abandoned takes back its set and no other, a request not
+// committed takes back all; a delete takes one user's sets alone.
+TEST_P(StoreOnEngine, AnswerSetsAreKeptOnlyWithTheirChange) {
+  const auto set_of = [](std::uint32_t user, const char* run) {
+    AnswerSet set;
+    set.run = run;
+    set.page = 1;
+    set.questionnaire = "C:\\A.DLG,C:\\A.RES";
+    set.dialog_script = "C:\\A.DLG";
+    set.user_id = user;
+    set.answered = "2027-01-05T10:00:00";
+    set.line = "web";
+    set.controls = {{1, "edit box", "Name", "'; DROP TABLE answer_sets; --", false, false, 0, {}}};
+    return set;
+  };
+  const std::unique_ptr<DatabaseStore> store = open();
+  {
+    StoreChange request(*store);
+    {
+      StoreChange step(*store);
+      store->save_answer_set(set_of(57, "kept"));
+      step.commit();
+    }
+    {
+      StoreChange failed(*store);
+      store->save_answer_set(set_of(58, "taken back"));
+    }
+    request.commit();
+  }
+  {
+    StoreChange undone(*store);
+    store->save_answer_set(set_of(59, "never committed"));
+  }
+  store->save_answer_set(set_of(58, "later"));
+  std::vector<std::string> runs;
+  for (const AnswerSet& set : open()->answer_sets()) runs.push_back(set.run);
+  EXPECT_EQ(runs, (std::vector<std::string>{"kept", "later"}));
+  EXPECT_EQ(store->answer_sets(57).front().controls, set_of(57, "").controls);
+  EXPECT_EQ(store->delete_answer_sets(57), 1u);
+  EXPECT_EQ(store->delete_answer_sets(57), 0u);
+  ASSERT_EQ(store->answer_sets().size(), 1u);
+  EXPECT_EQ(store->answer_sets().front().user_id, 58u);
+}
+
 // Within a change a record is read from the file once and then kept: what
 // is kept must be what the file gives, texts cut to their fields' widths.
 TEST_P(StoreOnEngine, WithinAChangeARecordReadsBackAsTheFileGivesIt) {

@@ -108,10 +108,34 @@ class DbCopy : public VentarwRun {
   std::vector<std::unique_ptr<PostgresSchema>> schemas_;
 };
 
-// The records, settings and hashes of one database against another's.
+// Two pages of one application and a page of another, every text of them
+// beyond ASCII, so that a column mixed up or re-encoded shows.
+std::vector<ventarw::AnswerSet> answer_sets() {
+  std::vector<ventarw::AnswerSet> sets(3);
+  for (std::size_t n = 0; n < sets.size(); ++n) {
+    ventarw::AnswerSet& set = sets[n];
+    set.id = static_cast<std::int64_t>(n + 1);
+    set.run = n < 2 ? "run-one" : "run-two";
+    set.page = n < 2 ? static_cast<std::uint32_t>(n + 1) : 1;
+    set.questionnaire = "C:\\SÜRVEY.DLG,C:\\SÜRVEY.RES";
+    set.dialog_script = "C:\\SÜRVEY.DLG";
+    set.user_id = n < 2 ? 57 : 4294967295u;
+    set.answered = "2027-01-0" + std::to_string(n + 1) + "T10:11:12";
+    set.line = n == 0 ? "web" : "ssh";
+    set.controls = {{1, "edit box", "Námé", "Zoë\r\n\"quoted\"", false, false, 0, {}},
+                    {2, "check box", "Ja", "", true, false, 0, {}},
+                    {3, "list box", "Hobby", "", false, true, 0, {{0, "Ärger"}, {4, "Żagle"}}},
+                    {4, "radio button", "Wie?", "Über Freunde", true, false, 4, {}}};
+    set.files = {{"C:\\RESULTS\\57." + std::to_string(n + 1), true}, {"C:\\ÄLL.TXT", false}};
+  }
+  return sets;
+}
+
+// The records, settings, hashes and answer sets of one database against another's.
 void expect_same_board(const std::string& copied, const std::vector<UserRecord>& records, const Settings& settings,
                        const std::map<std::uint32_t, std::string>& hashes) {
   const std::unique_ptr<DatabaseStore> store = open_board(copied);
+  EXPECT_EQ(store->answer_sets(), answer_sets());
   std::vector<std::uint32_t> ids;
   for (const UserRecord& record : records) ids.push_back(record.ID);
   EXPECT_EQ(store->user_ids(), ids);
@@ -149,7 +173,7 @@ const Route kRoutes[] = {
 
 class CopyRoutes : public DbCopy, public ::testing::WithParamInterface<Route> {};
 
-TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
+TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingHashAndAnswerSet) {
   const Route& route = GetParam();
   const std::string origin = database_on(route.from, "origin.db");
   const std::vector<UserRecord> records = {full_record(1), full_record(57), full_record(4294967295u), UserRecord{}};
@@ -161,6 +185,7 @@ TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
     store->save_users(records);
     store->save_settings(settings);
     store->save_password_hash(4294967295u, kOtherHash);
+    for (const ventarw::AnswerSet& set : answer_sets()) store->save_answer_set(set);
   }
   ASSERT_EQ(ventarw({"users", "passwd", "--db", origin, "--id", "57"}, std::string(kPassword) + "\n").exit_code, 0);
   std::map<std::uint32_t, std::string> hashes = {{4294967295u, kOtherHash}};
@@ -172,7 +197,7 @@ TEST_P(CopyRoutes, ThereAndBackKeepEveryFieldSettingAndHash) {
   ASSERT_EQ(there.exit_code, 0) << there.err;
   EXPECT_EQ(there.out, "");
   EXPECT_EQ(there.err, "ventarw: copied 4 user records, " + std::to_string(std::size(ventarw::kSettingFields)) +
-                           " settings and 2 password hashes from " + shown_name(origin) + " into " +
+                           " settings, 2 password hashes and 3 answer sets from " + shown_name(origin) + " into " +
                            shown_name(middle) + "\n");
   const Outcome back_again = copy(middle, back);
   ASSERT_EQ(back_again.exit_code, 0) << back_again.err;
@@ -194,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, CopyRoutes, ::testing::ValuesIn(kRoutes), case_
 // A refused copy. FROM and TO are written with the names of the databases
 // the case prepares: {board} a file holding a user, {full_server} a server
 // database holding one, {settings_server} one holding settings alone,
+// {answers_file} a file holding an answer set alone,
 // {empty_server} one holding no board, {new} a file not there yet.
 struct Refusal {
   const char* id;
@@ -208,6 +234,7 @@ const Refusal kRefusals[] = {
     {"to_file_holds_users",      "{board}",          "{other_board}",      1, "already holds a board (1 user record): nothing was copied; copy into a new database"},
     {"to_server_holds_users",    "{board}",          "{full_server}",      1, "already holds a board (1 user record): nothing was copied"},
     {"to_server_holds_settings", "{board}",          "{settings_server}",  1, "already holds a board (settings of its own): nothing was copied"},
+    {"to_file_holds_answer_sets","{board}",          "{answers_file}",     1, "already holds a board (1 answer set): nothing was copied"},
     {"same_file",                "{board}",          "{board}",            2, "FROM and TO name one database"},
     {"same_file_spelt_otherwise","{board}",          "./board.db",         2, "FROM and TO name one database"},
     {"same_file_through_a_link", "{board}",          "link.db",            2, "FROM and TO name one database"},
@@ -250,6 +277,9 @@ class CopyRefusals : public DbCopy, public ::testing::WithParamInterface<Refusal
       const Outcome imported = ventarw(
           {"settings", "import", "--db", made, work.write("made.json", R"({"SYSTEMNAME": "Harbour Lights BBS"})")});
       EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    } else if (name == "{answers_file}") {
+      made = work.native("answers.db");
+      ventarw::open_database_store(made)->save_answer_set(answer_sets().front());
     } else if (name == "{empty_server}") {
       made = server_database();
     } else if (name == "{new}") {

@@ -133,6 +133,7 @@ TEST_P(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   nlohmann::json imported = nlohmann::json::parse(read_bytes(file));
   imported["BROWSER"] = "";  // not in the example's file: they keep their defaults
   imported["CODEPAGE"] = "1252";
+  imported["ONCEPERCALLER"] = "";
   EXPECT_EQ(settings(), imported);
   ASSERT_EQ(import_settings(R"({"PAGETO": 1439, "TIMEZONE": "UTC"})").exit_code, 0);
   nlohmann::json changed = imported;

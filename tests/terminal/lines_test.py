@@ -70,6 +70,9 @@ class SignedInCallers(LineTest):
                 t.send('\r')
                 t.wait_end()
                 self.assertEqual(self.board.read('BOOK.TXT'), run_as_built('tutorial', TUTORIAL))
+                # Its answer set names the line the caller came on.
+                applications = ventarw('answers', 'list', '--db', self.board.db).splitlines()[1:]
+                self.assertEqual(applications[-1].split()[3:5], [name, '2'])
 
     def test_cancel_writes_nothing(self):
         t = self.keep(ssh_sign_in(self.server.ssh_port, 57))

@@ -122,6 +122,46 @@ TEST_F(Flow, AChangeThatCannotBeKeptEndsTheSlotWithItsError) {
   EXPECT_EQ(count_of(answers(), "end of record"), 2u);
 }
 
+// A served slot's answer set names the web as its line; with the
+// questionnaire once per caller, the caller's next arrival is refused
+// before the module runs, and the outcome says so.
+TEST_F(Flow, AQuestionnaireOncePerCallerIsRefusedTheSecondTime) {
+  ventarw::Settings settings = store.load_settings();
+  settings.once_per_caller = "c:\\register.dlg";
+  store.save_settings(settings);
+  ASSERT_TRUE(flow.arrive(line, 57).dialog.has_value());
+  ASSERT_EQ(flow.close_dialog(line, {}, ventarw::kEndOk).error, "");
+  ASSERT_EQ(store.answer_sets(57).size(), 1u);
+  EXPECT_EQ(store.answer_sets(57).front().line, "web");
+
+  const ventarw::web::Outcome again = flow.arrive(line, 57);
+  EXPECT_TRUE(again.answered_before);
+  EXPECT_TRUE(again.finished);
+  EXPECT_FALSE(again.dialog.has_value());
+  EXPECT_EQ(again.error, "");
+  EXPECT_TRUE(host.slots().empty());
+  EXPECT_EQ(count_of(answers(), "end of record"), 1u);
+  EXPECT_EQ(store.answer_sets(57).size(), 1u);
+}
+
+// Two slots of one caller started before either was kept: the second OK is
+// looked at again and closes as Cancel, so the questionnaire is answered once.
+TEST_F(Flow, AnOkAfterAnotherSlotOfTheCallerWasKeptIsRefused) {
+  ventarw::Settings settings = store.load_settings();
+  settings.once_per_caller = "C:\\REGISTER.DLG";
+  store.save_settings(settings);
+  ventarw::web::Line other;
+  ASSERT_TRUE(flow.arrive(line, 57).dialog.has_value());
+  ASSERT_TRUE(flow.arrive(other, 57).dialog.has_value());
+  const ventarw::web::Outcome first = flow.close_dialog(line, {}, ventarw::kEndOk);
+  EXPECT_FALSE(first.answered_before);
+  const ventarw::web::Outcome second = flow.close_dialog(other, {}, ventarw::kEndOk);
+  EXPECT_TRUE(second.answered_before);
+  EXPECT_TRUE(second.finished);
+  EXPECT_EQ(count_of(answers(), "end of record"), 1u);
+  EXPECT_EQ(store.answer_sets(57).size(), 1u);
+}
+
 }  // namespace
 
 // Requests that wait together on the host thread run as one batch: one change
@@ -267,6 +307,8 @@ TEST_F(Batches, AFailedRequestInTheMiddleTakesBackOnlyItsOwnChanges) {
     EXPECT_EQ(r.FIRST, fails ? "Caller" : "First");
     EXPECT_EQ(r.CITY, fails ? "" : "City " + std::to_string(kCallers[i]));
     EXPECT_EQ(r.BALANCE, fails ? 0u : 10u);
+    // The answer set goes with the record changes of its OK.
+    EXPECT_EQ(thread.call([&] { return store.answer_sets(kCallers[i]).size(); }), fails ? 0u : 1u);
   }
   EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
 }
@@ -285,6 +327,7 @@ TEST_F(Batches, NoRequestIsToldSuccessBeforeItsBatchIsCommitted) {
     EXPECT_EQ(r.FIRST, "Caller");
     EXPECT_EQ(r.BALANCE, 0u);
   }
+  EXPECT_TRUE(thread.call([&] { return store.answer_sets(); }).empty()) << "no answer set outlives its batch";
   EXPECT_TRUE(thread.call([&] { return parts->host.slots().empty(); }));
 }
 
