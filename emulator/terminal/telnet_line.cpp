@@ -166,6 +166,11 @@ bool TelnetLine::receive(std::chrono::milliseconds timeout) {
   return flush() && !dropped_;
 }
 
+void TelnetLine::offer_binary() {
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+}
+
 bool TelnetLine::negotiate(std::chrono::milliseconds wait) {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
