@@ -45,6 +45,14 @@ struct Options : RunFlags {
   bool no_web = false;
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
+  // door (with run's plugin, user, trace, now, drives, module_dirs, argline)
+  std::string dropfile;           // empty: the current folder's
+  std::string charset = "cp437";  // or "utf-8"
+  std::optional<int> socket;      // --socket FD
+  bool no_telnet = false;
+  std::string connect;  // ADDR:PORT the door connects back to; empty: none
+  std::string moduser;  // MODUSER.DAT to write the credits into; empty: none
+
   // users, settings
   std::string file;
   std::uint32_t id = 0;
