@@ -78,6 +78,7 @@ constexpr Subcommand kSubcommands[] = {
     // clang-format off
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  true,  define_run,     run_slot},
     {"",         "check",  "report script lines that will not do what they most likely mean",       true,  define_check,   check_scripts},
+    {"",         "door",   "run one caller's slot as a door of a board host, from its drop file",      true,  define_door,    run_door},
     {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   true,  define_serve,   serve_questionnaire},
     {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      true,  define_preview, preview_dialog},
     {"users",    "import", "import user records from a JSON array (or one object)",                true,  define_file,    import_users},
