@@ -49,8 +49,9 @@ std::string current_drop_file() {
   for (const char* name : kDropFileNames)
     for (const auto& entry : std::filesystem::directory_iterator(".", error))
       if (upper(entry.path().filename().string()) == name) return entry.path().filename().string();
-  throw UsageError("no drop file here: none of DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFO1.DEF in the current folder; "
-                   "name one with --dropfile FILE");
+  throw UsageError(
+      "no drop file here: none of DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFO1.DEF in the current folder; "
+      "name one with --dropfile FILE");
 }
 
 // The terminal's character sets of --charset. Columns: the option's word, the set.

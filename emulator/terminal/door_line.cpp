@@ -80,8 +80,7 @@ class FdLine final : public LineIo {
         dropped_ = true;
         break;
       }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
       if (left.count() <= 0) dropped_ = true;
       pollfd p{out_, POLLOUT, 0};
       if (!dropped_) ::poll(&p, 1, static_cast<int>(left.count()));

@@ -91,8 +91,8 @@ void DoorSession::finish(const std::string& ending) {
   const Charset charset = line_.traits().charset;
   std::string text = "\x1b[0m\x1b[2J\x1b[H";
   for (const ShownMessage& message : messages_)
-    text += for_terminal(lines_of(page_.decode(message.caption) + ": " + page_.decode(message.text)), charset) +
-            "\r\n\r\n";
+    text +=
+        for_terminal(lines_of(page_.decode(message.caption) + ": " + page_.decode(message.text)), charset) + "\r\n\r\n";
   messages_.clear();
   text += ending + "\r\n\r\nPress any key to leave.";
   if (!line_.write(text)) return;
