@@ -212,23 +212,31 @@ int run_door(const Options& o) {
   run.slot_number = static_cast<std::uint16_t>(drop.node.value_or(0));
   run.fill = [&session](Slot& slot, Dialog& dialog, unsigned) { return session.fill(dialog, slot.caption); };
   run.messages = [&session](const ShownMessage& message) { session.message(message); };
+  // Back to the board, whatever the run came to: the time the door took,
+  // and the credits.
+  const auto give_back = [&] {
+    const auto used = std::chrono::ceil<std::chrono::seconds>(SteadyClock::now() - started);
+    if (drop.kind == terminal::DropFileKind::DoorSys) terminal::write_back_door_sys(path, used);
+    if (o.moduser.empty()) return;
+    const std::optional<UserRecord> after = store->find_user(id);
+    if (after) terminal::write_moduser(o.moduser, terminal::credit_adjustment(refresh.record, *after));
+  };
   int status = kExitHostError;
   try {
     status = run_answered_slot(*store, clock, modules, module, run);
   } catch (...) {
     session.finish(terminal::kEndStopped);
+    raw.reset();
+    try {
+      give_back();
+    } catch (const std::exception& e) {
+      std::cerr << "ventarw: error: " << escaped(e.what()) << '\n';
+    }
     throw;
   }
   session.finish(ending_of(status, session.cancelled()));
   raw.reset();
-
-  // Back to the board: the time the door took, and the credits.
-  const auto used = std::chrono::ceil<std::chrono::seconds>(SteadyClock::now() - started);
-  if (drop.kind == terminal::DropFileKind::DoorSys) terminal::write_back_door_sys(path, used);
-  if (!o.moduser.empty()) {
-    const std::optional<UserRecord> after = store->find_user(id);
-    if (after) terminal::write_moduser(o.moduser, terminal::credit_adjustment(refresh.record, *after));
-  }
+  give_back();
   return status;
 }
 
