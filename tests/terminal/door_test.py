@@ -101,6 +101,26 @@ class OnATerminal(unittest.TestCase):
                 finally:
                     board.remove()
 
+    def test_the_time_left_warns_then_cancels(self):
+        """CHAIN.TXT gives the time in seconds: four, warned at two."""
+        board = Board('registration')
+        try:
+            lines = ['?'] * 31
+            fields = {1: '57', 2: 'annlee', 3: 'ANN LEE', 9: '80', 10: '25', 11: '20', 14: '1', 16: '4', 21: 'KB'}
+            for line, text in fields.items():
+                lines[line - 1] = text
+            path = os.path.join(board.root, 'CHAIN.TXT')
+            with open(path, 'wb') as f:
+                f.write(''.join(line + '\r\n' for line in lines).encode())
+            t = Terminal(door_args(board, path), 80, 25, 'cp437')
+            t.wait_for('New caller registration')
+            t.wait_for(r'Your time on the board ends in \d seconds')
+            t.wait_for('The questionnaire closed; nothing more was sent')
+            self.assertEqual(exit_code(t.wait_end()), 0)
+            self.assertIsNone(board.read('ANSWERS.TXT'))
+        finally:
+            board.remove()
+
     def test_the_terminal_gets_its_mode_back(self):
         board = Board('registration')
         try:
@@ -122,26 +142,55 @@ class OnATerminal(unittest.TestCase):
 
 
 class OnPipes(unittest.TestCase):
-    def run_door(self, board, keys, *extra):
-        child = subprocess.run(door_args(board, door32(board.root), *extra), input=keys.encode(),
-                               capture_output=True, timeout=60)
-        return child
-
     def test_the_registration_on_plain_pipes(self):
         expected = batch_answers()
+        # Columns: DOOR32.SYS's comm type and handle. A host that gives the
+        # door standard I/O may still write comm type 2, with -1 or a handle
+        # that is no socket of the door's (0 here is the pipe).
+        for comm, handle in ((0, -1), (2, -1), (2, 0), (2, 99)):
+            with self.subTest(comm=comm, handle=handle):
+                board = Board('registration')
+                try:
+                    child = subprocess.run(door_args(board, door32(board.root, comm=comm, handle=handle)),
+                                           input=(''.join(KEYS) + ENTER).encode(), capture_output=True, timeout=60)
+                    self.assertEqual(child.returncode, 0, child.stderr)
+                    self.assertIn(b'Thank you: your answers were sent', child.stdout)
+                    self.assertEqual(board.read('ANSWERS.TXT'), expected)
+                finally:
+                    board.remove()
+
+    def test_back_to_the_board_the_time_taken_and_the_credits_given(self):
+        """DOOR.SYS's lines 18 and 19 less the time the door took; MODUSER.DAT
+        with the 10 credits the result script's AV gives."""
         board = Board('registration')
         try:
-            child = self.run_door(board, ''.join(KEYS) + ENTER)
+            lines = ['?'] * 52
+            fields = {1: 'COM0:', 4: '2', 10: 'ANN LEE', 11: '', 14: 'SECRET', 15: '20', 16: '3', 17: '12/21/26',
+                      18: '2700', 19: '45', 20: 'GR', 21: '25', 25: '00/00/00', 26: '57'}
+            for line, text in fields.items():
+                lines[line - 1] = text
+            path = os.path.join(board.root, 'DOOR.SYS')
+            with open(path, 'wb') as f:
+                f.write(''.join(line + '\r\n' for line in lines).encode())
+            moduser = os.path.join(board.root, 'MODUSER.DAT')
+            child = subprocess.run(door_args(board, path, '--moduser', moduser), input=(''.join(KEYS) + ENTER).encode(),
+                                   capture_output=True, timeout=60)
             self.assertEqual(child.returncode, 0, child.stderr)
-            self.assertIn(b'Thank you: your answers were sent', child.stdout)
-            self.assertEqual(board.read('ANSWERS.TXT'), expected)
+            with open(path, 'rb') as f:
+                back = f.read().decode().split('\r\n')
+            self.assertLess(int(back[17]), 2700)
+            self.assertEqual(back[18], '44')
+            self.assertEqual(back[13], 'SECRET', 'every other line as it was')
+            with open(moduser, 'rb') as f:
+                self.assertEqual(f.read(), b'10\r\n')
         finally:
             board.remove()
 
     def test_the_end_of_input_is_a_dropped_line(self):
         board = Board('registration')
         try:
-            child = self.run_door(board, 'Zed\t')
+            child = subprocess.run(door_args(board, door32(board.root)), input=b'Zed\t', capture_output=True,
+                                   timeout=60)
             self.assertEqual(child.returncode, 0, child.stderr)
             self.assertIsNone(board.read('ANSWERS.TXT'))
         finally:
