@@ -112,12 +112,13 @@ const char* group_summary(const std::string& name) {
 }
 
 constexpr const char* kFooter =
-    "Exit status: 0 when the command did its work (for run: the questionnaire did what it was\n"
-    "asked, Cancel included; for check: no script has an error), 1 for an error of the host\n"
+    "Exit status: 0 when the command did its work (for run and door: the questionnaire did what\n"
+    "it was asked, Cancel included; for check: no script has an error), 1 for an error of the host\n"
     "(module, chained module, database, JSON, answers) or a script error found by check, 2 for a\n"
-    "wrong command line; for run also 3 when no dialog was built or none was shown, and 4 when\n"
+    "wrong command line (or a drop file door cannot use); for run and door also\n"
+    "3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
-    "user record changed, no module chained). run says why on standard error.";
+    "user record changed, no module chained). run and door say why on standard error.";
 
 // The names a command word may be at the top level (group "") or within a
 // group: the subcommands and, at the top, the groups.
