@@ -161,13 +161,17 @@ std::string Results::machine_value(const std::string& key) const {
 }
 
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
-                     const std::string& machine_txt, const std::string& host_tsv) {
+                     const std::string& machine_txt, const std::string& host_tsv, const std::string& door_tsv) {
   Results r;
   load_benchmarks(r, benchmark_json);
   load_instructions(r, callgrind_tsv);
   load_heap(r, memory_tsv);
   load_machine(r, machine_txt);
   load_host(r.host, host_tsv);
+  std::ifstream door(door_tsv);
+  std::string name;
+  double value = 0;
+  while (door >> name >> value) r.door[name] = value;
   return r;
 }
 
