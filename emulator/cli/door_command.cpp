@@ -157,10 +157,11 @@ void define_door(CLI::App& app, Options& o) {
   add_user_option(app, o, "user id of the caller, for a drop file without one (DORINFO#.DEF)");
   app.add_option("--charset", o.charset, "the caller's character set: cp437 (default) or utf-8")
       ->check(CLI::IsMember({"cp437", "utf-8"}));
-  check_whole_number(*app.add_option("--socket", o.socket, "the caller's line is the inherited socket FD"), 0,
-                     std::numeric_limits<int>::max(), "a descriptor");
+  CLI::Option* socket = app.add_option("--socket", o.socket, "the caller's line is the inherited socket FD");
+  check_whole_number(*socket, 0, std::numeric_limits<int>::max(), "a descriptor");
   app.add_flag("--no-telnet", o.no_telnet, "the socket carries plain bytes: the host speaks telnet itself");
-  app.add_option("--connect", o.connect, "connect to ADDR:PORT, where the host waits with the caller's bytes");
+  app.add_option("--connect", o.connect, "connect to ADDR:PORT, where the host waits with the caller's bytes")
+      ->excludes(socket);
   app.add_option("--moduser", o.moduser, "write the credits the dialog gave into this MODUSER.DAT");
   add_plugin_option(app, o, "module file to run");
   app.add_option("--trace", o.trace, "write every host call to FILE (- for standard error)");
