@@ -60,7 +60,8 @@ class OnATerminal(unittest.TestCase):
                     t = Terminal(door_args(board, drop, '--charset', charset), 80, 25, decoding,
                                  env={'TERM': 'xterm'})
                     t.wait_for('New caller registration')
-                    self.assertEqual(len(t.screen.display), 25)
+                    t.settle()
+                    self.assertIn('Esc: cancel', t.screen.display[24], 'the drop file says 25 rows, as the line does')
                     if corner:
                         self.assertIn(corner, t.text())
                     else:
@@ -101,18 +102,37 @@ class OnATerminal(unittest.TestCase):
                 finally:
                     board.remove()
 
+    @staticmethod
+    def chain_txt(board, columns, rows, seconds):
+        lines = ['?'] * 31
+        fields = {1: '57', 2: 'annlee', 3: 'ANN LEE', 9: str(columns), 10: str(rows), 11: '20', 14: '1',
+                  16: str(seconds), 21: 'KB'}
+        for line, text in fields.items():
+            lines[line - 1] = text
+        path = os.path.join(board.root, 'CHAIN.TXT')
+        with open(path, 'wb') as f:
+            f.write(''.join(line + '\r\n' for line in lines).encode())
+        return path
+
+    def test_the_screen_is_the_drop_files_size(self):
+        board = Board('registration')
+        try:
+            t = Terminal(door_args(board, self.chain_txt(board, 100, 30, 2700)), 100, 30, 'cp437')
+            t.wait_for('New caller registration')
+            t.settle()
+            self.assertIn('Esc: cancel', t.screen.display[29])
+            press_cancel(t)
+            t.wait_for('The questionnaire closed; nothing more was sent')
+            t.send('x')
+            self.assertEqual(exit_code(t.wait_end()), 0)
+        finally:
+            board.remove()
+
     def test_the_time_left_warns_then_cancels(self):
         """CHAIN.TXT gives the time in seconds: four, warned at two."""
         board = Board('registration')
         try:
-            lines = ['?'] * 31
-            fields = {1: '57', 2: 'annlee', 3: 'ANN LEE', 9: '80', 10: '25', 11: '20', 14: '1', 16: '4', 21: 'KB'}
-            for line, text in fields.items():
-                lines[line - 1] = text
-            path = os.path.join(board.root, 'CHAIN.TXT')
-            with open(path, 'wb') as f:
-                f.write(''.join(line + '\r\n' for line in lines).encode())
-            t = Terminal(door_args(board, path), 80, 25, 'cp437')
+            t = Terminal(door_args(board, self.chain_txt(board, 80, 25, 4)), 80, 25, 'cp437')
             t.wait_for('New caller registration')
             t.wait_for(r'Your time on the board ends in \d seconds')
             t.wait_for('The questionnaire closed; nothing more was sent')
