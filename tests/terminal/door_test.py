@@ -92,7 +92,10 @@ class OnATerminal(unittest.TestCase):
                         mode = termios.tcgetattr(t.fd)
                         self.assertFalse(mode[3] & termios.ECHO, 'the door set raw mode')
                         os.kill(t.pid, signal.SIGHUP)
-                        status = t.wait_end()
+                        _, status = os.waitpid(t.pid, 0)
+                        t.pid = None
+                        self.assertTrue(termios.tcgetattr(t.fd)[3] & termios.ECHO, 'and gave it back')
+                        os.close(t.fd)
                     else:
                         os.close(t.fd)
                         _, status = os.waitpid(t.pid, 0)
