@@ -116,8 +116,29 @@ Goal open_close_goal(const Results& r) {
               std::max(*at[1], *at[2]) <= kOpenCloseGrowth * *at[0]};
 }
 
+// A door is started for every caller: its start to the first screen drawn,
+// against a plain C program that draws one screen, in the same run.
+constexpr double kDoorStartMostMs = 20;
+constexpr double kDoorStartTimesFloor = 3;
+
+Goal door_goal(const Results& r) {
+  const std::string measure = "`ventarw door`'s start to its first screen drawn, against a C program that draws one";
+  const std::string goal =
+      "at most " + fixed(kDoorStartMostMs, 0) + " ms and " + fixed(kDoorStartTimesFloor, 0) + "x the C program";
+  const auto door = r.door.find("door_ms"), floor = r.door.find("floor_ms");
+  if (door == r.door.end() || floor == r.door.end() || floor->second <= 0) return unmeasured(measure, goal);
+  const double times = door->second / floor->second;
+  return Goal{measure,
+              short_number(door->second) + " ms, " + fixed(times, 1) + "x the C program's " +
+                  short_number(floor->second) + " ms",
+              goal, door->second <= kDoorStartMostMs && times <= kDoorStartTimesFloor,
+              "A door's start is bound by what every `ventarw` process does before its first screen: see "
+              "[doors.md](doors.md#start-up)."};
+}
+
 // The host's goals in the page's order.
-constexpr Goal (*kHostGoals[])(const Results&) = {static_goal, load_goal, slot_goal, slots_goal, open_close_goal};
+constexpr Goal (*kHostGoals[])(const Results&) = {static_goal, load_goal,       slot_goal,
+                                                  slots_goal,  open_close_goal, door_goal};
 
 }  // namespace
 

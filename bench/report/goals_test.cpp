@@ -93,6 +93,10 @@ TEST(GoalsTest, EachGoalIsMetOnlyWithinIt) {
       {"open_close_part_missing", [](Results& r) {
          r.host.figures = {{"open_close_ms_10", 1}, {"open_close_ms_10000", 1}};
        }, "opening and closing", "not measured"},
+      {"door_within", [](Results& r) { r.door = {{"door_ms", 6}, {"floor_ms", 2}}; }, "`ventarw door`", "yes"},
+      {"door_past_the_c_program", [](Results& r) { r.door = {{"door_ms", 7}, {"floor_ms", 2}}; }, "`ventarw door`", "no"},
+      {"door_past_20_ms", [](Results& r) { r.door = {{"door_ms", 21}, {"floor_ms", 10}}; }, "`ventarw door`", "no"},
+      {"door_alone", [](Results& r) { r.door = {{"door_ms", 6}}; }, "`ventarw door`", "not measured"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -115,7 +119,7 @@ TEST(GoalsTest, OnlyAGoalPastItSaysWhatBoundsIt) {
 
 TEST(GoalsTest, AnEmptyRunHasEveryRowUnmeasured) {
   const std::vector<Goal> all = goals(Results{});
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 10u);
   for (const Goal& g : all) {
     EXPECT_FALSE(g.met.has_value()) << g.measure;
     EXPECT_EQ(g.figure, "not measured") << g.measure;

@@ -199,6 +199,25 @@ void heap_table(std::ostream& out, const Results& r) {
   out << "\n";
 }
 
+// A door's start beside the C program's, started by turns in one run.
+void door_section(std::ostream& out, const Results& r) {
+  const auto at = [&](const char* key) {
+    const auto it = r.door.find(key);
+    return it == r.door.end() ? std::string("–") : short_number(it->second);
+  };
+  out << "## A door's start\n\n"
+         "`ventarw door` over the registration example, from its start (`posix_spawn`) to the last byte of its\n"
+         "first screen on a pipe, beside `bench/door/one_screen`, a plain C program that writes one 80 x 25\n"
+         "screen of colours and cursor moves; the two started by turns, "
+      << at("runs")
+      << " times each, after one start that brings the\n"
+         "files into the page cache.\n\n"
+         "| | median | 90th percentile |\n|---|---|---|\n"
+         "| `ventarw door` | "
+      << at("door_ms") << " ms | " << at("door_p90_ms") << " ms |\n| the C program | " << at("floor_ms") << " ms | "
+      << at("floor_p90_ms") << " ms |\n\n";
+}
+
 }  // namespace
 
 void write_page(std::ostream& out, const Results& r) {
@@ -249,4 +268,5 @@ void write_page(std::ostream& out, const Results& r) {
   heap_table(out, r);
   host_section(out, r);
   keys_section(out, r);
+  door_section(out, r);
 }

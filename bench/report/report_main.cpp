@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   // Columns: option, the file it names.
   std::map<std::string, std::string> files = {{"--benchmarks", ""}, {"--callgrind", ""}, {"--memory", ""},
-                                              {"--machine", ""},    {"--host", ""},      {"--keys", ""}};
+                                              {"--machine", ""},    {"--host", ""},      {"--keys", ""},
+                                              {"--door", ""}};
   for (int i = 1; i + 1 < argc; i += 2) {
     const auto it = files.find(argv[i]);
     if (it == files.end()) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   }
   try {
     const Results r = load_results(files["--benchmarks"], files["--callgrind"], files["--memory"], files["--machine"],
-                                   files["--host"], files["--keys"]);
+                                   files["--host"], files["--keys"], files["--door"]);
     write_page(std::cout, r);
   } catch (const std::exception& e) {
     std::cerr << "bench_report: " << e.what() << "\n";

@@ -175,7 +175,8 @@ std::string Results::machine_value(const std::string& key) const {
 }
 
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
-                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv) {
+                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv,
+                     const std::string& door_tsv) {
   Results r;
   load_benchmarks(r, benchmark_json);
   load_instructions(r, callgrind_tsv);
@@ -183,6 +184,10 @@ Results load_results(const std::string& benchmark_json, const std::string& callg
   load_machine(r, machine_txt);
   load_host(r.host, host_tsv);
   load_keys(r.keys, keys_tsv);
+  std::ifstream door(door_tsv);
+  std::string name;
+  double value = 0;
+  while (door >> name >> value) r.door[name] = value;
   return r;
 }
 

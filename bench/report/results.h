@@ -84,6 +84,8 @@ struct Results {
   std::vector<std::pair<std::string, std::string>> machine;  // in file order
   HostResults host;
   std::vector<KeyBytes> keys;
+  // bench_door_start's lines: door_ms, door_p90_ms, floor_ms, floor_p90_ms, runs.
+  std::map<std::string, double> door;
 
   const Timing* timing(const std::string& name) const;
   std::optional<double> instructions_of(const std::string& name) const;
@@ -92,6 +94,7 @@ struct Results {
 
 // Files that are missing leave their part empty; malformed ones throw.
 Results load_results(const std::string& benchmark_json, const std::string& callgrind_tsv, const std::string& memory_tsv,
-                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv = "");
+                     const std::string& machine_txt, const std::string& host_tsv, const std::string& keys_tsv = "",
+                     const std::string& door_tsv = "");
 
 double median(std::vector<double> values);

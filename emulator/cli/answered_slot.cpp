@@ -77,11 +77,14 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   host.set_lock(run.lock);
   std::unique_ptr<std::ofstream> trace_file;
   host.set_trace(open_trace(run.trace, trace_file));
-  host.set_message_sink([page](const ShownMessage& message) { show_message_box(message, page); });
+  host.set_message_sink(run.messages ? run.messages
+                                     : [page](const ShownMessage& message) { show_message_box(message, page); });
+  host.number_slots_from(run.slot_number);
 
   unsigned shown = 0;
-  const DialogFiller fill = [&](Slot&, Dialog& dialog, unsigned number) -> std::uint16_t {
+  const DialogFiller fill = [&](Slot& slot, Dialog& dialog, unsigned number) -> std::uint16_t {
     shown = number;
+    if (run.fill) return run.fill(slot, dialog, number);
     const std::uint16_t close =
         number > answers.size() ? kEndOk : fill_dialog(dialog, answers[number - 1], number, run.answers_path, page);
     // No caller could send this dialog's answers: neither may the run.

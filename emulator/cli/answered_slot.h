@@ -8,9 +8,11 @@
 #include "emulator/cli/answers_json.h"
 #include "emulator/core/clock.h"
 #include "emulator/core/code_page.h"
+#include "emulator/core/host.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/module_set.h"
 #include "emulator/core/slot.h"
+#include "emulator/core/slot_runner.h"
 #include "emulator/core/store.h"
 
 #include <cstdint>
@@ -26,6 +28,12 @@ struct AnsweredSlot {
   std::string answers_path;  // named in errors and the warning
   std::vector<DialogAnswers> answers;
   HostLock* lock = nullptr;  // shared with the other hosts over the same drives or database
+  // A caller who fills each dialog in place of the answers (the door's, on
+  // their terminal), and who sees the message boxes in place of standard
+  // error; the slot's number (VNSLOT) where it is a node's (0: the first).
+  DialogFiller fill;
+  MessageSink messages;
+  std::uint16_t slot_number = 0;
 };
 
 // Exit statuses of a run that went to its end, beside 0 (the questionnaire

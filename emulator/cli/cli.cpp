@@ -82,6 +82,7 @@ constexpr Subcommand kSubcommands[] = {
     // clang-format off
     {"",         "run",    "run one slot: the module, its dialog filled from --answers, its chain",  true,  define_run,     run_slot},
     {"",         "check",  "report script lines that will not do what they most likely mean",       true,  define_check,   check_scripts},
+    {"",         "door",   "run one caller's slot as a door of a board host, from its drop file",      true,  define_door,    run_door},
     {"",         "serve",  "serve the questionnaire to callers in a browser (sign-in, or --open)",   true,  define_serve,   serve_questionnaire},
     {"",         "preview","show the dialog as callers see it: layout problems, --png picture",      true,  define_preview, preview_dialog},
     {"users",    "import", "import user records from a JSON array (or one object)",                true,  define_file,    import_users},
@@ -121,13 +122,14 @@ const char* group_summary(const std::string& name) {
 }
 
 constexpr const char* kFooter =
-    "Exit status: 0 when the command did its work (for run: the questionnaire did what it was\n"
-    "asked, Cancel included; for check: no script has an error), 1 for an error of the host\n"
+    "Exit status: 0 when the command did its work (for run and door: the questionnaire did what\n"
+    "it was asked, Cancel included; for check: no script has an error), 1 for an error of the host\n"
     "(module, chained module, database, JSON, answers) or a script error found by check, 2 for a\n"
-    "wrong command line; for run also 3 when no dialog was built or none was shown, and 4 when\n"
+    "wrong command line (or a drop file door cannot use); for run and door also\n"
+    "3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
     "user record changed, no module chained), 5 when the questionnaire is once per caller\n"
-    "(ONCEPERCALLER) and the caller has answered it. run says why on standard error.";
+    "(ONCEPERCALLER) and the caller has answered it. run and door say why on standard error.";
 
 // The names a command word may be at the top level (group "") or within a
 // group: the subcommands and, at the top, the groups.

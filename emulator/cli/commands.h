@@ -28,6 +28,10 @@ int export_answers(const Options& options);
 int delete_answers(const Options& options);
 // Exit status 1 when a script has an error, 0 otherwise.
 int check_scripts(const Options& options);
+// One caller's slot as a door of a board host: the drop file, the caller's
+// line, the run's exit statuses.
+void define_door(CLI::App& app, Options& options);
+int run_door(const Options& options);
 // Lists the dialog's layout problems; with --png also writes its picture.
 int preview_dialog(const Options& options);
 

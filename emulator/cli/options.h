@@ -46,8 +46,16 @@ struct Options : RunFlags {
   bool telnet_insecure = false;
   std::string ssh_host_key;  // --ssh-host-key FILE; empty: beside an SQLite database
   bool no_web = false;
-  bool force = false;             // serve scripts with errors all the same
+  bool force = false;             // serve (or door) scripts with errors all the same
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
+
+  // door (with run's plugin, user, trace, now, drives, module_dirs, argline)
+  std::string dropfile;           // empty: the current folder's
+  std::string charset = "cp437";  // or "utf-8"
+  std::optional<int> socket;      // --socket FD
+  bool no_telnet = false;
+  std::string connect;  // ADDR:PORT the door connects back to; empty: none
+  std::string moduser;  // MODUSER.DAT to write the credits into; empty: none
 
   // users, settings
   std::string file;

@@ -53,6 +53,11 @@ class Host final : private Store::UserWatcher {
   void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
 
   Slot& open_slot(std::uint32_t user_id, std::string argline);
+  // The number the next new slot takes (VNSLOT), before any slot opened: a
+  // door is one node of a board, and its slot is the node's number.
+  void number_slots_from(std::uint16_t first) {
+    if (by_handle_.empty() && free_numbers_.empty() && first > 0) next_number_ = first;
+  }
   void close_slot(Slot& slot);
   Slot* find_slot(LPSLOT handle);
 

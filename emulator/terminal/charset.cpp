@@ -36,6 +36,25 @@ const Cp437Tables& cp437() {
   return tables;
 }
 
+// What an ASCII terminal shows for the dialog's own line-drawing and shading
+// characters. Columns: character, stand-in.
+struct AsciiStandIn {
+  char32_t character;
+  char stand_in;
+};
+constexpr AsciiStandIn kAsciiStandIns[] = {
+    // clang-format off
+    {U'─', '-'}, {U'│', '|'}, {U'┌', '+'}, {U'┐', '+'}, {U'└', '+'}, {U'┘', '+'},
+    {U'▼', 'v'}, {U'░', ':'}, {U'█', '#'},
+    // clang-format on
+};
+
+char ascii_stand_in(char32_t character) {
+  for (const AsciiStandIn& row : kAsciiStandIns)
+    if (row.character == character) return row.stand_in;
+  return '?';
+}
+
 }  // namespace
 
 char32_t cp437_character(unsigned char byte) { return cp437().to_unicode[byte]; }
@@ -44,6 +63,10 @@ void append_character(std::string& out, char32_t character, Charset charset) {
   if (charset == Charset::Utf8) return append_utf8(out, character);
   if (character < 0x80) {
     out += static_cast<char>(character);
+    return;
+  }
+  if (charset == Charset::Ascii) {
+    out += ascii_stand_in(character);
     return;
   }
   const auto& table = cp437().from_unicode;

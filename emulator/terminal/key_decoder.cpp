@@ -128,7 +128,7 @@ void KeyDecoder::ground(unsigned char byte, std::vector<Key>& keys) {
     return;
   }
   if (byte < 0x80) return character(keys, byte);
-  if (charset_ == Charset::Cp437) return character(keys, cp437_character(byte));
+  if (charset_ != Charset::Utf8) return character(keys, cp437_character(byte));
   // The lead byte of a UTF-8 character: how many bytes follow, and the least
   // value a character of that length holds (shorter forms are refused).
   if (byte >= 0xC2 && byte <= 0xDF)

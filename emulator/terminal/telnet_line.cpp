@@ -170,6 +170,11 @@ bool TelnetLine::take(std::string_view bytes) {
   return !dropped_;
 }
 
+void TelnetLine::offer_binary() {
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+}
+
 void TelnetLine::offer() {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);

@@ -33,6 +33,11 @@ class TelnetLine : public LineIo {
   // Asks for the options and waits up to `wait` for the answers that say
   // what the terminal is (its size and type); false when the line dropped.
   bool negotiate(std::chrono::milliseconds wait);
+  // Asks for binary both ways before negotiate() sends the rest: for a door,
+  // whose caller's character set the drop file gives rather than the type.
+  void offer_binary();
+  // Whether the client has told its window size (NAWS).
+  bool sized() const { return sized_; }
 
   // The two halves of the protocol without the socket, which negotiate and
   // read use (and the fuzz target alone): asking for the options, and the

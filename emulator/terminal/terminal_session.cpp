@@ -5,6 +5,7 @@
 
 #include "emulator/terminal/charset.h"
 #include "emulator/terminal/kept_view.h"
+#include "emulator/terminal/line_texts.h"
 #include "emulator/web/web_app.h"
 
 namespace ventarw::terminal {
@@ -17,49 +18,13 @@ constexpr std::chrono::seconds kLastScreen{60};
 
 using Clock = std::chrono::steady_clock;
 
-// A text of the board for the terminal: UTF-8 as it is, or code page 437
-// with '?' for what it lacks.
-std::string for_terminal(const std::string& utf8, Charset charset) {
-  if (charset == Charset::Utf8) return utf8;
-  static const CodePage cp437 = CodePage::named("437");
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t n = 1;
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0xf0)
-      n = 4;
-    else if (lead >= 0xe0)
-      n = 3;
-    else if (lead >= 0xc0)
-      n = 2;
-    try {
-      out += cp437.encode(std::string_view(utf8).substr(i, n));
-    } catch (const CodePageError&) {
-      out += '?';
-    }
-    i += n;
-  }
-  return out;
-}
-
-std::string lines_of(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n')
-      out += "\r\n";
-    else if (c != '\r')
-      out += c;
-  }
-  return out;
-}
-
 // What the last screen says of the questionnaire's end.
 std::string ending(const web::Session& s) {
-  if (!s.error.empty()) return "The questionnaire stopped: the board's operator has been told.";
+  if (!s.error.empty()) return kEndStopped;
   if (s.answered_before) return "You have answered this questionnaire already: it takes each caller's answers once.";
-  if (s.dialogs_closed > 0 && s.last_end_code != kEndOk) return "The questionnaire closed; nothing more was sent.";
-  if (s.incomplete) return "The questionnaire ended without writing answers; the operator has been told.";
-  return "Thank you: your answers were sent.";
+  if (s.dialogs_closed > 0 && s.last_end_code != kEndOk) return kEndClosed;
+  if (s.incomplete) return kEndIncomplete;
+  return kEndSent;
 }
 
 std::u32string idle_warning(std::chrono::seconds left) {

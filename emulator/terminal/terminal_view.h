@@ -20,8 +20,9 @@
 namespace ventarw::terminal {
 
 // The character set the terminal shows: UTF-8, or code page 437 for the
-// terminal programs that ask for it.
-enum class Charset { Utf8, Cp437 };
+// terminal programs that ask for it, or ASCII alone (a door's plain caller:
+// no line-drawing characters, keys above ASCII read as code page 437).
+enum class Charset { Utf8, Cp437, Ascii };
 
 struct TerminalTraits {
   unsigned columns = 80;
