@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace ventarw::cli {
 
@@ -79,8 +80,24 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   };
   SlotRunner runner(host, modules);
   std::vector<Report> reports;
-  for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
-    for (Report& report : step.reports) reports.push_back(std::move(report));
+  ChangeJournal journal(run.drive_roots);
+  host.set_journal(&journal);
+  // The whole run is one change: what its pages wrote is kept together or
+  // not at all. A failure to begin it is the host's, before any module.
+  std::optional<Host::EntryScope> whole(std::in_place, host);
+  try {
+    for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
+      for (Report& report : step.reports) reports.push_back(std::move(report));
+    whole->commit();
+  } catch (const std::exception& e) {
+    const bool undone = journal.changed() || dynamic_cast<const ChangeNotKept*>(&e) != nullptr;
+    whole.reset();
+    if (!undone) throw;
+    show_reports(reports);
+    std::cerr << "ventarw: error: " << escaped(e.what()) << "; the run was not completed and nothing of it was kept\n";
+    return kExitNotKept;
+  }
+  whole.reset();
   show_reports(reports);
   if (answers.size() > shown)
     std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()

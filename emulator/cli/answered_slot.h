@@ -26,19 +26,25 @@ struct AnsweredSlot {
   std::string answers_path;  // named in errors and the warning
   std::vector<DialogAnswers> answers;
   HostLock* lock = nullptr;  // shared with the other hosts over the same drives or database
+  // The folders of the drives, where the change journal looks for journals
+  // a stopped process left.
+  std::vector<std::string> drive_roots;
 };
 
 // Exit statuses of a run that went to its end, beside 0 (the questionnaire
 // did its work), 1 (an error of the host) and 2 (the command line).
 inline constexpr int kExitNoDialog = 3;        // no dialog was built, or none was shown
 inline constexpr int kExitNothingWritten = 4;  // OK was given, and no answer was written
+inline constexpr int kExitNotKept = 5;         // not completed: nothing of the run was kept
 
 // A message box as the command line shows it: one line on standard error,
 // its texts decoded from the board's code page, control characters escaped.
 void show_message_box(const ShownMessage& message, const CodePage& page);
 
-// Runs the slot; gives its exit status, that of the first report in slot
-// order that says the questionnaire did not do its work (slot_report.h).
+// Runs the slot as one change of files and records (change_journal.h);
+// gives its exit status, that of the first report in slot order that says
+// the questionnaire did not do its work (slot_report.h), or kExitNotKept
+// when the change could not be kept whole and was undone.
 int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
 
 }  // namespace ventarw::cli

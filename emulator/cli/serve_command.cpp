@@ -5,6 +5,7 @@
 
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
+#include "emulator/core/change_journal.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/core/module_lookup.h"
@@ -166,6 +167,11 @@ int serve_questionnaire(const Options& o) {
   DatabaseStore& store = *opened;
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
+  ChangeJournal journal(drive_folders(o));
+  // Only the benchmarks turn it off, to measure what durable OKs cost.
+  if (const char* off = std::getenv("VENTARW_BENCHMARK_WITHOUT_JOURNAL"); off != nullptr && off[0] == '1')
+    journal.set_enabled(false);
+  options.journal = &journal;
   options.claims = &store;
   if (options.open && !options.user && !store.lowest_user_id()) throw no_users(o);
   if (!options.open && !any_password(store))

@@ -99,8 +99,13 @@ void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
   if (!writing) read_seen_ = true;
   const std::string name = dos_name != nullptr ? dos_name : "";
   // A counter that is not there yet starts at 1; one that cannot be
-  // written is the module's own silent case, not an answers file.
-  if (is_counter(name)) return;
+  // written is the module's own silent case, not an answers file, but the
+  // host keeps no change that leaves it behind its numbered file.
+  if (is_counter(name)) {
+    if (writing && phase_ == Phase::Dialog && change_failure_.empty())
+      change_failure_ = "the counter " + name + " cannot be rewritten" + (error != 0 ? ": " + reason_of(error) : "");
+    return;
+  }
   const FileRole* role = role_of(phase_, writing, first);
   if (role == nullptr) return;
   Report r;
@@ -128,16 +133,23 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
       file_unopened(event.dos_name, event.kind == kDosWritingFailed, event.error);
       return 0;
     case kDosOpenedForWriting: {
-      if (phase_ != Phase::Dialog || event.dos_name == nullptr || is_counter(event.dos_name)) return 0;
+      if (phase_ != Phase::Dialog || event.dos_name == nullptr) return 0;
       if (++g_last_token == 0) ++g_last_token;
-      open_.push_back(Written{g_last_token, event.dos_name});
+      open_.push_back(Written{g_last_token, event.dos_name, is_counter(event.dos_name)});
       return g_last_token;
     }
     case kDosClosedWriting:
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
+        if (it->counter) {
+          if (event.failed != 0 && change_failure_.empty())
+            change_failure_ = "the counter " + it->name + " was not rewritten";
+          open_.erase(it);
+          break;
+        }
         if (event.bytes > 0) wrote_ = true;
         if (event.failed != 0) {
+          if (change_failure_.empty()) change_failure_ = "the answers file " + it->name + " was not written whole";
           Report r;
           r.kind = ReportKind::AnswersFileUnwritten;
           r.name = it->name;
@@ -190,10 +202,19 @@ std::vector<Report> SlotWatch::take_reports() {
 }  // namespace ventarw
 
 extern "C" VENTARW_WATCHER_EXPORT std::uint32_t ventarw_dos_watch(const DosWatchEvent* event) {
-  // A record of an older layout may lack fields read here: it is not read.
-  if (event == nullptr || event->size < sizeof(DosWatchEvent)) return 0;
+  // A record of an older layout has the first fields only; one shorter
+  // still is not read.
+  if (event == nullptr || event->size < kDosWatchEventFirstSize) return 0;
   ventarw::Host* host = ventarw::Host::active();
   if (host == nullptr || !host->on_host_thread()) return 0;
+  if (event->kind == kDosWillChange) {
+    if (event->size < sizeof(DosWatchEvent)) return 0;
+    return host->file_will_change(event->dos_name, event->change) ? 0 : 1;
+  }
   ventarw::Slot* slot = host->current_slot();
-  return slot != nullptr ? slot->watch.file_event(*event) : 0;
+  if (slot == nullptr) return 0;
+  const std::uint32_t answer = slot->watch.file_event(*event);
+  std::string failure = slot->watch.take_change_failure();
+  if (!failure.empty()) host->file_change_failed(failure);
+  return answer;
 }

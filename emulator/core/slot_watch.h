@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ventarw {
@@ -58,11 +59,15 @@ class SlotWatch {
   // Since PLUGDIALOG began: text reached an answers file or a record changed.
   bool wrote() const { return wrote_; }
   std::vector<Report> take_reports();
+  // A change of a file that went wrong since the last take (a write that
+  // failed, a counter not rewritten); "" for none.
+  std::string take_change_failure() { return std::exchange(change_failure_, std::string()); }
 
  private:
   struct Written {
     std::uint32_t token;
     std::string name;
+    bool counter;  // recnum.dat: no answers file
   };
   void file_unopened(const char* dos_name, bool writing, int error);
 
@@ -74,6 +79,7 @@ class SlotWatch {
   bool wrote_ = false;
   std::vector<Written> open_;
   std::vector<Report> reports_;
+  std::string change_failure_;
 };
 
 }  // namespace ventarw
