@@ -5,9 +5,9 @@
 
 #include "emulator/cli/board_lock.h"
 #include "emulator/cli/cli_error.h"
-#include "emulator/core/change_journal.h"
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
+#include "emulator/core/change_journal.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"

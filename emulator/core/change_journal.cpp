@@ -1,6 +1,7 @@
 // The change journal: undo steps in memory per level, a synced entry on the
-// drive for the first change of each file in the outermost change (all that
-// undoing the whole change after a stop needs), one round of syncs at the
+// drive for the first change of each file in the outermost change (and for
+// the first that empties or rewrites one first appended to: all that undoing
+// the whole change after a stop needs), one round of syncs at the
 // commit, and the resolution of journals a stopped process left.
 #include "emulator/core/change_journal.h"
 
@@ -112,9 +113,9 @@ bool ChangeJournal::undo(const std::vector<Entry>& entries, std::string& error) 
 }
 
 bool ChangeJournal::sync_all(const std::vector<Entry>& entries, std::string& error) {
-  std::set<std::pair<std::string, std::string>> folders;
+  std::set<std::pair<std::string, std::string>> files, folders;
   for (const Entry& e : entries) {
-    if (!journal_files::sync_file(e.root, e.below, error)) return false;
+    if (files.emplace(e.root, e.below).second && !journal_files::sync_file(e.root, e.below, error)) return false;
     folders.emplace(e.root, folder_of(e.below));
   }
   for (const auto& [root, folder] : folders)
@@ -160,11 +161,17 @@ bool ChangeJournal::will_change(const char* dos_name, std::uint32_t way) {
   if (!enabled_ || levels_.empty()) return true;
   std::string root, below;
   if (!journal_files::locate(dos_name, root, below)) return true;  // the open fails, or there is no file
-  const bool first = std::none_of(durable_.begin(), durable_.end(),
-                                  [&](const Entry& e) { return same_file(e, root, below); });
+  const bool whole = way != kDosChangeAppend;
+  // The first change of a file is all an undo of the whole change needs,
+  // unless it only appended and a later one empties or rewrites the file:
+  // that one's contents are needed too (at most two entries per file).
+  const bool first =
+      std::none_of(durable_.begin(), durable_.end(), [&](const Entry& e) { return same_file(e, root, below); });
+  const bool needs_entry = first || (whole && std::none_of(durable_.begin(), durable_.end(), [&](const Entry& e) {
+                                       return same_file(e, root, below) && (!e.existed || e.way != kDosChangeAppend);
+                                     }));
   journal_files::Before before;
   std::string error;
-  const bool whole = way != kDosChangeAppend;
   if (!journal_files::read_before(root, below, whole, before, error)) {
     fail("cannot keep what " + std::string(dos_name) + " holds: " + error);
     return false;
@@ -177,7 +184,7 @@ bool ChangeJournal::will_change(const char* dos_name, std::uint32_t way) {
   entry.root = root;
   entry.below = below;
   if (whole) entry.contents = std::move(before.contents);
-  if (first) {
+  if (needs_entry) {
     if (id_.empty()) id_ = new_id();
     if (std::find(journal_roots_.begin(), journal_roots_.end(), root) == journal_roots_.end())
       journal_roots_.push_back(root);

@@ -113,7 +113,7 @@ class ChangeJournal {
   bool enabled_ = true;
   std::vector<Level> levels_;
   std::string id_;
-  std::vector<Entry> durable_;            // the first entry of each file in the outermost change
+  std::vector<Entry> durable_;              // the first entry of each file in the outermost change
   std::vector<std::string> journal_roots_;  // roots holding this change's journal
   std::vector<std::string> forgotten_;
 };

@@ -115,8 +115,8 @@ bool read_before(const std::string& root, const std::string& below, bool with_co
   out.contents.resize(out.length);
   std::size_t got = 0;
   while (got < out.contents.size()) {
-    const ssize_t n = ::pread(file.get(), out.contents.data() + got, out.contents.size() - got,
-                              static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(file.get(), out.contents.data() + got, out.contents.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed(error, below);
     if (n == 0) break;

@@ -119,7 +119,8 @@ bool cut_to(const std::string& root, const std::string& below, std::uint64_t len
   const int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return errno == ENOENT ? true : failed(error, path);
   const long long size = _lseeki64(fd, 0, SEEK_END);
-  const bool cut = size < 0 || static_cast<std::uint64_t>(size) <= length || _chsize_s(fd, static_cast<long long>(length)) == 0;
+  const bool cut =
+      size < 0 || static_cast<std::uint64_t>(size) <= length || _chsize_s(fd, static_cast<long long>(length)) == 0;
   _close(fd);
   return cut ? true : failed(error, path);
 }

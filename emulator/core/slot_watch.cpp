@@ -91,6 +91,7 @@ void SlotWatch::begin(Phase phase, const std::string& argline) {
   phase_ = phase;
   argline_ = &argline;
   read_seen_ = false;
+  counter_failure_.clear();
   if (phase == Phase::Dialog) wrote_ = false;
 }
 
@@ -102,8 +103,8 @@ void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
   // written is the module's own silent case, not an answers file, but the
   // host keeps no change that leaves it behind its numbered file.
   if (is_counter(name)) {
-    if (writing && phase_ == Phase::Dialog && change_failure_.empty())
-      change_failure_ = "the counter " + name + " cannot be rewritten" + (error != 0 ? ": " + reason_of(error) : "");
+    if (writing && phase_ == Phase::Dialog && counter_failure_.empty())
+      counter_failure_ = "the counter " + name + " cannot be rewritten" + (error != 0 ? ": " + reason_of(error) : "");
     return;
   }
   const FileRole* role = role_of(phase_, writing, first);
@@ -134,16 +135,20 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
       return 0;
     case kDosOpenedForWriting: {
       if (phase_ != Phase::Dialog || event.dos_name == nullptr) return 0;
+      const bool counter = is_counter(event.dos_name);
+      // A counter left behind matters once its numbered file is made: the
+      // next caller would be given the same number.
+      if (!counter && !counter_failure_.empty() && change_failure_.empty()) change_failure_ = counter_failure_;
       if (++g_last_token == 0) ++g_last_token;
-      open_.push_back(Written{g_last_token, event.dos_name, is_counter(event.dos_name)});
+      open_.push_back(Written{g_last_token, event.dos_name, counter});
       return g_last_token;
     }
     case kDosClosedWriting:
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
         if (it->counter) {
-          if (event.failed != 0 && change_failure_.empty())
-            change_failure_ = "the counter " + it->name + " was not rewritten";
+          if (event.failed != 0 && counter_failure_.empty())
+            counter_failure_ = "the counter " + it->name + " was not rewritten";
           open_.erase(it);
           break;
         }

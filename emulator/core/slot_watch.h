@@ -80,6 +80,7 @@ class SlotWatch {
   std::vector<Written> open_;
   std::vector<Report> reports_;
   std::string change_failure_;
+  std::string counter_failure_;  // the counter of the entry point was not rewritten
 };
 
 }  // namespace ventarw
