@@ -85,10 +85,14 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   // The whole run is one change: what its pages wrote is kept together or
   // not at all. A failure to begin it is the host's, before any module.
   std::optional<Host::EntryScope> whole(std::in_place, host);
+  int status = 0;
   try {
     for (ModuleRun& step : runner.run(run.user, run.argline, module, fill))
       for (Report& report : step.reports) reports.push_back(std::move(report));
-    whole->commit();
+    // A run that did not do its work keeps nothing of what it did, so that
+    // running it again once mended does it once.
+    status = status_of(verdict_of(reports));
+    if (status == 0) whole->commit();
   } catch (const std::exception& e) {
     const bool undone = journal.changed() || dynamic_cast<const ChangeNotKept*>(&e) != nullptr;
     whole.reset();
@@ -97,12 +101,16 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
     std::cerr << "ventarw: error: " << escaped(e.what()) << "; the run was not completed and nothing of it was kept\n";
     return kExitNotKept;
   }
+  const bool undone = status != 0 && journal.changed();
   whole.reset();
   show_reports(reports);
   if (answers.size() > shown)
     std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()
               << " dialogs, " << shown << " shown\n";
-  return status_of(verdict_of(reports));
+  if (const std::string warning = journal.take_warning(); !warning.empty())
+    std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
+  if (undone) std::cerr << "ventarw: the run did not do its work: the files it changed were put back\n";
+  return status;
 }
 
 }  // namespace ventarw::cli

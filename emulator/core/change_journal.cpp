@@ -229,7 +229,8 @@ void ChangeJournal::finish() noexcept {
   journal_roots_.clear();
 }
 
-void ChangeJournal::leave() noexcept {
+void ChangeJournal::leave(std::string warning) noexcept {
+  warning_ = std::move(warning);
   levels_.clear();
   id_.clear();
   durable_.clear();
@@ -247,6 +248,9 @@ void ChangeJournal::recover(Store& store) {
             journal_files::read_whole(root, name, bytes, error) ? decode(bytes, root) : std::vector<Entry>{};
         if (!error.empty() || !undo(entries, error) || !sync_all(entries, error))
           throw JournalError("cannot undo the change left in " + root + "/" + name + ": " + error);
+        // A replacement stopped half way left its sibling: no file of anyone's.
+        for (const Entry& e : entries)
+          if (e.way == kDosChangeRewrite) journal_files::remove_siblings(e.root, e.below);
       }
       if (!journal_files::remove(root, name, error))
         throw JournalError("cannot remove the journal " + root + "/" + name + ": " + error);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ventarw {
@@ -77,8 +78,10 @@ class ChangeJournal {
   // the outermost level. Their ids can be forgotten by the store later.
   void finish() noexcept;
   // Ends the outermost level leaving its journals on the drives, for the
-  // next take of the lock to resolve.
-  void leave() noexcept;
+  // next take of the lock to resolve; `warning` says why, for the host to
+  // show (take_warning).
+  void leave(std::string warning = {}) noexcept;
+  std::string take_warning() { return std::exchange(warning_, std::string()); }
   // Ids whose journals are gone, for the store to forget in its next change.
   const std::vector<std::string>& forgotten() const { return forgotten_; }
   void forgot() { forgotten_.clear(); }
@@ -116,6 +119,7 @@ class ChangeJournal {
   std::vector<Entry> durable_;              // the first entry of each file in the outermost change
   std::vector<std::string> journal_roots_;  // roots holding this change's journal
   std::vector<std::string> forgotten_;
+  std::string warning_;
 };
 
 }  // namespace ventarw

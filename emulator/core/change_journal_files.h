@@ -43,6 +43,10 @@ bool cut_to(const std::string& root, const std::string& below, std::uint64_t len
 bool rewrite(const std::string& root, const std::string& below, const std::string& contents, std::string& error);
 bool remove(const std::string& root, const std::string& below, std::string& error);
 
+// Removes the siblings a replacement of the file left when it was stopped
+// (dos_path.h: "~NAME.PROCESS.COUNT" beside it).
+void remove_siblings(const std::string& root, const std::string& below);
+
 // Syncs a file (a missing one is fine) and a folder ("" is the root) to the
 // disk. Windows has no sync of a folder: its entries are the system's.
 bool sync_file(const std::string& root, const std::string& below, std::string& error);

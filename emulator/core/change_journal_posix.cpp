@@ -207,6 +207,34 @@ bool remove(const std::string& root, const std::string& below, std::string& erro
   return true;
 }
 
+void remove_siblings(const std::string& root, const std::string& below) {
+  const Fd folder(open_root(root));
+  if (!folder.ok()) return;
+  const std::string parent = folder_of(below);
+  const int in = parent.empty() ? ::dup(folder.get()) : open_below(folder.get(), parent, O_RDONLY | O_DIRECTORY);
+  if (in < 0) return;
+  DIR* listing = ::fdopendir(in);
+  if (listing == nullptr) {
+    ::close(in);
+    return;
+  }
+  const std::string name = below.substr(parent.empty() ? 0 : parent.size() + 1);
+  const std::string start = "~" + name.substr(0, 64) + ".";
+  std::vector<std::string> strays;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string found = entry->d_name;
+    if (found.rfind(start, 0) != 0) continue;
+    const std::string tail = found.substr(start.size());
+    const std::size_t dot = tail.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == tail.size() ||
+        tail.find_first_not_of("0123456789.") != std::string::npos)
+      continue;
+    strays.push_back(found);
+  }
+  for (const std::string& stray : strays) ::unlinkat(dirfd(listing), stray.c_str(), 0);
+  ::closedir(listing);
+}
+
 bool sync_file(const std::string& root, const std::string& below, std::string& error) {
   const Fd folder(open_root(root));
   if (!folder.ok()) return failed(error, root);

@@ -140,6 +140,16 @@ bool remove(const std::string& root, const std::string& below, std::string& erro
   return true;
 }
 
+void remove_siblings(const std::string& root, const std::string& below) {
+  const std::size_t slash = below.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : below.substr(0, slash + 1);
+  const std::string name = below.substr(parent.size());
+  for (const std::string& stray : names_starting(path_of(root, parent), "~" + name.substr(0, 64) + ".")) {
+    if (stray.find_first_not_of("0123456789.", name.substr(0, 64).size() + 2) != std::string::npos) continue;
+    _unlink(path_of(root, parent + stray).c_str());
+  }
+}
+
 bool sync_file(const std::string& root, const std::string& below, std::string& error) {
   const std::string path = path_of(root, below);
   const int fd = _open(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);

@@ -64,11 +64,13 @@ void Host::EntryScope::commit() {
   journal->forgot();
   try {
     host_.store_.sync_committed();
-  } catch (...) {
-    // Committed, but perhaps not on the disk: the journal stays, and the
-    // next take of the lock keeps or undoes the files by what the store kept.
-    journal->leave();
-    throw;
+  } catch (const std::exception& e) {
+    // Kept, but perhaps not on the disk: the journal stays, so that after a
+    // loss of power the files follow what the store kept. Reporting the
+    // change as lost would have it made twice.
+    journal->leave(std::string("the change was kept, but ") + e.what() +
+                   ": a loss of power may take it back, files and records together");
+    return;
   }
   journal->finish();
 }
