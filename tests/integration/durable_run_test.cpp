@@ -102,13 +102,11 @@ bool is_journal(const std::string& path) { return fs::path(path).filename().stri
 // the pristine one.
 class Board {
  public:
-  explicit Board(const fs::path& pristine) {
-    fs::copy(pristine, folder.path(), fs::copy_options::recursive);
-  }
+  explicit Board(const fs::path& pristine) { fs::copy(pristine, folder.path(), fs::copy_options::recursive); }
   std::string db() const { return folder.native("board.db"); }
   fs::path drive() const { return folder.path() / "C"; }
   std::vector<std::string> run_args() const {
-    return {"run", "--db", db(), "--drive", "C=" + drive().string(), "--answers", folder.native("answers.json"),
+    return {"run",   "--db", db(), "--drive", "C=" + drive().string(), "--answers", folder.native("answers.json"),
             kArgline};
   }
   TempFolder folder;
@@ -189,14 +187,16 @@ class DurableRun : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is missing: " << kStrace;
     for (const auto& [name, bytes] : kBoardFiles) pristine.write(name, bytes);
-    const Outcome imported = run_program(VENTARW_PROGRAM, {"users", "import", "--db", pristine.native("board.db"),
-                                                           pristine.native("users.json")},
-                                         pristine.path());
+    const Outcome imported = run_program(
+        VENTARW_PROGRAM, {"users", "import", "--db", pristine.native("board.db"), pristine.native("users.json")},
+        pristine.path());
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     start_files = files_of(pristine.path() / "C");
   }
 
-  Outcome ventarw(const Board& board) const { return run_program(VENTARW_PROGRAM, board.run_args(), board.folder.path()); }
+  Outcome ventarw(const Board& board) const {
+    return run_program(VENTARW_PROGRAM, board.run_args(), board.folder.path());
+  }
   Outcome under_strace(const Board& board, const std::vector<std::string>& options) const {
     std::vector<std::string> args{"-f", "-qq", "-o", "/dev/null"};
     args.insert(args.end(), options.begin(), options.end());
@@ -309,7 +309,8 @@ TEST_F(DurableRun, AnErrorAtAnySystemCallKeepsTheRunWholeOrNothingOfIt) {
       for (const auto& [name, bytes] : files_of(board.drive()))
         if (is_journal(name) && !kept_id(board.db(), fs::path(name).filename().string().substr(17)))
           return describe(c) + ": exit 0 with a journal whose change was not kept";
-      if (journal_left(board) && ventarw(board).exit_code == 0) return whole(board, 2).empty() ? "" : describe(c) + ": the journal kept was undone";
+      if (journal_left(board) && ventarw(board).exit_code == 0)
+        return whole(board, 2).empty() ? "" : describe(c) + ": the journal kept was undone";
       const std::string problem = whole(board, 1);
       return problem.empty() ? "" : describe(c) + ": exit 0 but " + problem;
     }
@@ -325,11 +326,13 @@ TEST_F(DurableRun, AnErrorAtAnySystemCallKeepsTheRunWholeOrNothingOfIt) {
     const std::string problem = whole(board, 1);
     return problem.empty() ? "" : describe(c) + ": after the rerun " + problem + " (" + ran.err + ")";
   });
-  EXPECT_TRUE(problems.empty()) << problems.size() << " of " << cases.size() << ":\n" << [&] {
-    std::string all;
-    for (std::size_t i = 0; i < problems.size() && i < 20; ++i) all += problems[i] + "\n";
-    return all;
-  }();
+  EXPECT_TRUE(problems.empty()) << problems.size() << " of " << cases.size() << ":\n"
+                                << [&] {
+                                     std::string all;
+                                     for (std::size_t i = 0; i < problems.size() && i < 20; ++i)
+                                       all += problems[i] + "\n";
+                                     return all;
+                                   }();
   EXPECT_GT(failed_runs.load(), 0);
 }
 
@@ -348,11 +351,13 @@ TEST_F(DurableRun, AKillAtAnySystemCallLeavesNothingPartialAfterTheNextRun) {
     const std::string problem = whole(board, committed ? 2 : 1);
     return problem.empty() ? "" : describe(c) + ": " + problem;
   });
-  EXPECT_TRUE(problems.empty()) << problems.size() << " of " << cases.size() << ":\n" << [&] {
-    std::string all;
-    for (std::size_t i = 0; i < problems.size() && i < 20; ++i) all += problems[i] + "\n";
-    return all;
-  }();
+  EXPECT_TRUE(problems.empty()) << problems.size() << " of " << cases.size() << ":\n"
+                                << [&] {
+                                     std::string all;
+                                     for (std::size_t i = 0; i < problems.size() && i < 20; ++i)
+                                       all += problems[i] + "\n";
+                                     return all;
+                                   }();
 }
 
 // Before the journal of the change is removed, every file the run changed,
@@ -361,8 +366,14 @@ TEST_F(DurableRun, AKillAtAnySystemCallLeavesNothingPartialAfterTheNextRun) {
 TEST_F(DurableRun, EverythingKeptIsSyncedBeforeTheJournalIsRemoved) {
   Board board(pristine.path());
   const std::string trace = board.folder.native("trace.txt");
-  std::vector<std::string> args{"-f", "-y", "-qq", "-o", trace, "-e",
-                                "trace=openat,openat2,write,pwrite64,fsync,fdatasync,renameat,unlinkat", VENTARW_PROGRAM};
+  std::vector<std::string> args{"-f",
+                                "-y",
+                                "-qq",
+                                "-o",
+                                trace,
+                                "-e",
+                                "trace=openat,openat2,write,pwrite64,fsync,fdatasync,renameat,unlinkat",
+                                VENTARW_PROGRAM};
   for (const std::string& arg : board.run_args()) args.push_back(arg);
   ASSERT_EQ(run_program(kStrace, args, board.folder.path()).exit_code, 0);
   ASSERT_EQ(whole(board, 1), "");
