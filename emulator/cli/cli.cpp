@@ -116,7 +116,9 @@ constexpr const char* kFooter =
     "(module, chained module, database, JSON, answers) or a script error found by check, 2 for a\n"
     "wrong command line; for run also 3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
-    "user record changed, no module chained). run says why on standard error.";
+    "user record changed, no module chained), and 5 when the run was not completed and nothing\n"
+    "of it was kept (a write, the counter, a sync or the commit failed: the files it changed are\n"
+    "put back). run says why on standard error.";
 
 // The names a command word may be at the top level (group "") or within a
 // group: the subcommands and, at the top, the groups.

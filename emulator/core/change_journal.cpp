@@ -81,17 +81,19 @@ std::vector<ChangeJournal::Entry> ChangeJournal::decode(const std::string& bytes
       break;
     if (at >= bytes.size() || bytes[at] != '\n') break;
     ++at;
-    if (path_size > bytes.size() - at || contents_size > bytes.size() - at - path_size ||
-        at + path_size + contents_size >= bytes.size() || bytes[at + path_size + contents_size] != '\n')
-      break;
+    const std::size_t left = bytes.size() - at;
+    if (path_size >= left || contents_size >= left - path_size) break;
+    const auto path_bytes = static_cast<std::size_t>(path_size);
+    const auto contents_bytes = static_cast<std::size_t>(contents_size);
+    if (bytes[at + path_bytes + contents_bytes] != '\n') break;
     Entry entry;
     entry.way = static_cast<std::uint32_t>(way);
     entry.existed = existed != 0;
     entry.length = length;
     entry.root = root;
-    entry.below = bytes.substr(at, path_size);
-    entry.contents = bytes.substr(at + path_size, contents_size);
-    at += path_size + contents_size + 1;
+    entry.below = bytes.substr(at, path_bytes);
+    entry.contents = bytes.substr(at + path_bytes, contents_bytes);
+    at += path_bytes + contents_bytes + 1;
     entries.push_back(std::move(entry));
   }
   return entries;

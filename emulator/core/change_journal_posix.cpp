@@ -112,7 +112,7 @@ bool read_before(const std::string& root, const std::string& below, bool with_co
   out.plain = S_ISREG(info.st_mode);
   out.length = static_cast<std::uint64_t>(info.st_size);
   if (!out.plain || !with_contents) return true;
-  out.contents.resize(out.length);
+  out.contents.resize(static_cast<std::size_t>(out.length));
   std::size_t got = 0;
   while (got < out.contents.size()) {
     const ssize_t n =

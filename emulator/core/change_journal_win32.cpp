@@ -67,7 +67,7 @@ bool read_before(const std::string& root, const std::string& below, bool with_co
   if (!out.plain || !with_contents) return true;
   const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return failed(error, path);
-  out.contents.resize(out.length);
+  out.contents.resize(static_cast<std::size_t>(out.length));
   std::size_t got = 0;
   while (got < out.contents.size()) {
     const int n = _read(fd, out.contents.data() + got, static_cast<unsigned>(out.contents.size() - got));

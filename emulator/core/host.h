@@ -183,6 +183,7 @@ class Host final : private Store::UserWatcher {
       explicit Level(Host& host);
       ChangeJournal* journal;
     };
+    bool committed_after_all(const std::string& id) const noexcept;
     Host& host_;
     HostLock::Hold hold_;
     StoreChange change_;

@@ -29,6 +29,14 @@ void Host::file_change_failed(const std::string& why) {
   if (journal_ != nullptr && journal_->enabled()) journal_->fail(why);
 }
 
+bool Host::EntryScope::committed_after_all(const std::string& id) const noexcept {
+  try {
+    return host_.store_.change_kept(id);
+  } catch (...) {
+    return false;  // nothing to tell by: the files are put back, as for a commit refused
+  }
+}
+
 void Host::EntryScope::commit() {
   ChangeJournal* const journal = level_.journal;
   if (journal == nullptr) {
@@ -45,16 +53,15 @@ void Host::EntryScope::commit() {
     return;
   }
   const bool files = journal->changed();
+  if (files) journal->sync_changed();  // throws ChangeNotKept
   try {
-    if (files) {
-      journal->sync_changed();
-      host_.store_.keep_change(journal->id(), journal->forgotten());
-    }
+    if (files) host_.store_.keep_change(journal->id(), journal->forgotten());
     change_.commit();
-  } catch (const ChangeNotKept&) {
-    throw;
   } catch (const std::exception& e) {
-    throw ChangeNotKept(std::string("the record change cannot be committed: ") + e.what());
+    // A commit whose answer was lost (a connection that broke after the
+    // server had it) may have been kept all the same: the change's id says.
+    if (!files || !committed_after_all(journal->id()))
+      throw ChangeNotKept(std::string("the record change cannot be committed: ") + e.what());
   }
   open_ = false;
   if (!files) {
