@@ -115,10 +115,12 @@ bool ChangeJournal::undo(const std::vector<Entry>& entries, std::string& error) 
 }
 
 bool ChangeJournal::sync_all(const std::vector<Entry>& entries, std::string& error) {
+  // A folder's entries change only where a file was made, renamed over or
+  // removed; a file appended to or emptied in place needs its own sync alone.
   std::set<std::pair<std::string, std::string>> files, folders;
   for (const Entry& e : entries) {
     if (files.emplace(e.root, e.below).second && !journal_files::sync_file(e.root, e.below, error)) return false;
-    folders.emplace(e.root, folder_of(e.below));
+    if (!e.existed || e.way == kDosChangeRewrite) folders.emplace(e.root, folder_of(e.below));
   }
   for (const auto& [root, folder] : folders)
     if (!journal_files::sync_folder(root, folder, error)) return false;

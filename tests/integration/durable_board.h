@@ -88,7 +88,9 @@ inline std::map<std::string, std::string> files_of(const fs::path& drive) {
   return files;
 }
 
-inline bool is_journal(const std::string& path) { return fs::path(path).filename().string().rfind(kJournalPrefix, 0) == 0; }
+inline bool is_journal(const std::string& path) {
+  return fs::path(path).filename().string().rfind(kJournalPrefix, 0) == 0;
+}
 
 // A board of its own for one case: the drive and the database, copied from
 // the pristine one.

@@ -31,8 +31,9 @@ class DurableServer : public ::testing::Test {
     return run_program(VENTARW_PROGRAM, args, work.path());
   }
   std::vector<std::string> run_args() const {
-    return {"run", "--db", schema.address(), "--drive", "C=" + work.native("C"), "--answers",
-            work.native("answers.json"), kArgline};
+    return {
+        "run",   "--db", schema.address(), "--drive", "C=" + work.native("C"), "--answers", work.native("answers.json"),
+        kArgline};
   }
   Outcome traced_run(const std::vector<std::string>& options) const {
     std::vector<std::string> args{"-f", "-qq"};
@@ -91,9 +92,23 @@ class DurableServerCommit : public DurableServer {
                   .exit_code,
               0);
     const std::string trace = probe.native("trace.txt");
-    std::vector<std::string> args{"-f", "-qq", "-s", "4096", "-o", trace, "-e", "trace=sendto,poll,recvfrom",
-                                  VENTARW_PROGRAM, "run", "--db", probe_schema.address(), "--drive",
-                                  "C=" + probe.native("C"), "--answers", probe.native("answers.json"), kArgline};
+    std::vector<std::string> args{"-f",
+                                  "-qq",
+                                  "-s",
+                                  "4096",
+                                  "-o",
+                                  trace,
+                                  "-e",
+                                  "trace=sendto,poll,recvfrom",
+                                  VENTARW_PROGRAM,
+                                  "run",
+                                  "--db",
+                                  probe_schema.address(),
+                                  "--drive",
+                                  "C=" + probe.native("C"),
+                                  "--answers",
+                                  probe.native("answers.json"),
+                                  kArgline};
     const Outcome probed = run_program(kStrace, args, probe.path());
     EXPECT_EQ(probed.exit_code, 0) << probed.err;
     return commit_calls(read_bytes(trace));
@@ -109,9 +124,9 @@ TEST_F(DurableServerCommit, AConnectionLostBeforeTheCommitLeavesNoFiles) {
   // Every send from the COMMIT's on fails, and every wait from a little
   // before it (libpq's waits are not the same in number from run to run; a
   // break that comes sooner is a change never committed all the same).
-  const Outcome cut = traced_run(
-      {"-o", "/dev/null", "-e", "inject=sendto:error=ECONNRESET:when=" + std::to_string(at.send) + "+", "-e",
-       "inject=poll:error=ECONNRESET:when=" + std::to_string(std::max(1, at.wait - 3)) + "+"});
+  const Outcome cut =
+      traced_run({"-o", "/dev/null", "-e", "inject=sendto:error=ECONNRESET:when=" + std::to_string(at.send) + "+", "-e",
+                  "inject=poll:error=ECONNRESET:when=" + std::to_string(std::max(1, at.wait - 3)) + "+"});
   EXPECT_EQ(cut.exit_code, 5) << cut.err;
   EXPECT_NE(cut.err.find("nothing of it was kept"), std::string::npos) << cut.err;
   EXPECT_EQ(files_of(work.path() / "C"), start_files) << "no answers, no counter, no journal";
