@@ -101,7 +101,8 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
     std::cerr << "ventarw: error: " << escaped(e.what()) << "; the run was not completed and nothing of it was kept\n";
     return kExitNotKept;
   }
-  const bool undone = status != 0 && journal.changed();
+  // Not committed: a run whose status is not 0 keeps nothing (README), and
+  // its reports say why.
   whole.reset();
   show_reports(reports);
   if (answers.size() > shown)
@@ -109,7 +110,6 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
               << " dialogs, " << shown << " shown\n";
   if (const std::string warning = journal.take_warning(); !warning.empty())
     std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
-  if (undone) std::cerr << "ventarw: the run did not do its work: the files it changed were put back\n";
   return status;
 }
 
