@@ -81,9 +81,16 @@ Outcome CallerFlow::again(Line& line, const Answers& answers, const std::string&
     take_reports(line.run, outcome);
     return finish(line, why, std::move(outcome));
   }
+  // The reason names the board's files: it is for the log, not the caller.
+  Report undone;
+  undone.kind = ReportKind::OkUndone;
+  undone.name = slot.argline;
+  undone.detail = why;
+  outcome.reports.push_back(std::move(undone));
   ShownMessage notice;
   notice.caption = kNothingWrittenCaption;
-  notice.text = "Nothing was written: " + why + ". Your answers are as you left them; press OK to try again.";
+  notice.text =
+      "Nothing was written: your answers could not be kept. They are as you left them; press OK to try again.";
   std::vector<ShownMessage> shown = take_messages(slot);
   outcome.messages.push_back(std::move(notice));
   for (ShownMessage& message : shown) outcome.messages.push_back(std::move(message));

@@ -145,8 +145,10 @@ TEST_F(Flow, AnOkThatIsUndoneGivesTheDialogBackWithTheCallersAnswers) {
   EXPECT_EQ(city->text, "Springfield");
   ASSERT_FALSE(again.messages.empty());
   EXPECT_EQ(again.messages.front().caption, ventarw::web::kNothingWrittenCaption);
-  EXPECT_NE(again.messages.front().text.find("C:\\ANSWERS.TXT was not written whole"), std::string::npos)
-      << again.messages.front().text;
+  EXPECT_EQ(again.messages.front().text.find("ANSWERS.TXT"), std::string::npos) << "no file of the board";
+  ASSERT_FALSE(again.reports.empty());
+  EXPECT_EQ(again.reports.back().kind, ventarw::ReportKind::OkUndone);
+  EXPECT_EQ(again.reports.back().detail, "the answers file C:\\ANSWERS.TXT was not written whole");
   EXPECT_FALSE(fs::exists(work.native("c/ANSWERS.TXT"))) << "the torn answers are gone";
 
   const ventarw::web::Outcome closed = flow.close_dialog(line, typed, ventarw::kEndOk);
