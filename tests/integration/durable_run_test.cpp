@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -259,6 +262,42 @@ TEST_F(DurableRun, AKillAtAnySystemCallLeavesNothingPartialAfterTheNextRun) {
                                        all += problems[i] + "\n";
                                      return all;
                                    }();
+}
+
+// A drive that is full: on a small file system of its own (a tmpfs, which
+// needs root to mount; skipped otherwise) filled to its last byte, the run
+// keeps nothing; once there is room again the rerun writes one whole set.
+TEST_F(DurableRun, AFullDriveKeepsNothingAndTheRerunOneWholeSet) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  Board board(pristine.path());
+  const fs::path drive = board.drive();
+  fs::rename(drive, board.folder.path() / "C.files");
+  fs::create_directory(drive);
+  const Outcome mounted = run_program("/bin/mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", drive.string()}, "/");
+  if (mounted.exit_code != 0) GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.err;
+  struct Unmount {
+    std::string at;
+    ~Unmount() { run_program("/bin/umount", {at}, "/"); }
+  } unmount{drive.string()};
+  fs::copy(board.folder.path() / "C.files", drive, fs::copy_options::recursive);
+  {
+    std::ofstream filler(drive / "FILLER", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  std::ofstream(drive / "FILLER", std::ios::binary | std::ios::app) << std::string(4096, 'f') << std::flush;
+  auto before = files_of(drive);
+
+  const Outcome full = ventarw(board);
+  EXPECT_NE(full.exit_code, 0) << full.err;
+  EXPECT_EQ(files_of(drive), before) << full.err;
+  EXPECT_EQ(record_of(board.db()).balance, 25);
+
+  fs::remove(drive / "FILLER");
+  const Outcome rerun = ventarw(board);
+  EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+  EXPECT_EQ(whole(board, 1), "");
 }
 
 // Before the journal of the change is removed, every file the run changed,
