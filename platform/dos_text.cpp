@@ -347,9 +347,38 @@ bool DosTextReader::read_copy(char* buffer, std::size_t limit, std::string_view&
   return true;
 }
 
+namespace {
+
+// How each mode changes the file, as the watcher is told before the open.
+// Columns: mode, way.
+struct ModeChange {
+  DosTextWriter::Mode mode;
+  DosChangeWay way;
+};
+constexpr ModeChange kModeChanges[] = {
+    {DosTextWriter::Mode::Append, kDosChangeAppend},
+    {DosTextWriter::Mode::Truncate, kDosChangeEmpty},
+    {DosTextWriter::Mode::Overwrite, kDosChangeRewrite},
+    {DosTextWriter::Mode::Replace, kDosChangeRewrite},
+};
+
+DosChangeWay change_of(DosTextWriter::Mode mode) {
+  for (const ModeChange& row : kModeChanges)
+    if (row.mode == mode) return row.way;
+  return kDosChangeRewrite;
+}
+
+}  // namespace
+
 bool DosTextWriter::open(const char* dos_name, Mode mode) {
   close();
   replace_at_close_ = false;
+  // A watcher that cannot keep what it needs to undo the change refuses it;
+  // the open then fails as one the system refused.
+  if (!dos_watch_change(dos_name, change_of(mode))) {
+    dos_watch_open(dos_name, true, false, errno);
+    return false;
+  }
   bool in_place = mode == Mode::Overwrite;
   switch (mode) {
     case Mode::Append:

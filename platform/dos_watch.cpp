@@ -51,6 +51,18 @@ std::uint32_t dos_watch_open(const char* dos_name, bool writing, bool opened, in
   return opened && writing ? token : 0;
 }
 
+bool dos_watch_change(const char* dos_name, DosChangeWay way) {
+  const DosWatcher watcher = dos_watcher();
+  if (watcher == nullptr) return true;
+  DosWatchEvent event{};
+  event.kind = kDosWillChange;
+  event.dos_name = dos_name;
+  event.change = way;
+  if (tell(watcher, event) == 0) return true;
+  errno = EIO;
+  return false;
+}
+
 void dos_watch_close(std::uint32_t token, std::uint64_t bytes, bool failed) {
   const DosWatcher watcher = dos_watcher();
   if (watcher == nullptr || token == 0) return;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace ventarw::cli {
 
@@ -98,11 +99,37 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   };
   SlotRunner runner(host, modules);
   std::vector<Report> reports;
+  ChangeJournal journal(run.drive_roots);
+  host.set_journal(&journal);
+  // The whole run is one change: what its pages wrote is kept together or
+  // not at all. A failure to begin it is the host's, before any module. A
+  // run a caller fills (the door) holds the lock only for each call, as a
+  // served slot does: never while the caller thinks, so that other nodes go
+  // on; each of its pages is then a change of its own.
+  std::optional<Host::EntryScope> whole;
+  if (!run.fill) whole.emplace(host);
+  int status = 0;
   bool refused = false;
-  for (ModuleRun& step : runner.run(run.user, run.argline, module, fill)) {
-    refused = refused || step.answered_before;
-    for (Report& report : step.reports) reports.push_back(std::move(report));
+  try {
+    for (ModuleRun& step : runner.run(run.user, run.argline, module, fill)) {
+      refused = refused || step.answered_before;
+      for (Report& report : step.reports) reports.push_back(std::move(report));
+    }
+    // A run that did not do its work keeps nothing of what it did, so that
+    // running it again once mended does it once.
+    status = status_of(verdict_of(reports));
+    if (status == 0 && !refused && whole) whole->commit();
+  } catch (const std::exception& e) {
+    const bool undone = journal.changed() || dynamic_cast<const ChangeNotKept*>(&e) != nullptr;
+    whole.reset();
+    if (!undone) throw;
+    show_reports(reports);
+    std::cerr << "ventarw: error: " << escaped(e.what()) << "; the run was not completed and nothing of it was kept\n";
+    return kExitNotKept;
   }
+  // Not committed: a run whose status is not 0 keeps nothing (README), and
+  // its reports say why.
+  whole.reset();
   if (refused) {
     std::cerr << "ventarw: user " << run.user << " has answered " << escaped(page.decode(dialog_script_of(run.argline)))
               << " already, and ONCEPERCALLER lets each caller answer it once: nothing was written\n";
@@ -112,7 +139,9 @@ int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Modu
   if (answers.size() > shown)
     std::cerr << "ventarw: warning: " << escaped(run.answers_path) << " holds answers for " << answers.size()
               << " dialogs, " << shown << " shown\n";
-  return status_of(verdict_of(reports));
+  if (const std::string warning = journal.take_warning(); !warning.empty())
+    std::cerr << "ventarw: warning: " << escaped(warning) << '\n';
+  return status;
 }
 
 }  // namespace ventarw::cli

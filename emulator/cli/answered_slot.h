@@ -34,20 +34,26 @@ struct AnsweredSlot {
   DialogFiller fill;
   MessageSink messages;
   std::uint16_t slot_number = 0;
+  // The folders of the drives, where the change journal looks for journals
+  // a stopped process left.
+  std::vector<std::string> drive_roots;
 };
 
 // Exit statuses of a run that went to its end, beside 0 (the questionnaire
 // did its work), 1 (an error of the host) and 2 (the command line).
 inline constexpr int kExitNoDialog = 3;        // no dialog was built, or none was shown
 inline constexpr int kExitNothingWritten = 4;  // OK was given, and no answer was written
-inline constexpr int kExitAnsweredBefore = 5;  // once per caller, and the caller answered it already
+inline constexpr int kExitNotKept = 5;         // not completed: nothing of the run was kept
+inline constexpr int kExitAnsweredBefore = 6;  // once per caller, and the caller answered it already
 
 // A message box as the command line shows it: one line on standard error,
 // its texts decoded from the board's code page, control characters escaped.
 void show_message_box(const ShownMessage& message, const CodePage& page);
 
-// Runs the slot; gives its exit status, that of the first report in slot
-// order that says the questionnaire did not do its work (slot_report.h).
+// Runs the slot as one change of files and records (change_journal.h);
+// gives its exit status, that of the first report in slot order that says
+// the questionnaire did not do its work (slot_report.h), or kExitNotKept
+// when the change could not be kept whole and was undone.
 int run_answered_slot(Store& store, Clock& clock, ModuleSet& modules, const Module& module, const AnsweredSlot& run);
 
 }  // namespace ventarw::cli

@@ -35,6 +35,12 @@ std::vector<std::string> board_folders(const Options& o) {
   return folders;
 }
 
+std::vector<std::string> drive_folders(const Options& o) {
+  std::vector<std::string> folders = board_folders(o);
+  folders.erase(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(database_folder(o.db).size()));
+  return folders;
+}
+
 std::unique_ptr<HostLock> board_lock(const Options& o) {
   if (is_server_database(o.db)) return std::make_unique<ServerLock>(o.db);
   return std::make_unique<FolderLock>(board_folders(o));

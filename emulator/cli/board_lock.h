@@ -23,6 +23,8 @@ std::unique_ptr<HostLock> database_lock(const std::string& db);
 
 // The folders of o.drives and o.db; a database in memory or on a server has none.
 std::vector<std::string> board_folders(const Options& o);
+// The folders of the drives alone (C: is the current folder unless mapped).
+std::vector<std::string> drive_folders(const Options& o);
 // The folder of the database alone.
 std::vector<std::string> database_folder(const std::string& db);
 

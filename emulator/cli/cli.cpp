@@ -128,8 +128,10 @@ constexpr const char* kFooter =
     "wrong command line (or a drop file door cannot use); for run and door also\n"
     "3 when no dialog was built or none was shown, and 4 when\n"
     "a dialog was closed with OK and nothing was written (no text reached an answers file, no\n"
-    "user record changed, no module chained), 5 when the questionnaire is once per caller\n"
-    "(ONCEPERCALLER) and the caller has answered it. run and door say why on standard error.";
+    "user record changed, no module chained), 5 when the run was not completed and nothing\n"
+    "of it was kept (a write, the counter, a sync or the commit failed: the files it changed are\n"
+    "put back), and 6 when the questionnaire is once per caller (ONCEPERCALLER) and the caller\n"
+    "has answered it. run and door say why on standard error.";
 
 // The names a command word may be at the top level (group "") or within a
 // group: the subcommands and, at the top, the groups.

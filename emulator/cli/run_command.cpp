@@ -30,6 +30,7 @@ int run_slot(const Options& o) {
 
   const std::unique_ptr<HostLock> lock = board_lock(o);
   run.lock = lock.get();
+  run.drive_roots = drive_folders(o);
 
   const std::string plugin = o.plugin.empty() ? default_module().string() : o.plugin;
   StartCheck start;

@@ -8,6 +8,7 @@
 #include "emulator/cli/common_options.h"
 #include "emulator/cli/host_options.h"
 #include "emulator/cli/start_check.h"
+#include "emulator/core/change_journal.h"
 #include "emulator/core/module_lookup.h"
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"
@@ -183,6 +184,11 @@ int serve_questionnaire(const Options& o) {
   DatabaseStore& store = *opened;
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
+  ChangeJournal journal(drive_folders(o));
+  // Only the benchmarks turn it off, to measure what durable OKs cost.
+  if (const char* off = std::getenv("VENTARW_BENCHMARK_WITHOUT_JOURNAL"); off != nullptr && off[0] == '1')
+    journal.set_enabled(false);
+  options.journal = &journal;
   options.claims = &store;
   // Callers meet what the scripts do: an error found in them stops the start.
   StartCheck start;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "emulator/core/broadcast.h"
+#include "emulator/core/change_journal.h"
 #include "emulator/core/clock.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/slot.h"
@@ -157,18 +158,42 @@ class Host final : private Store::UserWatcher {
   // or database; none for a host that shares nothing (tests, memory stores).
   void set_lock(HostLock* lock) { lock_ = lock; }
 
-  // A run of entry-point calls that may write: the host lock is taken and a
-  // change of the store begun, either of which may fail before any module is
-  // called; commit() keeps the record changes the calls made, and leaving
-  // the scope without it rolls them back. Scopes nest.
+  // The journal that keeps the files the modules change with the record
+  // changes (change_journal.h); none: files are changed as they come.
+  void set_journal(ChangeJournal* journal) { journal_ = journal; }
+  ChangeJournal* journal() { return journal_; }
+  // The file layer's ask before a file is opened for writing, and a change
+  // of a file that went wrong; both fail the innermost entry scope.
+  bool file_will_change(const char* dos_name, std::uint32_t way);
+  void file_change_failed(const std::string& why);
+
+  // A run of entry-point calls that may write: the host lock is taken, any
+  // journal a stopped process left resolved, and a change of the store
+  // begun, any of which may fail before a module is called; commit() keeps
+  // the record changes and the files the calls made, and leaving the scope
+  // without it puts both back. Scopes nest. commit() throws ChangeNotKept
+  // when a file change failed or the outermost change could not be kept
+  // whole (its files are then back as they were).
   class EntryScope {
    public:
-    explicit EntryScope(Host& host) : hold_(host.lock_), change_(host.store_) {}
-    void commit() { change_.commit(); }
+    explicit EntryScope(Host& host);
+    ~EntryScope();
+    EntryScope(const EntryScope&) = delete;
+    EntryScope& operator=(const EntryScope&) = delete;
+    void commit();
 
    private:
+    // The journal's level of this scope, begun after the store's change.
+    struct Level {
+      explicit Level(Host& host);
+      ChangeJournal* journal;
+    };
+    bool committed_after_all(const std::string& id) const noexcept;
+    Host& host_;
     HostLock::Hold hold_;
     StoreChange change_;
+    Level level_;
+    bool open_ = true;
   };
 
   // Entry points run only on the thread that made the host.
@@ -211,6 +236,7 @@ class Host final : private Store::UserWatcher {
   Store& store_;
   Clock& clock_;
   HostLock* lock_ = nullptr;
+  ChangeJournal* journal_ = nullptr;
   std::thread::id thread_;
   std::ostream* trace_ = nullptr;
   MessageSink message_sink_;

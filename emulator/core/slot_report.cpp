@@ -33,6 +33,7 @@ constexpr ReportRow kReports[] = {
     {ReportKind::ChainedModuleMissing, Verdict::Failed,         "VNSLOTPLUGIN asked for a module that cannot be started: {detail}"},
     {ReportKind::NoDialogBuilt,        Verdict::NoDialog,       "no dialog was built for the argument line \"{name}\" (PLUGPROCESS returned {detail})"},
     {ReportKind::DialogNeverShown,     Verdict::NoDialog,       "a dialog was built for the argument line \"{name}\" but never shown: PLUGPROCESS returned {detail} without VNEXECDIALOG (ventarw check tells why)"},
+    {ReportKind::OkUndone,             Verdict::Done,           "the OK of the dialog for the argument line \"{name}\" was undone, and the caller has the dialog back: {detail}"},
     {ReportKind::NothingWritten,       Verdict::NothingWritten, "the dialog for the argument line \"{name}\" was closed with OK, and nothing was written: no text reached an answers file and no user record changed"},
     {ReportKind::AnswersWritten,       Verdict::Done,           "the answers were written to {file}{at}"},
     // clang-format on

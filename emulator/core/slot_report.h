@@ -27,6 +27,7 @@ enum class ReportKind : std::uint8_t {
   ChainedModuleMissing,
   NoDialogBuilt,
   DialogNeverShown,
+  OkUndone,  // under serve: the OK's change was not kept, and the dialog came back
   NothingWritten,
   AnswersWritten,  // not a fault: where a caller's answers went, for the sysop's log
 };

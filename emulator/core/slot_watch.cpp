@@ -97,6 +97,7 @@ void SlotWatch::begin(Phase phase, const std::string& argline) {
   phase_ = phase;
   argline_ = &argline;
   read_seen_ = false;
+  counter_failure_.clear();
   if (phase != Phase::Dialog) return;
   wrote_ = false;
   files_.clear();
@@ -115,8 +116,13 @@ void SlotWatch::file_unopened(const char* dos_name, bool writing, int error) {
   if (!writing) read_seen_ = true;
   const std::string name = dos_name != nullptr ? dos_name : "";
   // A counter that is not there yet starts at 1; one that cannot be
-  // written is the module's own silent case, not an answers file.
-  if (is_counter(name)) return;
+  // written is the module's own silent case, not an answers file, but the
+  // host keeps no change that leaves it behind its numbered file.
+  if (is_counter(name)) {
+    if (writing && phase_ == Phase::Dialog && counter_failure_.empty())
+      counter_failure_ = "the counter " + name + " cannot be rewritten" + (error != 0 ? ": " + reason_of(error) : "");
+    return;
+  }
   const FileRole* role = role_of(phase_, writing, first);
   if (role == nullptr) return;
   Report r;
@@ -149,12 +155,16 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
       return 0;
     case kDosOpenedForWriting: {
       if (phase_ != Phase::Dialog || event.dos_name == nullptr) return 0;
-      if (is_counter(event.dos_name)) {
-        counter_folder_ = folder_of(event.dos_name);
-        return 0;
-      }
+      const bool counter = is_counter(event.dos_name);
+      // A counter left behind matters once its numbered file is made: the
+      // next caller would be given the same number.
+      if (!counter && !counter_failure_.empty() && change_failure_.empty()) change_failure_ = counter_failure_;
       if (++g_last_token == 0) ++g_last_token;
-      open_.push_back(Written{g_last_token, event.dos_name});
+      open_.push_back(Written{g_last_token, event.dos_name, counter});
+      if (counter) {
+        counter_folder_ = folder_of(event.dos_name);
+        return g_last_token;
+      }
       const bool numbered = !counter_folder_.empty() && dos_same_name(folder_of(event.dos_name), counter_folder_);
       if (numbered) counter_folder_.clear();
       const auto same = std::find_if(files_.begin(), files_.end(), [&](const AnswersFile& file) {
@@ -169,11 +179,19 @@ std::uint32_t SlotWatch::file_event(const DosWatchEvent& event) {
     case kDosClosedWriting:
       for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->token != event.token) continue;
+        if (it->counter) {
+          if (event.failed != 0 && counter_failure_.empty())
+            counter_failure_ = "the counter " + it->name + " was not rewritten";
+          open_.erase(it);
+          break;
+        }
         if (event.bytes > 0) {
           wrote_ = true;
           for (AnswersFile& file : files_)
             if (dos_same_name(file.dos_name, it->name)) file.written = true;
         }
+        if (event.failed != 0 && change_failure_.empty())
+          change_failure_ = "the answers file " + it->name + " was not written whole";
         // A file whose write failed is told as that; one written whole, as
         // where the answers went.
         if (event.failed != 0 || event.bytes > 0) {
@@ -229,10 +247,19 @@ std::vector<Report> SlotWatch::take_reports() {
 }  // namespace ventarw
 
 extern "C" VENTARW_WATCHER_EXPORT std::uint32_t ventarw_dos_watch(const DosWatchEvent* event) {
-  // A record of an older layout may lack fields read here: it is not read.
-  if (event == nullptr || event->size < sizeof(DosWatchEvent)) return 0;
+  // A record of an older layout has the first fields only; one shorter
+  // still is not read.
+  if (event == nullptr || event->size < kDosWatchEventFirstSize) return 0;
   ventarw::Host* host = ventarw::Host::active();
   if (host == nullptr || !host->on_host_thread()) return 0;
+  if (event->kind == kDosWillChange) {
+    if (event->size < sizeof(DosWatchEvent)) return 0;
+    return host->file_will_change(event->dos_name, event->change) ? 0 : 1;
+  }
   ventarw::Slot* slot = host->current_slot();
-  return slot != nullptr ? slot->watch.file_event(*event) : 0;
+  if (slot == nullptr) return 0;
+  const std::uint32_t answer = slot->watch.file_event(*event);
+  std::string failure = slot->watch.take_change_failure();
+  if (!failure.empty()) host->file_change_failed(failure);
+  return answer;
 }

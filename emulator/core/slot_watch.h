@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ventarw {
@@ -67,11 +68,15 @@ class SlotWatch {
   };
   std::vector<AnswersFile> answers_files() const;
   std::vector<Report> take_reports();
+  // A change of a file that went wrong since the last take (a write that
+  // failed, a counter not rewritten); "" for none.
+  std::string take_change_failure() { return std::exchange(change_failure_, std::string()); }
 
  private:
   struct Written {
     std::uint32_t token;
     std::string name;
+    bool counter;  // recnum.dat: no answers file
   };
   void file_unopened(const char* dos_name, bool writing, int error);
 
@@ -85,6 +90,8 @@ class SlotWatch {
   std::vector<AnswersFile> files_;  // opened for writing since PLUGDIALOG began
   std::string counter_folder_;      // the folder of the counter PLUGDIALOG drew from, until its file opens
   std::vector<Report> reports_;
+  std::string change_failure_;
+  std::string counter_failure_;  // the counter of the entry point was not rewritten
 };
 
 }  // namespace ventarw

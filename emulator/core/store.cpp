@@ -25,4 +25,11 @@ bool Store::update_user(std::uint32_t id, const std::function<bool(UserRecord&)>
   return true;
 }
 
+void Store::keep_change(const std::string& id, const std::vector<std::string>& forget) {
+  for (const std::string& gone : forget) kept_.erase(gone);
+  kept_.insert(id);
+}
+
+bool Store::change_kept(const std::string& id) const { return kept_.count(id) > 0; }
+
 }  // namespace ventarw

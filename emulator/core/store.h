@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ventarw {
@@ -68,6 +70,16 @@ class Store {
   virtual void commit_change() {}
   virtual void abandon_change() noexcept {}
 
+  // The id of a change of files kept with the record change (change_journal.h):
+  // written inside the open change, so that it is committed with it, with
+  // the ids of earlier changes whose journals are gone, which are forgotten.
+  virtual void keep_change(const std::string& id, const std::vector<std::string>& forget);
+  // Whether a change of that id was committed.
+  virtual bool change_kept(const std::string& id) const;
+  // After the commit of a change kept with files: makes sure the commit is
+  // on the disk, where the store's commits are not synced of themselves.
+  virtual void sync_committed() {}
+
   // A read: everything read from begin_read to end_read comes from one state
   // of the store, however many lookups it takes. Inside a change it is that
   // change's.
@@ -105,6 +117,7 @@ class Store {
 
  private:
   std::vector<UserWatcher*> watchers_;
+  std::set<std::string> kept_;  // a store kept in memory keeps its change ids there
 };
 
 // A read of a store for a scope.

@@ -339,6 +339,20 @@ void PostgresStore::release_session(std::uint32_t user_id, const std::string& ke
   db_.run("release_session", store::kReleaseSessionSql, pg::Params().int8(user_id).text(key), "cannot end a session");
 }
 
+void PostgresStore::keep_change(const std::string& id, const std::vector<std::string>& forget) {
+  before_write();
+  db_.run("keep_change", store::kKeepChangeSql, pg::Params().text(id), "cannot keep the change's id");
+  for (const std::string& gone : forget)
+    db_.run("forget_change", store::kForgetChangeSql, pg::Params().text(gone), "cannot forget a change's id");
+}
+
+bool PostgresStore::change_kept(const std::string& id) const {
+  ensure_connected();
+  const pg::Result row =
+      db_.run("change_kept", store::kChangeKeptSql, pg::Params().text(id), "cannot read the kept changes");
+  return row.rows() > 0 && row.integer(0, 0) > 0;
+}
+
 std::int64_t PostgresStore::read_changes() const {
   const pg::Result row = db_.run("changes", "SELECT changes FROM board_state", "cannot read");
   return row.rows() > 0 ? row.integer(0, 0) : 0;

@@ -52,6 +52,9 @@ class PostgresStore : public DatabaseStore {
   // every machine take turns. A lost connection is taken up again here, at
   // the start of a change, never inside one. An inner change is a savepoint
   // of the outer one.
+  // The change ids of the host's journal, in the table kept_changes.
+  void keep_change(const std::string& id, const std::vector<std::string>& forget) override;
+  bool change_kept(const std::string& id) const override;
   void begin_change() override;
   void commit_change() override;
   void abandon_change() noexcept override;

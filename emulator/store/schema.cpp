@@ -83,6 +83,10 @@ std::vector<std::string> create_version_3(Dialect dialect) {
       "CREATE INDEX answer_sets_user ON answer_sets (user_id)"};
 }
 
+// The ids of changes of files kept with their record change (the host's
+// change journal): a journal left by a stop is kept when its id is here.
+std::vector<std::string> create_version_4(Dialect) { return {"CREATE TABLE kept_changes (id TEXT PRIMARY KEY)"}; }
+
 // The migrations in order. Columns: the version the step reaches, the step.
 struct Migration {
   int version;
@@ -92,6 +96,7 @@ constexpr Migration kMigrations[] = {
     {1, create_version_1},
     {2, create_version_2},
     {3, create_version_3},
+    {4, create_version_4},
 };
 
 std::vector<const UserField*> missing_user_columns(sqlite::Database& db) {

@@ -13,7 +13,7 @@
 
 namespace ventarw::store {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The SQL dialects the stores speak.
 enum class Dialect { Sqlite, Postgres };
@@ -34,6 +34,10 @@ inline constexpr const char* kClaimSessionSql =
 // Parameters: user id, key.
 inline constexpr const char* kHoldsSessionSql = "SELECT count(*) FROM sessions WHERE user_id = $1 AND session_key = $2";
 inline constexpr const char* kReleaseSessionSql = "DELETE FROM sessions WHERE user_id = $1 AND session_key = $2";
+// The change ids (Store::keep_change). Parameter: the id.
+inline constexpr const char* kKeepChangeSql = "INSERT INTO kept_changes (id) VALUES ($1) ON CONFLICT (id) DO NOTHING";
+inline constexpr const char* kForgetChangeSql = "DELETE FROM kept_changes WHERE id = $1";
+inline constexpr const char* kChangeKeptSql = "SELECT count(*) FROM kept_changes WHERE id = $1";
 // Parameter: node.
 inline constexpr const char* kSessionsOfSql = "SELECT session_key FROM sessions WHERE node = $1";
 

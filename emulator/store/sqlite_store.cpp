@@ -7,7 +7,13 @@
 #include "emulator/store/answer_set_rows.h"
 #include "emulator/store/schema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace ventarw {
 
@@ -335,6 +341,57 @@ void SqliteStore::release_session(std::uint32_t user_id, const std::string& key)
   release.bind(1, static_cast<std::int64_t>(user_id));
   release.bind(2, std::string_view(key));
   release.execute("cannot end a session");
+}
+
+void SqliteStore::keep_change(const std::string& id, const std::vector<std::string>& forget) {
+  before_write();
+  sqlite::Statement keep(db_, store::kKeepChangeSql);
+  keep.bind(1, std::string_view(id));
+  keep.execute("cannot keep the change's id");
+  for (const std::string& gone : forget) {
+    sqlite::Statement drop(db_, store::kForgetChangeSql);
+    drop.bind(1, std::string_view(gone));
+    drop.execute("cannot forget a change's id");
+  }
+}
+
+bool SqliteStore::change_kept(const std::string& id) const {
+  sqlite::Statement kept(db_, store::kChangeKeptSql);
+  kept.bind(1, std::string_view(id));
+  return kept.step() && kept.column_int(0) > 0;
+}
+
+// The log holds the commit; syncing it is what synchronous = FULL would
+// have done at the commit. The folder is synced once, for a log made by
+// this connection.
+void SqliteStore::sync_committed() {
+  if (db_.path() == ":memory:") return;
+  const auto fail = [this](const std::string& what) {
+    throw StoreError("database " + db_.path() + ": cannot sync " + what + ": " + std::strerror(errno));
+  };
+  const std::string log = db_.path() + "-wal";
+  const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) fail("its log");
+  } else {
+    int synced;
+    while ((synced = ::fdatasync(fd)) != 0 && errno == EINTR) {
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (synced != 0) fail("its log");
+  }
+  if (folder_synced_) return;
+  const std::filesystem::path folder = std::filesystem::absolute(db_.path()).parent_path();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) fail("its folder");
+  const int synced = ::fsync(dir);
+  const int saved = errno;
+  ::close(dir);
+  errno = saved;
+  if (synced != 0) fail("its folder");
+  folder_synced_ = true;
 }
 
 void SqliteStore::require_in_place(std::string_view what) const {

@@ -56,6 +56,12 @@ class SqliteStore : public DatabaseStore {
   // cannot be written (read-only, locked past the busy timeout, its file
   // removed or replaced) fails here, before the host lets a module write.
   // An inner change is a savepoint of the outer one.
+  // The change ids of the host's journal, in the table kept_changes.
+  void keep_change(const std::string& id, const std::vector<std::string>& forget) override;
+  bool change_kept(const std::string& id) const override;
+  // Commits are synced only at a checkpoint (synchronous = NORMAL): one
+  // kept with files syncs the log itself.
+  void sync_committed() override;
   void begin_change() override;
   void commit_change() override;
   void abandon_change() noexcept override;
@@ -106,6 +112,7 @@ class SqliteStore : public DatabaseStore {
   mutable std::vector<std::uint32_t> unsaved_;  // in the order first saved
   mutable std::optional<Settings> settings_read_;
   std::optional<std::int64_t> data_version_;  // of the file when what is kept was true
+  bool folder_synced_ = false;
 };
 
 }  // namespace ventarw

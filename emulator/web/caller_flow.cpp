@@ -53,11 +53,51 @@ Outcome CallerFlow::close_dialog(Line& line, const Answers& answers, std::uint16
     next = runner_.close_dialog(*line.slot, line.run, end_code);
     outcome.answered_before = line.run.answered_before;
     take_reports(line.run, outcome);
+  } catch (const ChangeNotKept& e) {
+    // What the OK wrote is undone: the caller gets the dialog back as they
+    // left it, to press OK again.
+    take_reports(line.run, outcome);
+    return committed(line, change, again(line, answers, e.what(), std::move(outcome)));
   } catch (const std::exception& e) {
     take_reports(line.run, outcome);
     return committed(line, change, finish(line, e.what(), std::move(outcome)));
   }
   return committed(line, change, advance(line, next, std::move(outcome)));
+}
+
+Outcome CallerFlow::again(Line& line, const Answers& answers, const std::string& why, Outcome outcome) {
+  Slot& slot = *line.slot;
+  const Module* module = slot.module;
+  try {
+    // The module keeps nothing between calls: it is started again from its
+    // argument line, and the chain the undone call asked for is dropped.
+    slot.chain.clear();
+    runner_.destroy(slot);
+    if (module == nullptr ||
+        !runner_.advance(slot, module, line.run, [&](ModuleRun& run) { take_reports(run, outcome); }))
+      return finish(line, why, std::move(outcome));
+    take_reports(line.run, outcome);
+    apply_answers(slot.dialog, answers, page_);
+  } catch (const std::exception& e) {
+    take_reports(line.run, outcome);
+    return finish(line, why, std::move(outcome));
+  }
+  // The reason names the board's files: it is for the log, not the caller.
+  Report undone;
+  undone.kind = ReportKind::OkUndone;
+  undone.name = slot.argline;
+  undone.detail = why;
+  outcome.reports.push_back(std::move(undone));
+  ShownMessage notice;
+  notice.caption = kNothingWrittenCaption;
+  notice.text =
+      "Nothing was written: your answers could not be kept. They are as you left them; press OK to try again.";
+  std::vector<ShownMessage> shown = take_messages(slot);
+  outcome.messages.push_back(std::move(notice));
+  for (ShownMessage& message : shown) outcome.messages.push_back(std::move(message));
+  outcome.dialog = slot.dialog;
+  outcome.title = line.run.title;
+  return outcome;
 }
 
 Outcome CallerFlow::committed(Line& line, std::optional<Host::EntryScope>& change, Outcome outcome) {

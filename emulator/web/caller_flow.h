@@ -35,6 +35,9 @@ using RefusedTexts = std::vector<RefusedText>;
 // box's limit in the code page's characters; AnswerError when one does not fit.
 void apply_answers(Dialog& dialog, const Answers& answers, const CodePage& page);
 
+// The caption of the message box a caller sees when their OK was undone.
+inline constexpr const char kNothingWrittenCaption[] = "Nothing was written";
+
 // One caller's slot as the host thread keeps it between requests.
 struct Line {
   Slot* slot = nullptr;  // null before the caller arrives and after the slot closed
@@ -82,6 +85,9 @@ class CallerFlow final : public HostThread::Batch {
   // Runs modules until one shows a dialog or none is left.
   Outcome advance(Line& line, const Module* next, Outcome outcome);
   Outcome finish(Line& line, std::string error, Outcome outcome);
+  // An OK whose change was undone: the dialog built again with the caller's
+  // answers, and a message box that says nothing was written.
+  Outcome again(Line& line, const Answers& answers, const std::string& why, Outcome outcome);
   // Commits the request's change; a failure to commit ends the slot with it.
   Outcome committed(Line& line, std::optional<Host::EntryScope>& change, Outcome outcome);
 

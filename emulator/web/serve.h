@@ -3,6 +3,7 @@
 // and then ends every session as a caller leaving would.
 #pragma once
 
+#include "emulator/core/change_journal.h"
 #include "emulator/core/host_date.h"
 #include "emulator/core/host_lock.h"
 #include "emulator/core/session_claims.h"
@@ -36,8 +37,9 @@ struct ServeOptions {
   // Proxies whose X-Forwarded-For / Forwarded names the caller's address
   // (--trusted-proxy); from any other peer those headers are ignored.
   std::vector<std::string> trusted_proxies;
-  std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
-  HostLock* lock = nullptr;     // shared with the other hosts over the same drives or database
+  std::ostream* log = nullptr;       // one line per sign-in, session end, message box; null: none
+  HostLock* lock = nullptr;          // shared with the other hosts over the same drives or database
+  ChangeJournal* journal = nullptr;  // keeps the files of an OK with its records (change_journal.h)
   // Where the nodes over one database see which node holds each caller's
   // session (host thread only); null: this node alone decides. Unused under --open.
   SessionClaims* claims = nullptr;

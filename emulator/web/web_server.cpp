@@ -36,6 +36,7 @@ struct HostParts {
         module(&load(modules, options.plugin)),
         flow(host, modules, *module, options.argline, page) {
     host.set_lock(options.lock);
+    host.set_journal(options.journal);
   }
 
   static Clock& fixed(Clock& clock, const ServeOptions& options) {

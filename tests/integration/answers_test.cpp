@@ -323,7 +323,7 @@ TEST_P(Answers, OncePerCallerRefusesASecondApplication) {
   };
   const auto files = written();
   const Outcome again = answer(101, Caller{2}.answers(), Caller{2}.when());
-  EXPECT_EQ(again.exit_code, 5);
+  EXPECT_EQ(again.exit_code, 6);
   EXPECT_EQ(again.err,
             "ventarw: user 101 has answered C:\\PAGE1.DLG already, and ONCEPERCALLER lets each caller answer it once: "
             "nothing was written\n");

@@ -129,7 +129,8 @@ TEST_F(VentarwRun, RunHelpListsTheExitStatuses) {
   const Outcome help = ventarw({"run", "--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* status :
-       {"3 when no dialog was built or none was shown", "a dialog was closed with OK and nothing was written"})
+       {"3 when no dialog was built or none was shown", "a dialog was closed with OK and nothing was written",
+        "5 when the run was not completed and nothing\nof it was kept"})
     EXPECT_NE(help.out.find(status), std::string::npos) << status << " in:\n" << help.out;
 }
 

@@ -65,8 +65,10 @@ TEST_F(SharedBoard, AReadOnlyDatabaseFailsTheRunBeforeTheAnswers) {
 }
 
 // A file size limit below the answers file's size: the append fails as on a
-// full disk, the host is not ended by SIGXFSZ, and the record commands after
-// the answers still run.
+// full disk, the host is not ended by SIGXFSZ, and the run is not kept: the
+// answers file is cut back to what it held and the credits of the record
+// commands after the answers are taken back with them, so that a rerun once
+// there is room writes one whole set with its credits.
 TEST_F(SharedBoard, AFileSizeLimitFailsTheWriteNotTheHost) {
   use_example("registration");
   const std::string old_answers(3 << 20, 'x');
@@ -74,10 +76,16 @@ TEST_F(SharedBoard, AFileSizeLimitFailsTheWriteNotTheHost) {
   std::string command = "ulimit -f 2048 && exec '" + std::string(VENTARW_PROGRAM) + "' run --db '" + db +
                         "' --drive 'C=" + drive_c + "' 'C:\\REGISTER.DLG,C:\\REGISTER.RES'";
   const Outcome limited = run_program("/bin/sh", {"-c", command}, work.path());
-  EXPECT_EQ(limited.exit_code, 0) << limited.err;  // the record commands acted: answers were given
-  EXPECT_EQ(limited.err, "ventarw: the answers file C:\\ANSWERS.TXT was not written whole, a write failed: " + drive_c +
-                             "/ANSWERS.TXT\n");
+  EXPECT_EQ(limited.exit_code, 5) << limited.err;
+  EXPECT_EQ(limited.err,
+            "ventarw: error: the answers file C:\\ANSWERS.TXT was not written whole; the run was not "
+            "completed and nothing of it was kept\n");
   EXPECT_EQ(read_bytes(answers()), old_answers);
+  EXPECT_EQ(user(57)["USERBALANCE"], 25);
+
+  const Outcome rerun = run_slot({}, "C:\\REGISTER.DLG,C:\\REGISTER.RES");
+  EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+  EXPECT_GT(read_bytes(answers()).size(), old_answers.size());
   EXPECT_EQ(user(57)["USERBALANCE"], 35);
 }
 

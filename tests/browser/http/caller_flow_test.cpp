@@ -6,6 +6,7 @@
 #include "emulator/core/memory_store.h"
 #include "emulator/store/sqlite_store.h"
 #include "platform/dos_path.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,41 @@ TEST_F(Flow, AnOkAfterAnotherSlotOfTheCallerWasKeptIsRefused) {
   EXPECT_TRUE(second.finished);
   EXPECT_EQ(count_of(answers(), "end of record"), 1u);
   EXPECT_EQ(store.answer_sets(57).size(), 1u);
+}
+
+// An OK whose answers could not be written whole is undone: the caller gets
+// the dialog back with what they typed and a box that says nothing was
+// written, never the thanks; pressing OK again once the file can be written
+// writes one whole set.
+TEST_F(Flow, AnOkThatIsUndoneGivesTheDialogBackWithTheCallersAnswers) {
+  ventarw::ChangeJournal journal({work.native("c")});
+  host.set_journal(&journal);
+  ASSERT_TRUE(flow.arrive(line, 57).dialog.has_value());
+  const ventarw::Answers typed = {{1, std::string("Ann")}, {3, std::string("Springfield")}};
+  ventarw::web::Outcome again;
+  {
+    FileSizeLimit limit(100);
+    again = flow.close_dialog(line, typed, ventarw::kEndOk);
+  }
+  EXPECT_FALSE(again.finished);
+  EXPECT_EQ(again.error, "");
+  ASSERT_TRUE(again.dialog.has_value());
+  const ventarw::DialogItem* city = again.dialog->find(ventarw::control_id(3));
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->text, "Springfield");
+  ASSERT_FALSE(again.messages.empty());
+  EXPECT_EQ(again.messages.front().caption, ventarw::web::kNothingWrittenCaption);
+  EXPECT_EQ(again.messages.front().text.find("ANSWERS.TXT"), std::string::npos) << "no file of the board";
+  ASSERT_FALSE(again.reports.empty());
+  EXPECT_EQ(again.reports.back().kind, ventarw::ReportKind::OkUndone);
+  EXPECT_EQ(again.reports.back().detail, "the answers file C:\\ANSWERS.TXT was not written whole");
+  EXPECT_FALSE(fs::exists(work.native("c/ANSWERS.TXT"))) << "the torn answers are gone";
+
+  const ventarw::web::Outcome closed = flow.close_dialog(line, typed, ventarw::kEndOk);
+  EXPECT_TRUE(closed.finished);
+  EXPECT_EQ(closed.error, "");
+  EXPECT_EQ(count_of(answers(), "end of record"), 1u);
+  host.set_journal(nullptr);
 }
 
 }  // namespace

@@ -99,12 +99,39 @@ TEST(SlotWatch, TheCounterIsNoAnswersFile) {
   watch.begin(Phase::Dialog, "A.DLG,A.RES");
   watch.file_event(event(kDosOpenedForReading, "A.RES"));
   watch.file_event(event(kDosReadingFailed, "C:\\R\\RECNUM.DAT", ENOENT));
-  EXPECT_EQ(watch.file_event(event(kDosOpenedForWriting, "C:\\R\\recnum.dat")), 0u) << "not watched";
+  const std::uint32_t counter = watch.file_event(event(kDosOpenedForWriting, "C:\\R\\recnum.dat"));
+  ASSERT_NE(counter, 0u) << "watched for a rewrite that fails";
+  watch.file_event(closed(counter, 2));
   watch.file_event(event(kDosWritingFailed, "C:\\R\\recnum.dat", EACCES));
   EXPECT_FALSE(watch.wrote());
   EXPECT_EQ(kinds(watch), std::vector<ReportKind>{});
   watch.file_event(event(kDosWritingFailed, "C:\\R\\57.1", ENOENT));
   EXPECT_EQ(kinds(watch), (std::vector<ReportKind>{ReportKind::AnswersFileUnopened}));
+  EXPECT_EQ(watch.take_change_failure(), "") << "no numbered file was made: nobody gets its number twice";
+}
+
+// A counter that was not rewritten fails the change once its numbered file
+// is made (the next caller would draw the same number); so does an answers
+// file not written whole.
+TEST(SlotWatch, ACounterLeftBehindOrATornAnswersFileFailsTheChange) {
+  SlotWatch watch;
+  watch.begin(Phase::Dialog, "A.DLG,A.RES");
+  const std::uint32_t counter = watch.file_event(event(kDosOpenedForWriting, "C:\\R\\recnum.dat"));
+  watch.file_event(closed(counter, 2, true));
+  EXPECT_EQ(watch.take_change_failure(), "");
+  const std::uint32_t numbered = watch.file_event(event(kDosOpenedForWriting, "C:\\R\\57.41"));
+  EXPECT_EQ(watch.take_change_failure(), "the counter C:\\R\\recnum.dat was not rewritten");
+  watch.file_event(closed(numbered, 10));
+
+  watch.begin(Phase::Dialog, "A.DLG,A.RES");
+  watch.file_event(event(kDosWritingFailed, "C:\\R\\recnum.dat", ENOSPC));
+  watch.file_event(event(kDosOpenedForWriting, "C:\\R\\57.42"));
+  EXPECT_EQ(watch.take_change_failure(), "the counter C:\\R\\recnum.dat cannot be rewritten: no space left on device");
+
+  watch.begin(Phase::Dialog, "A.DLG,A.RES");
+  const std::uint32_t answers = watch.file_event(event(kDosOpenedForWriting, "C:\\ANSWERS.TXT"));
+  watch.file_event(closed(answers, 15, true));
+  EXPECT_EQ(watch.take_change_failure(), "the answers file C:\\ANSWERS.TXT was not written whole");
 }
 
 TEST(SlotWatch, WrittenMeansBytesInAFileOrARecordChangedInTheDialogsEntryPoint) {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +31,13 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 std::uint32_t g_next_token = 40;
+// The asks before an open for writing, kept apart, and the answer they get.
+struct Asked {
+  std::string name;
+  std::uint32_t change;
+};
+std::vector<Asked> g_asked;
+std::uint32_t g_refuse = 0;
 
 }  // namespace
 
@@ -39,6 +48,12 @@ std::uint32_t g_next_token = 40;
 #endif
 
 extern "C" WATCHER_EXPORT std::uint32_t ventarw_dos_watch(const DosWatchEvent* event) {
+  if (event->kind == kDosWillChange) {
+    EXPECT_EQ(event->size, sizeof(DosWatchEvent));
+    g_asked.push_back({event->dos_name ? event->dos_name : "", event->change});
+    errno = EPERM;
+    return g_refuse;
+  }
   g_seen.push_back(
       {event->kind, event->dos_name ? event->dos_name : "", event->error, event->token, event->bytes, event->failed});
   errno = EPERM;  // a watcher that disturbs errno must not disturb the module
@@ -52,6 +67,8 @@ class DosWatch : public ::testing::Test {
   void SetUp() override {
     dos_map_drive('T', folder.path().string());
     g_seen.clear();
+    g_asked.clear();
+    g_refuse = 0;
   }
   TempFolder folder;
 };
@@ -101,6 +118,38 @@ TEST_F(DosWatch, AFileWrittenReportsItsBytesWithTheTokenOfItsOpen) {
     EXPECT_EQ(g_seen[1].token, g_next_token - 1) << c.id << ": the token the open was answered with";
     EXPECT_EQ(g_seen[1].bytes, 8u) << c.id << ": one\\r\\ntwo";
     EXPECT_EQ(g_seen[1].failed, 0u) << c.id;
+  }
+}
+
+// Before each open for writing the watcher is asked, with the way the file
+// changes; one it refuses is not opened, as if the system had refused it.
+TEST_F(DosWatch, AnOpenForWritingIsAskedForFirstAndARefusalFailsIt) {
+  // Columns: the mode, the way asked.
+  const std::pair<DosTextWriter::Mode, DosChangeWay> cases[] = {
+      {DosTextWriter::Mode::Append, kDosChangeAppend},
+      {DosTextWriter::Mode::Truncate, kDosChangeEmpty},
+      {DosTextWriter::Mode::Overwrite, kDosChangeRewrite},
+      {DosTextWriter::Mode::Replace, kDosChangeRewrite},
+  };
+  for (const auto& [mode, way] : cases) {
+    for (const std::uint32_t refuse : {0u, 1u}) {
+      g_seen.clear();
+      g_asked.clear();
+      g_refuse = refuse;
+      std::filesystem::remove(folder.path() / "asked.txt");
+      DosTextWriter writer;
+      EXPECT_EQ(writer.open("T:\\asked.txt", mode), refuse == 0);
+      writer.close();
+      ASSERT_EQ(g_asked.size(), 1u);
+      EXPECT_EQ(g_asked[0].name, "T:\\asked.txt");
+      EXPECT_EQ(g_asked[0].change, way);
+      if (refuse != 0) {
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].kind, kDosWritingFailed);
+        EXPECT_EQ(g_seen[0].error, EIO);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "asked.txt"));
+      }
+    }
   }
 }
 
