@@ -249,6 +249,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) > server_.limits.max_header_count)
       return refuse(431);
     if (message.target().size() > server_.limits.max_uri) return refuse(414);
+    // One Host, as HTTP/1.1 requires: with two, a proxy and this server may
+    // each take another one for the name the caller asked for.
+    const std::size_t hosts = message.count(bh::field::host);
+    if (hosts > 1 || (hosts == 0 && version_ >= 11)) return refuse(400);
     if (parser_->is_done()) return handle();
     if (beast::iequals(message[bh::field::expect], "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
