@@ -420,7 +420,8 @@ TEST(ClientAddress, OnlyANamedProxyForwardsTheCallersAddress) {
       {"peer as mapped v6",           "::ffff:127.0.0.1", {"198.51.100.1"},          {},                                 "198.51.100.1"},
       // clang-format on
   };
-  for (const Case& c : kCases) EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded}), c.key) << c.id;
+  for (const Case& c : kCases)
+    EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded, {}}), c.key) << c.id;
   EXPECT_THROW(TrustedProxies({"proxy.example"}), std::invalid_argument);
 }
 
@@ -467,7 +468,7 @@ TEST(RequestGuardTest, PostsFromOtherSitesAndForeignHostsUnderOpenAreRefused) {
   };
   for (const Case& c : kCases) {
     const RequestGuard guard(c.open, TrustedProxies{});
-    const RequestFacts request{c.method, 8080, c.host, c.origin, c.fetch_site, "", Peer{"127.0.0.1", {}, {}}};
+    const RequestFacts request{c.method, 8080, c.host, c.origin, c.fetch_site, "", Peer{"127.0.0.1", {}, {}, {}}};
     EXPECT_EQ(!guard.refusal(request).has_value(), c.served) << c.id;
   }
 }
@@ -479,7 +480,7 @@ TEST(RequestGuardTest, BehindANamedProxyTheForwardedHostIsTheNameAskedFor) {
                              "https://board.example",
                              "",
                              "board.example",
-                             Peer{"127.0.0.1", {"198.51.100.1"}, {}}};
+                             Peer{"127.0.0.1", {"198.51.100.1"}, {}, {}}};
   EXPECT_FALSE(RequestGuard(false, TrustedProxies({"127.0.0.1"})).refusal(request)) << "named proxy";
   EXPECT_TRUE(RequestGuard(false, TrustedProxies{}).refusal(request)) << "anyone's X-Forwarded-Host is not taken";
 }
