@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ventarw::web::http {
 
@@ -29,12 +31,24 @@ struct HttpLimits {
   std::size_t max_header_count = 100;        // header lines (431)
   std::size_t max_uri = 8 * 1024;            // the request target (414)
   std::size_t max_body = 1024 * 1024;        // (413)
-  std::size_t max_connections = 4096;        // in all; idle ones give way, then 503
-  std::size_t max_per_address = 512;         // from one address; its idle ones give way, then 429
+  // In all, and never past the process's descriptor budget (web and
+  // terminal lines together); idle ones give way, then the oldest
+  // incomplete request, then 503.
+  std::size_t max_connections = 4096;
+  std::size_t max_per_address = 512;  // from one address; its idle, then its oldest incomplete give way; then 429
   // Addresses the cap per address does not apply to: a proxy the sysop named
   // carries every caller behind it (those are told apart by the sign-in's
   // limits); the cap in all still does.
   std::function<bool(const std::string& address)> uncapped;
+  // Request bytes held at once across all connections: the header lines
+  // and the declared body of every request being read (503 with
+  // Retry-After past it), so that callers each sending a large body cannot
+  // take the server's memory.
+  std::size_t max_bytes_held = std::size_t{32} << 20;
+  // Paths whose body is capped below max_body (the sign-in form's; 413).
+  std::vector<std::pair<std::string, std::size_t>> small_bodies;
+  // Where the refusals at the caps are told, once per interval with counts.
+  std::function<void(const std::string& line)> log;
   unsigned handler_threads = 32;  // handlers at work at once
   unsigned io_threads = 4;        // event-loop threads kept free of handlers
 };
