@@ -46,9 +46,7 @@ DescriptorBudget& DescriptorBudget::process() {
 
 DescriptorBudget::DescriptorBudget() : spare_(open_spare()) {}
 
-std::size_t DescriptorBudget::reserve_for(std::size_t limit) {
-  return std::max(kLeastReserve, limit / kReserveShare);
-}
+std::size_t DescriptorBudget::reserve_for(std::size_t limit) { return std::max(kLeastReserve, limit / kReserveShare); }
 
 void DescriptorBudget::prepare() {
   rlimit files{};

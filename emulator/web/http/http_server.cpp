@@ -162,8 +162,10 @@ struct HttpServer::Impl {
   void take(tcp::socket socket, Worker& worker);
   enum class Admission { kIn, kAddressFull, kFull, kNoDescriptor };
   Admission admit(const std::shared_ptr<Connection>& c);
-  bool evict(const std::string* address);  // registry_mutex held
-  void release(Connection& c);             // registry_mutex held
+  // registry_mutex held for these.
+  bool evict(const std::string* address);
+  bool evict_from(std::list<Idle>& from, const std::string* address);
+  void release(Connection& c);  // registry_mutex held
   void mark_idle(const std::shared_ptr<Connection>& c);
   void mark_receiving(const std::shared_ptr<Connection>& c);
   // False when the connection gave way before its request was whole.
@@ -194,7 +196,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // after the first on a kept-alive connection waits for the peer's delayed ACK.
     socket_.set_option(tcp::no_delay(true), ignored);
     local_port_ = socket_.local_endpoint(ignored).port();
-    wait_for_request(server_.limits.request_deadline);
+    wait_for_request(server_.limits.request_deadline, true);
   }
 
   // Sends the answer prepared for a connection that is not let in, and ends it.
@@ -244,10 +246,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   using Parser = bh::request_parser<bh::string_body>;
 
-  void wait_for_request(std::chrono::milliseconds patience) {
+  // A new connection counts as a request on its way from its start (it
+  // gives way as one); a kept-alive one waits idle.
+  void wait_for_request(std::chrono::milliseconds patience, bool fresh = false) {
     if (buffer_.size() > 0) return begin_request();  // pipelined: already here
     if (buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
-    server_.mark_idle(shared_from_this());
+    if (fresh)
+      server_.mark_receiving(shared_from_this());
+    else
+      server_.mark_idle(shared_from_this());
     arm(patience);
     socket_.async_read_some(buffer_.prepare(kFirstRead), [self = shared_from_this()](error_code ec, std::size_t n) {
       self->buffer_.commit(n);
@@ -609,27 +616,42 @@ HttpServer::Impl::Admission HttpServer::Impl::admit(const std::shared_ptr<Connec
 
 bool HttpServer::Impl::evict(const std::string* address) {
   // Idle connections first, oldest first; then the request that has been
-  // arriving longest: near the cap a half-sent request cannot hold its place
-  // against a new caller (an attacker's connection gives way to the next).
-  for (std::list<Idle>* from : {&idle, &receiving}) {
-    for (auto it = from->begin(); it != from->end();) {
-      if (address != nullptr && it->address != *address) {
-        ++it;
-        continue;
+  // on its way longest: near the cap a half-sent request cannot hold its
+  // place against a new caller. At the cap in all, that request is one of
+  // the address holding the most connections, so that a flood from a few
+  // addresses cuts its own connections, not a caller's elsewhere.
+  if (evict_from(idle, address)) return true;
+  if (address == nullptr) {
+    std::string most;
+    std::size_t count = 0;
+    for (const auto& [from, n] : per_address)
+      if (n > count) {
+        most = from;
+        count = n;
       }
-      std::shared_ptr<Connection> victim = it->connection.lock();
-      if (!victim) {
-        it = from->erase(it);
-        continue;
-      }
-      if (from == &receiving) ++counts.gave_way;
-      release(*victim);
-      // The reference goes with the close: its loop may end the connection
-      // before this returns, and the end takes this lock.
-      const net::any_io_executor on = victim->executor();
-      net::post(on, [gone = std::move(victim)] { gone->close(); });
-      return true;
+    if (count > 0 && evict_from(receiving, &most)) return true;
+  }
+  return evict_from(receiving, address);
+}
+
+bool HttpServer::Impl::evict_from(std::list<Idle>& from, const std::string* address) {
+  for (auto it = from.begin(); it != from.end();) {
+    if (address != nullptr && it->address != *address) {
+      ++it;
+      continue;
     }
+    std::shared_ptr<Connection> victim = it->connection.lock();
+    if (!victim) {
+      it = from.erase(it);
+      continue;
+    }
+    if (&from == &receiving) ++counts.gave_way;
+    release(*victim);
+    // The reference goes with the close: its loop may end the connection
+    // before this returns, and the end takes this lock.
+    const net::any_io_executor on = victim->executor();
+    net::post(on, [gone = std::move(victim)] { gone->close(); });
+    return true;
   }
   return false;
 }
@@ -715,6 +737,13 @@ HttpServer::~HttpServer() { stop(); }
 std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
   // Each connection is a descriptor: take what the system allows, and keep
   // the connection cap within the budget, the host's reserve kept apart.
+  // A loop makes its descriptors (its poll set, its wake-up, its timer) at
+  // its first socket: made here, they are counted before the budget is set.
+  for (const auto& worker : impl_->workers) {
+    tcp::socket probe(worker->io);
+    error_code ignored;
+    probe.open(tcp::v4(), ignored);
+  }
   DescriptorBudget& budget = DescriptorBudget::process();
   budget.prepare();
   impl_->limits.max_connections = std::min(impl_->limits.max_connections, budget.capacity());
