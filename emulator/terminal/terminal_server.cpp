@@ -9,6 +9,7 @@
 #include "emulator/terminal/telnet_line.h"
 #include "emulator/terminal/terminal_session.h"
 #include "emulator/web/client_address.h"
+#include "emulator/web/descriptor_budget.h"
 #include "emulator/web/serve.h"
 #include "emulator/web/web_app.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 // How long a telnet client has to say what its terminal is.
 constexpr std::chrono::milliseconds kNegotiation{1500};
+constexpr std::string_view kTooMany = "Too many callers are here at once. Try again later.\r\n";
 
 // A listening socket on host:port, or -1.
 int listen_on(const web::ListenAddress& at) {
@@ -120,6 +122,9 @@ TerminalServer::Ports TerminalServer::bind() {
   };
   add(Kind::Ssh, options_.ssh, ports.ssh);
   add(Kind::Telnet, options_.telnet, ports.telnet);
+  // The lines take their descriptors from the budget the web's connections
+  // share, the host's reserve kept apart.
+  web::DescriptorBudget::process().prepare();
   return ports;
 }
 
@@ -145,15 +150,21 @@ void TerminalServer::accept_loop(Listener& listener) {
     }
     if (p[1].revents != 0) break;
     const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors: the caller waiting is told (telnet) or dropped
+      // at once, instead of the listener waking for it again and again.
+      if ((errno == EMFILE || errno == ENFILE) &&
+          !web::DescriptorBudget::process().shed(listener.fd, listener.kind == Kind::Telnet ? kTooMany : ""))
+        ::poll(nullptr, 0, 50);
+      continue;
+    }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const std::string address = peer_address(fd);
     reap();
     if (!admit(address)) {
       // A bounded refusal: one line for telnet, the closed socket for SSH.
-      if (listener.kind == Kind::Telnet)
-        send_all(fd, "Too many callers are here at once. Try again later.\r\n", std::chrono::milliseconds{500});
+      if (listener.kind == Kind::Telnet) send_all(fd, kTooMany, std::chrono::milliseconds{500});
       ::close(fd);
       continue;
     }
@@ -173,7 +184,8 @@ void TerminalServer::accept_loop(Listener& listener) {
 bool TerminalServer::admit(const std::string& address) {
   std::lock_guard lock(mutex_);
   std::size_t& from = per_address_[address];
-  if (open_ >= options_.max_connections || from >= options_.max_per_address) {
+  if (open_ >= options_.max_connections || from >= options_.max_per_address ||
+      !web::DescriptorBudget::process().take()) {
     if (from == 0) per_address_.erase(address);
     return false;
   }
@@ -183,6 +195,7 @@ bool TerminalServer::admit(const std::string& address) {
 }
 
 void TerminalServer::release(const std::string& address) {
+  web::DescriptorBudget::process().give_back();
   std::lock_guard lock(mutex_);
   --open_;
   if (--per_address_[address] == 0) per_address_.erase(address);
