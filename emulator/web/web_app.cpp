@@ -5,6 +5,7 @@
 
 #include "emulator/core/shown_text.h"
 #include "emulator/web/assets.h"
+#include "emulator/web/device_cookie.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/dialog_page.h"
 #include "emulator/web/pages.h"
@@ -35,6 +36,7 @@ struct CookieName {
 };
 constexpr CookieName kSessionCookie{"ventarw_session", "__Host-ventarw_session"};
 constexpr CookieName kSignInCookie{"ventarw_signin", "__Host-ventarw_signin"};
+constexpr CookieName kDeviceCookie{"ventarw_device", "__Host-ventarw_device"};
 constexpr const char* kTokenField = "token";
 constexpr const char* kDialogField = "dialog";
 constexpr const char* kHtml = "text/html; charset=utf-8";
@@ -65,6 +67,12 @@ std::string cookie_value(const http::Request& req, const CookieName& cookie, boo
 std::string cookie(const CookieName& name, bool tls, const std::string& value, bool clear = false) {
   return std::string(tls ? name.tls : name.plain) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict" +
          (tls ? "; Secure" : "") + (clear ? "; Max-Age=0" : "");
+}
+
+// The device cookie is kept by the browser across sessions, for as long as it is good.
+std::string device_cookie(bool tls, const std::string& value) {
+  const auto lifetime = std::chrono::duration_cast<std::chrono::seconds>(DeviceCookies::kLifetime);
+  return cookie(kDeviceCookie, tls, value) + "; Max-Age=" + std::to_string(lifetime.count());
 }
 
 // The parts of a multipart form; parts that carry a file name are not ours.
@@ -408,13 +416,18 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
   const std::string typed = field(fields, "user");
   const std::string user = typed.substr(0, 10);
   const std::string from = guard_.client_key(facts_of(req));
-  const SignInResult result = sign_ins_->attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
-    return context_.host_thread.call([&]() -> std::optional<std::string> {
-      const StoreRead read(context_.store);  // the record and its hash as of one moment
-      if (!context_.store.find_user(id)) return std::nullopt;
-      return context_.passwords(id);
-    });
-  });
+  const DeviceCookies devices(signer_);
+  const std::string device = cookie_value(req, kDeviceCookie, tls);
+  const SignInResult result = sign_ins_->attempt(
+      from, typed, field(fields, "password"),
+      [&](std::uint32_t id) {
+        return context_.host_thread.call([&]() -> std::optional<std::string> {
+          const StoreRead read(context_.store);  // the record and its hash as of one moment
+          if (!context_.store.find_user(id)) return std::nullopt;
+          return context_.passwords(id);
+        });
+      },
+      [&](std::uint32_t id) { return devices.key_of(device, id, std::chrono::system_clock::now()); });
   const std::optional<std::uint32_t> id = result.user;
   if (result.kind == SignInResult::Kind::Refused) {
     res.set_header("Retry-After", std::to_string(result.wait.count()));
@@ -432,7 +445,10 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
     sessions_.remove(session->id);
     end(*session);
   }
-  if (open_session(*id, tls, res)) res.set_header("Set-Cookie", cookie(kSignInCookie, tls, "", true));
+  if (open_session(*id, tls, res)) {
+    res.set_header("Set-Cookie", cookie(kSignInCookie, tls, "", true));
+    res.set_header("Set-Cookie", device_cookie(tls, devices.make(*id, std::chrono::system_clock::now())));
+  }
 }
 
 void WebApp::show(const http::Request&, http::Response& res, Session* session) {

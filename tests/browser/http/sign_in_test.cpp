@@ -480,6 +480,28 @@ TEST_F(SignInServed, BehindANamedProxyEachCallerIsLimitedApart) {
       << "an address written before the proxy's own is the client's say";
 }
 
+// Six wrong guesses from a stranger's address lock that address out of the
+// id, not its owner: from another address, or from the stranger's with the
+// device cookie of an earlier sign-in, the owner signs in.
+TEST_F(SignInServed, AStrangersGuessesLockTheStrangerOutNotTheOwner) {
+  serve(false, {"127.0.0.1"});
+  const std::string id = std::to_string(kQuickUser);
+  WebClient owners_browser = behind_proxy(port_, "203.0.113.9");
+  ASSERT_TRUE(owners_browser.sign_in(id, kPassword));
+  EXPECT_EQ(owners_browser.cookies().count("ventarw_device"), 1u) << "a device cookie for the owner's browser";
+  EXPECT_EQ(
+      owners_browser.post("/signout", {{"token", WebClient::value_of(owners_browser.get("/dialog").body, "token")}})
+          .status,
+      303);
+  WebClient stranger = behind_proxy(port_, "203.0.113.9");
+  const std::string token = form_token(stranger);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(try_sign_in(stranger, token, id, "guess").status, 401) << i;
+  EXPECT_EQ(try_sign_in(stranger, token, id, kPassword).status, 429) << "the stranger's address is locked";
+  EXPECT_TRUE(owners_browser.sign_in(id, kPassword)) << "the owner's browser, at the same address";
+  WebClient owner_elsewhere = behind_proxy(port_, "198.51.100.7");
+  EXPECT_TRUE(owner_elsewhere.sign_in(id, kPassword)) << "the owner at another address";
+}
+
 TEST_F(SignInServed, FromAPeerNotNamedTheForwardedAddressIsIgnored) {
   serve();
   WebClient mallory = behind_proxy(port_, "203.0.113.9");
