@@ -210,8 +210,9 @@ class Terminal:
             self.pid = None
 
 
-def ssh_client(port, user, columns=80, rows=24, term='xterm-256color'):
-    argv = ['ssh', '-F', '/dev/null', '-p', str(port), '-tt',
+def ssh_client(port, user, columns=80, rows=24, term='xterm-256color', source='127.0.0.1'):
+    # `source`: the loopback address the client comes from (127.0.0.2: another caller's).
+    argv = ['ssh', '-F', '/dev/null', '-p', str(port), '-tt', '-b', source,
             '-o', 'StrictHostKeyChecking=no', '-o', 'UserKnownHostsFile=/dev/null', '-o', 'LogLevel=ERROR',
             '-o', 'PubkeyAuthentication=no', '-o', 'PreferredAuthentications=password',
             '-o', 'NumberOfPasswordPrompts=1', '-o', 'ConnectTimeout=10', '%s@127.0.0.1' % user]

@@ -172,6 +172,18 @@ class SignIns(LineTest):
         self.assertNotIn('wrong', self.server.log())
 
 
+    def test_a_strangers_failures_lock_the_strangers_address_not_the_owner(self):
+        # Six wrong passwords over SSH from another address lock that address out of the id...
+        for _ in range(6):
+            t = self.keep(ssh_sign_in(self.server.ssh_port, 57, password='wrong', source='127.0.0.2'))
+            t.wait_for('(?i)permission denied')
+        self.server.wait_for_log('sign-in refused for user 57 from 127.0.0.2')
+        # ...not the owner, who signs in from their own on either line.
+        t = self.keep(telnet_sign_in(self.server.telnet_port, 57))
+        t.wait_for(r"Visitors' book \(page 1 of 2\)")
+        self.assertNotIn('Too many failed', t.text())
+
+
 class NumberedFiles(LineTest):
     example = 'survey'
     argline = SURVEY
