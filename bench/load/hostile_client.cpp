@@ -367,9 +367,11 @@ bool half_open(const Settings& s, const fs::path& root) {
   const auto ok_start = Clock::now();
   auto closed = signed_in.post("/dialog", answers);
   std::string ending = closed ? closed->body : "";
+  int status = closed ? closed->status : 0;
   if (closed && closed->status == 303) {
     auto next = signed_in.get("/dialog");
     ending = next ? next->body : "";
+    status = next ? next->status : 0;
   }
   const double ok_took = std::chrono::duration<double>(Clock::now() - ok_start).count();
   const bool written = ending.find("Your answers were received.") != std::string::npos;
@@ -386,8 +388,13 @@ bool half_open(const Settings& s, const fs::path& root) {
   attacker.join();
   std::cout << "half-open under 256 files: " << s.half_open << " connections from " << std::size(kAttackers)
             << " addresses with part of a request line (" << opened << " opened, " << cut
-            << " cut by the server); the signed-in caller's OK " << (written ? "written" : "NOT written") << " in "
-            << ok_took * 1000 << " ms; a new caller "
+            << " cut by the server); the signed-in caller's OK "
+            << (written ? std::string("written")
+                : ending.find("could not be written") != std::string::npos
+                    ? std::string("NOT written (\"could not be written\")")
+                : status == 0 ? std::string("NOT written (no answer)")
+                              : "NOT written (" + std::to_string(status) + ")")
+            << " in " << ok_took * 1000 << " ms; a new caller "
             << (caller < 0 ? std::string("not answered") : "served in " + std::to_string(caller * 1000) + " ms")
             << "\n  log: " << (told.empty() ? "nothing" : told) << "\n";
   if (!written) {
