@@ -5,7 +5,8 @@
 // inactivity, so a client trickling a byte every few seconds is never cut,
 // and it answers no 408. Here a whole-request deadline is one timer per
 // connection, the header and body caps are the parser's, and the
-// connection caps and the giving way of idle connections are ours.
+// connection caps, the giving way of idle connections and half-sent
+// requests, and the budgets of descriptors and of request bytes are ours.
 //
 // Threads: one accepts connections and keeps the deadlines; each of
 // handler_threads runs an event loop of its own for the connections it is

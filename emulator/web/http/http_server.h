@@ -1,7 +1,8 @@
 // The HTTP server under the seam: event-driven, so a connection waiting for
 // its client costs no thread, and bounded in what one client may hold: a
 // deadline for each whole request, caps on its parts, connections per
-// address and in all. Handlers may wait (for the host thread): a bounded
+// address and in all, and what all hold at once: descriptors (shared with
+// the terminal lines) and request bytes. Handlers may wait (for the host thread): a bounded
 // number of them run at once, and only ever for requests that have arrived
 // whole.
 #pragma once
