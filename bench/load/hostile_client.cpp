@@ -328,7 +328,9 @@ bool half_open(const Settings& s, const fs::path& root) {
   for (const std::string& a : serve_args(root)) args.push_back(a);
   const ServeProcess server = start_serve(s.ventarw, args, log, 0, {"prlimit", "--nofile=256:256"});
   bool ok = true;
-  Caller signed_in(server.port);
+  // A connection per request, as a browser whose kept-alive one gave way
+  // (idle ones do first) opens a new one.
+  Caller signed_in(server.port, false);
   const bool opened_session = open_session(signed_in);
   auto page = signed_in.get("/dialog");
   if (!opened_session || !page || page->status != 200) {

@@ -185,7 +185,7 @@ bool TerminalServer::admit(const std::string& address) {
   std::lock_guard lock(mutex_);
   std::size_t& from = per_address_[address];
   if (open_ >= options_.max_connections || from >= options_.max_per_address ||
-      !web::DescriptorBudget::process().take()) {
+      !web::DescriptorBudget::process().take(true)) {
     if (from == 0) per_address_.erase(address);
     return false;
   }
@@ -195,7 +195,7 @@ bool TerminalServer::admit(const std::string& address) {
 }
 
 void TerminalServer::release(const std::string& address) {
-  web::DescriptorBudget::process().give_back();
+  web::DescriptorBudget::process().give_back(true);
   std::lock_guard lock(mutex_);
   --open_;
   if (--per_address_[address] == 0) per_address_.erase(address);

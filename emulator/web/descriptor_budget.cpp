@@ -64,15 +64,27 @@ void DescriptorBudget::prepare() {
   capacity_ = limit > kept ? limit - kept : 0;
 }
 
-bool DescriptorBudget::take() {
+bool DescriptorBudget::take(bool line) {
+  if (line) {
+    std::size_t lines = lines_.load();
+    do {
+      if (lines >= capacity_ / 2) return false;
+    } while (!lines_.compare_exchange_weak(lines, lines + 1));
+  }
   std::size_t used = used_.load();
   do {
-    if (used >= capacity_) return false;
+    if (used >= capacity_) {
+      if (line) --lines_;
+      return false;
+    }
   } while (!used_.compare_exchange_weak(used, used + 1));
   return true;
 }
 
-void DescriptorBudget::give_back() { --used_; }
+void DescriptorBudget::give_back(bool line) {
+  if (line) --lines_;
+  --used_;
+}
 
 bool DescriptorBudget::shed(int listener, std::string_view answer) {
   std::lock_guard lock(spare_mutex_);

@@ -23,9 +23,11 @@ class DescriptorBudget {
   // connection's (event loops, listeners, the log, the database), less the
   // reserve. Called as each listener starts, when those are all open.
   void prepare();
-  // A descriptor for one connection; false when the budget is spent.
-  bool take();
-  void give_back();
+  // A descriptor for one connection; false when the budget is spent. The
+  // terminal lines (`line`) take at most half of it: lines that never sign
+  // in cannot take the web's, whose own connections give way to each other.
+  bool take(bool line = false);
+  void give_back(bool line = false);
   std::size_t capacity() const { return capacity_; }
 
   // For a listener whose accept() failed for want of descriptors: takes the
@@ -40,6 +42,8 @@ class DescriptorBudget {
  private:
   DescriptorBudget();
   std::atomic<std::size_t> used_{0};
+  std::atomic<std::size_t> lines_{0};  // of used_, the terminal lines'
+
   std::atomic<std::size_t> capacity_{std::numeric_limits<std::size_t>::max()};
   std::mutex spare_mutex_;
   int spare_ = -1;

@@ -76,8 +76,9 @@ class Board:
 class Server:
     """`ventarw serve` with the web, SSH and telnet on free loopback ports."""
 
-    def __init__(self, board, argline, *extra, web=True, ssh=True, telnet=True):
-        args = [ventarw_program(), 'serve', '--db', board.db, '--drive', 'C=' + board.drive, '--now', NOW]
+    def __init__(self, board, argline, *extra, web=True, ssh=True, telnet=True, wrapper=()):
+        # `wrapper`: a program to start the server under (prlimit and its limits).
+        args = [*wrapper, ventarw_program(), 'serve', '--db', board.db, '--drive', 'C=' + board.drive, '--now', NOW]
         args += ['--listen', '127.0.0.1:0'] if web else ['--no-web']
         if ssh:
             args += ['--ssh', '127.0.0.1:0']
