@@ -297,9 +297,10 @@ bool large_bodies(int port, pid_t pid, const Settings& s) {
   for (Sender& c : senders)
     if (c.fd >= 0) close(c.fd);
   const std::uint64_t growth = during > before ? during - before : 0;
-  std::cout << "large bodies: " << s.bodies << " connections each sending 1 MiB but a byte; " << held << " held, "
-            << refused << " refused 503 (" << with_retry << " with Retry-After); resident " << before / 1024
-            << " MiB before, " << during / 1024 << " MiB while held (grew " << growth << " KiB); a sign-in of 1 MiB: "
+  std::cout << "large bodies: " << s.bodies << " connections each sending 1 MiB but a byte; " << held
+            << " sent whole and not refused, " << refused << " refused 503 (" << with_retry
+            << " with Retry-After); resident " << before / 1024 << " MiB before, " << during / 1024
+            << " MiB while held (grew " << growth << " KiB); a sign-in of 1 MiB: "
             << (signin_answer.empty() ? "no answer" : signin_answer.substr(0, signin_answer.find('\r'))) << "\n";
   bool ok = true;
   if (growth >= kMostGrowthKib) {
