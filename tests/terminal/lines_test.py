@@ -146,14 +146,19 @@ class SignIns(LineTest):
         # Telnet: each failure told, until the failures of both lines lock the user id...
         t = self.keep(telnet_client(self.server.telnet_port))
         shown = ''
+        tries = 0
         for _ in range(12):
-            if b'Goodbye' in t.raw:
+            if tries == 3:
+                # A line takes three sign-ins, then says goodbye: waited for, not raced.
+                t.wait_for('Goodbye')
                 t.close()
                 t = self.keep(telnet_client(self.server.telnet_port))
+                tries = 0
             t.wait_prompt('User id:')
             t.send('57\r')
             t.wait_prompt('Password:')
             t.send('wrong\r')
+            tries += 1
             t.wait_for('(wrong|Too many failed sign-ins for this user id)')
             time.sleep(0.2)
             t.pump(0.1)

@@ -612,6 +612,10 @@ HttpServer::Impl::Admission HttpServer::Impl::admit(const std::shared_ptr<Connec
   c->counted = true;
   c->all_at = all.insert(all.end(), c);
   c->listed = true;
+  // A request on its way from now on, before its loop has started it: a
+  // connection let in is never out of reach of the giving way, however
+  // far behind the loops are.
+  c->receiving_at = receiving.insert(receiving.end(), Idle{c, c->address()});
   return Admission::kIn;
 }
 
