@@ -20,10 +20,13 @@ extern char** environ;
 namespace ventarw::web::load {
 
 ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
-                         const std::filesystem::path& log, int port) {
+                         const std::filesystem::path& log, int port, const std::vector<std::string>& wrapper) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  std::vector<std::string> line_args = {ventarw.string(), "serve", "--listen", "127.0.0.1:" + std::to_string(port)};
+  std::vector<std::string> line_args = wrapper;
+  for (const std::string& a :
+       {ventarw.string(), std::string("serve"), std::string("--listen"), "127.0.0.1:" + std::to_string(port)})
+    line_args.push_back(a);
   line_args.insert(line_args.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : line_args) argv.push_back(a.data());
@@ -34,7 +37,7 @@ ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ServeProcess server;
-  const int spawned = posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {

@@ -18,9 +18,11 @@ struct ServeProcess {
 };
 
 // Runs `ventarw serve --listen 127.0.0.1:PORT ARGS...` (port 0: any free
-// one) with standard error in `log`; throws when it does not start.
+// one) with standard error in `log`, under `wrapper` if given (a program
+// and its arguments, found in PATH: `prlimit --nofile=256:256`); throws
+// when it does not start.
 ServeProcess start_serve(const std::filesystem::path& ventarw, const std::vector<std::string>& args,
-                         const std::filesystem::path& log, int port = 0);
+                         const std::filesystem::path& log, int port = 0, const std::vector<std::string>& wrapper = {});
 
 // Starts the server again on `port` after it stopped, trying for a while
 // (a port just freed may not take a bind at once); throws when it does not.

@@ -9,6 +9,7 @@
 #include "emulator/terminal/telnet_line.h"
 #include "emulator/terminal/terminal_session.h"
 #include "emulator/web/client_address.h"
+#include "emulator/web/descriptor_budget.h"
 #include "emulator/web/serve.h"
 #include "emulator/web/web_app.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 // How long a telnet client has to say what its terminal is.
 constexpr std::chrono::milliseconds kNegotiation{1500};
+constexpr std::string_view kTooMany = "Too many callers are here at once. Try again later.\r\n";
 
 // A listening socket on host:port, or -1.
 int listen_on(const web::ListenAddress& at) {
@@ -120,6 +122,9 @@ TerminalServer::Ports TerminalServer::bind() {
   };
   add(Kind::Ssh, options_.ssh, ports.ssh);
   add(Kind::Telnet, options_.telnet, ports.telnet);
+  // The lines take their descriptors from the budget the web's connections
+  // share, the host's reserve kept apart.
+  web::DescriptorBudget::process().prepare();
   return ports;
 }
 
@@ -145,7 +150,14 @@ void TerminalServer::accept_loop(Listener& listener) {
     }
     if (p[1].revents != 0) break;
     const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors: the caller waiting is told (telnet) or dropped
+      // at once, instead of the listener waking for it again and again.
+      if ((errno == EMFILE || errno == ENFILE) &&
+          !web::DescriptorBudget::process().shed(listener.fd, listener.kind == Kind::Telnet ? kTooMany : ""))
+        ::poll(nullptr, 0, 50);
+      continue;
+    }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     reap();
@@ -167,8 +179,7 @@ void TerminalServer::accept_loop(Listener& listener) {
       }
     }
     // A bounded refusal: one line for telnet, the closed socket for SSH.
-    if (listener.kind == Kind::Telnet)
-      send_all(fd, "Too many callers are here at once. Try again later.\r\n", std::chrono::milliseconds{500});
+    if (listener.kind == Kind::Telnet) send_all(fd, kTooMany, std::chrono::milliseconds{500});
     ::close(fd);
   }
 }
@@ -191,8 +202,15 @@ bool TerminalServer::admit(Connection& connection) {
     if (oldest == nullptr) return false;
     give_way(*oldest);
   }
+  // A line takes its place in the descriptors' budget, which keeps the
+  // host thread's reserve apart (the guard is one more, only while the
+  // connection signs in).
+  if (!web::DescriptorBudget::process().take(true)) return false;
   connection.guard = ::fcntl(connection.fd, F_DUPFD_CLOEXEC, 0);
-  if (connection.guard < 0) return false;
+  if (connection.guard < 0) {
+    web::DescriptorBudget::process().give_back(true);
+    return false;
+  }
   ++open_;
   ++signing_in_;
   ++per_address_[connection.address];
@@ -240,6 +258,7 @@ bool TerminalServer::signed_in(Connection& connection) {
 }
 
 void TerminalServer::release(Connection& connection) {
+  web::DescriptorBudget::process().give_back(true);
   std::lock_guard lock(mutex_);
   if (!connection.gave_way) count_out(connection);
   if (connection.guard >= 0) ::close(connection.guard);

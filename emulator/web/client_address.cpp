@@ -57,21 +57,26 @@ std::vector<std::string_view> forwarded_for_nodes(const std::vector<std::string>
   return nodes;
 }
 
-// The for= of every Forwarded element, left to right; an element without
-// one counts as a node nobody can name.
-std::vector<std::string_view> forwarded_nodes(const std::vector<std::string>& lines) {
+// The `name`= (for=, proto=) of every Forwarded element, left to right; an
+// element without one counts as a node nobody can name.
+std::vector<std::string_view> forwarded_nodes(const std::vector<std::string>& lines, std::string_view name = "for") {
   std::vector<std::string_view> nodes;
   for (const std::string& line : lines)
     for (std::string_view element : split(line, ',')) {
       std::string_view node;
       for (std::string_view pair : split(element, ';')) {
         const std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && same_name(trimmed(pair.substr(0, eq)), "for"))
+        if (eq != std::string_view::npos && same_name(trimmed(pair.substr(0, eq)), name))
           node = trimmed(pair.substr(eq + 1));
       }
       nodes.push_back(node);
     }
   return nodes;
+}
+
+std::string_view unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
 }
 
 }  // namespace
@@ -139,6 +144,15 @@ std::string TrustedProxies::client_key(const Peer& peer) const {
     if (std::find(proxies_.begin(), proxies_.end(), *node) == proxies_.end()) break;
   }
   return client ? limiter_key(*client) : own_key;
+}
+
+bool TrustedProxies::over_tls(const Peer& peer) const {
+  if (!trusts(peer.address)) return false;
+  // What the nearest proxy wrote, the last entry: it is the one that took
+  // the caller's connection; what stands before it is the client's word.
+  std::vector<std::string_view> protos = forwarded_for_nodes(peer.forwarded_proto);
+  if (protos.empty()) protos = forwarded_nodes(peer.forwarded, "proto");
+  return !protos.empty() && same_name(unquoted(protos.back()), "https");
 }
 
 }  // namespace ventarw::web

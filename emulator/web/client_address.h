@@ -30,9 +30,10 @@ std::string limiter_key(const IpAddress& address);
 
 // The peer's address and what proxies before it forwarded.
 struct Peer {
-  std::string address;                     // the socket's peer
-  std::vector<std::string> forwarded_for;  // every X-Forwarded-For line, in order
-  std::vector<std::string> forwarded;      // every Forwarded line, in order
+  std::string address;                       // the socket's peer
+  std::vector<std::string> forwarded_for;    // every X-Forwarded-For line, in order
+  std::vector<std::string> forwarded;        // every Forwarded line, in order
+  std::vector<std::string> forwarded_proto;  // every X-Forwarded-Proto line, in order
 };
 
 class TrustedProxies {
@@ -47,6 +48,10 @@ class TrustedProxies {
   // proxy saw; the entries left of it are whatever the client wrote),
   // X-Forwarded-For before Forwarded; otherwise the peer itself.
   std::string client_key(const Peer& peer) const;
+  // Whether the caller's request came over TLS: said by a trusted proxy, the
+  // last entry of X-Forwarded-Proto (or, without it, the proto= of the last
+  // Forwarded element) being https. This server speaks no TLS itself.
+  bool over_tls(const Peer& peer) const;
 
  private:
   std::vector<IpAddress> proxies_;

@@ -32,6 +32,8 @@ class RequestGuard {
   std::optional<std::string> refusal(const RequestFacts& request) const;
   // The caller's key for the sign-in limiter.
   std::string client_key(const RequestFacts& request) const { return proxies_.client_key(request.peer); }
+  // Whether the caller's request came over TLS (a trusted proxy says so).
+  bool over_tls(const RequestFacts& request) const { return proxies_.over_tls(request.peer); }
 
  private:
   bool open_;

@@ -54,10 +54,11 @@ std::string refusal_text(const SignInResult& result) {
 }
 
 SignInResult SignInCheck::attempt(std::string_view address, std::string_view typed_user, std::string_view password,
-                                  const HashOf& hash_of) {
+                                  const HashOf& hash_of, const std::function<std::string(std::uint32_t)>& device) {
   SignInResult result;
   result.user = parse_user_id(typed_user);
-  SignInLimiter::Attempt reserved = limiter_.begin(address, result.user);
+  const std::string device_key = result.user && device ? device(*result.user) : std::string();
+  SignInLimiter::Attempt reserved = limiter_.begin(address, result.user, device_key);
   if (!reserved.allowed()) {
     result.kind = SignInResult::Kind::Refused;
     result.refused = reserved.refused;

@@ -40,8 +40,10 @@ class SignInCheck {
   SignInCheck() = default;
   explicit SignInCheck(SignInLimiter::Limits limits) : limiter_(limits) {}
 
+  // `device`: what the caller's device cookie says of the typed id (its
+  // key when it was made for that id, else empty); see DeviceCookies.
   SignInResult attempt(std::string_view address, std::string_view typed_user, std::string_view password,
-                       const HashOf& hash_of);
+                       const HashOf& hash_of, const std::function<std::string(std::uint32_t)>& device = {});
 
  private:
   SignInLimiter limiter_;

@@ -45,6 +45,8 @@ SignInLimiter::Attempt& SignInLimiter::Attempt::operator=(Attempt&& other) noexc
     wait = other.wait;
     limiter_ = std::exchange(other.limiter_, nullptr);
     address_ = std::move(other.address_);
+    client_ = std::move(other.client_);
+    stranger_ = other.stranger_;
     user_ = other.user_;
   }
   return *this;
@@ -108,6 +110,46 @@ SignInLimiter::Verdict SignInLimiter::judge_address(const std::string& address, 
   return {Refused::Address, seconds_until(refilled + limits_.address_refill, now), false};
 }
 
+SignInLimiter::Verdict SignInLimiter::judge_pair(const PairKey& pair, Time now) const {
+  auto it = pairs_.find(pair);
+  if (it != pairs_.end() && now < it->second.locked_until)
+    return {Refused::User, seconds_until(it->second.locked_until, now), false};
+  const unsigned failures =
+      it == pairs_.end() || now - it->second.last_failure > limits_.memory ? 0 : it->second.failures;
+  const unsigned pending = pending_of(pairs_pending_, pair);
+  if (pending > 0 && failures + pending >= limits_.free_failures) return {Refused::None, {}, true};
+  return {};
+}
+
+bool SignInLimiter::failed_lately(const PairKey& pair, Time now) const {
+  auto it = pairs_.find(pair);
+  return it != pairs_.end() && now - it->second.last_failure <= limits_.memory;
+}
+
+bool SignInLimiter::closed(std::uint32_t user, Time now) const {
+  auto it = users_.find(user);
+  if (it == users_.end()) return false;
+  return now < it->second.locked_until ||
+         failures_now(it->second, now) + pending_of(users_pending_, user) >= limits_.free_failures;
+}
+
+unsigned SignInLimiter::strangers_left(std::uint32_t user, Time now) {
+  auto it = users_.find(user);
+  unsigned spent = 0;
+  if (it != users_.end()) {
+    UserRecord& record = it->second;
+    if (record.strangers > 0 && now > record.strangers_refilled) {
+      const auto forgiven =
+          static_cast<unsigned long long>((now - record.strangers_refilled) / limits_.stranger_refill);
+      record.strangers -= static_cast<unsigned>(std::min<unsigned long long>(forgiven, record.strangers));
+      record.strangers_refilled += forgiven * limits_.stranger_refill;
+    }
+    spent = record.strangers;
+  }
+  spent += pending_of(strangers_pending_, user);
+  return spent >= limits_.stranger_budget ? 0 : limits_.stranger_budget - spent;
+}
+
 bool SignInLimiter::evictable(std::uint32_t user, Time now) const {
   const UserRecord& record = users_.at(user);
   return now >= record.locked_until && failures_now(record, now) < limits_.free_failures &&
@@ -161,14 +203,29 @@ SignInLimiter::Verdict SignInLimiter::judge_room(const std::string& address, std
   return {};
 }
 
-SignInLimiter::Attempt SignInLimiter::begin(std::string_view address_text, std::optional<std::uint32_t> user) {
+SignInLimiter::Attempt SignInLimiter::begin(std::string_view address_text, std::optional<std::uint32_t> user,
+                                            std::string_view device) {
   const std::string address(address_text);
+  const std::string client = device.empty() ? address : "device:" + std::string(device);
+  const PairKey pair{user.value_or(0), client};
   Attempt attempt;
   std::unique_lock lock(mutex_);
   const auto deadline = std::chrono::steady_clock::now() + limits_.longest_wait;
   while (true) {
     const Time now = clock_();
-    const Verdict verdicts[] = {user ? judge_user(*user, now) : Verdict{}, judge_address(address, now),
+    // The id's lock from all clients holds only a client that failed for it
+    // lately: the owner at another address, or with a device cookie, is let
+    // through to the password check.
+    bool held_by_id = user && device.empty() && failed_lately(pair, now);
+    // A client new to a locked id spends of the id's strangers' budget;
+    // when that is spent, the lock holds it too.
+    attempt.stranger_ = user && device.empty() && !held_by_id && closed(*user, now);
+    if (attempt.stranger_ && strangers_left(*user, now) == 0) {
+      held_by_id = true;
+      attempt.stranger_ = false;
+    }
+    const Verdict verdicts[] = {user ? judge_pair(pair, now) : Verdict{},
+                                held_by_id ? judge_user(*user, now) : Verdict{}, judge_address(address, now),
                                 judge_room(address, user, now)};
     bool later = false;
     for (const Verdict& verdict : verdicts) {
@@ -187,9 +244,14 @@ SignInLimiter::Attempt SignInLimiter::begin(std::string_view address_text, std::
     }
   }
   ++addresses_pending_[address];
-  if (user) ++users_pending_[*user];
+  if (user) {
+    ++users_pending_[*user];
+    ++pairs_pending_[pair];
+    if (attempt.stranger_) ++strangers_pending_[*user];
+  }
   attempt.limiter_ = this;
   attempt.address_ = address;
+  attempt.client_ = client;
   attempt.user_ = user;
   return attempt;
 }
@@ -225,11 +287,17 @@ void SignInLimiter::finish(Attempt& attempt, Outcome outcome) {
     std::lock_guard lock(mutex_);
     const Time now = clock_();
     const std::string& address = attempt.address_;
+    const PairKey pair{attempt.user_.value_or(0), attempt.client_};
     release(addresses_pending_, address);
-    if (attempt.user_) release(users_pending_, *attempt.user_);
+    if (attempt.user_) {
+      release(users_pending_, *attempt.user_);
+      release(pairs_pending_, pair);
+      if (attempt.stranger_) release(strangers_pending_, *attempt.user_);
+    }
     if (outcome == Outcome::Succeeded && attempt.user_) {
       // A success frees the user id.
       if (users_.contains(*attempt.user_)) drop(*attempt.user_);
+      if (pairs_.contains(pair)) drop_pair(pair);
     }
     if (outcome == Outcome::Failed) {
       if (!addresses_.contains(address) && addresses_.size() >= limits_.max_addresses)
@@ -237,12 +305,57 @@ void SignInLimiter::finish(Attempt& attempt, Outcome outcome) {
       AddressRecord& record = address_record(address);
       refill(record, now);
       ++record.spent;
-      if (attempt.user_) count_user_failure(*attempt.user_, address, now);
+      if (attempt.user_) {
+        count_user_failure(*attempt.user_, address, now);
+        count_pair_failure(pair, now);
+        if (attempt.stranger_) {
+          UserRecord& id_record = users_.at(*attempt.user_);
+          if (id_record.strangers++ == 0) id_record.strangers_refilled = now;
+        }
+      }
     }
     forget_address_if_clear(address);
     attempt.limiter_ = nullptr;
   }
   decided_.notify_all();
+}
+
+void SignInLimiter::count_pair_failure(const PairKey& pair, Time now) {
+  auto it = pairs_.find(pair);
+  if (it == pairs_.end()) {
+    // At the bound the oldest that holds no lock, is not one failure from
+    // one and has no attempt under way makes room; when none may, the
+    // record is kept over the bound: each such record took five failures
+    // of its own, which the addresses' budgets bound.
+    if (pairs_.size() >= limits_.max_users)
+      for (const auto& [when, old] : pairs_by_age_) {
+        const PairRecord& record = pairs_.at(old);
+        if (now >= record.locked_until &&
+            (now - record.last_failure > limits_.memory || record.failures < limits_.free_failures) &&
+            pending_of(pairs_pending_, old) == 0) {
+          drop_pair(PairKey(old));
+          break;
+        }
+      }
+    it = pairs_.emplace(pair, PairRecord{0, now, {}}).first;
+    pairs_by_age_.emplace(now, pair);
+  }
+  PairRecord& record = it->second;
+  if (now - record.last_failure > limits_.memory) record.failures = 0;
+  ++record.failures;
+  pairs_by_age_.erase({record.last_failure, pair});
+  record.last_failure = now;
+  pairs_by_age_.emplace(now, pair);
+  if (record.failures <= limits_.free_failures) return;
+  const unsigned doublings = std::min(record.failures - limits_.free_failures - 1, 16u);
+  record.locked_until =
+      now + std::min<std::chrono::seconds>(limits_.first_lock * (1u << doublings), limits_.longest_lock);
+}
+
+void SignInLimiter::drop_pair(const PairKey& pair) {
+  auto it = pairs_.find(pair);
+  pairs_by_age_.erase({it->second.last_failure, pair});
+  pairs_.erase(it);
 }
 
 void SignInLimiter::drop(std::uint32_t user) {

@@ -5,6 +5,7 @@
 
 #include "emulator/core/shown_text.h"
 #include "emulator/web/assets.h"
+#include "emulator/web/device_cookie.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/dialog_page.h"
 #include "emulator/web/pages.h"
@@ -24,8 +25,18 @@ namespace ventarw::web {
 
 namespace {
 
-constexpr const char* kSessionCookie = "ventarw_session";
-constexpr const char* kSignInCookie = "ventarw_signin";
+// Columns: a cookie's name over plain HTTP, and over TLS (behind a trusted
+// proxy that says so). `__Host-` makes the browser keep the cookie only when
+// it is set Secure, with Path=/ and no Domain: no plain-HTTP page of the
+// host and no sibling domain can set one. Each name is read only in its
+// own setting, so a cookie planted over plain HTTP counts for nothing over TLS.
+struct CookieName {
+  const char* plain;
+  const char* tls;
+};
+constexpr CookieName kSessionCookie{"ventarw_session", "__Host-ventarw_session"};
+constexpr CookieName kSignInCookie{"ventarw_signin", "__Host-ventarw_signin"};
+constexpr CookieName kDeviceCookie{"ventarw_device", "__Host-ventarw_device"};
 constexpr const char* kTokenField = "token";
 constexpr const char* kDialogField = "dialog";
 constexpr const char* kHtml = "text/html; charset=utf-8";
@@ -38,7 +49,8 @@ enum Needs : unsigned {
   kToken = 2,    // a form post carrying the session's form token
 };
 
-std::string cookie_value(const http::Request& req, std::string_view name) {
+std::string cookie_value(const http::Request& req, const CookieName& cookie, bool tls) {
+  const std::string_view name = tls ? cookie.tls : cookie.plain;
   const std::string header = req.get_header_value("Cookie");
   std::string_view rest = header;
   while (!rest.empty()) {
@@ -52,8 +64,15 @@ std::string cookie_value(const http::Request& req, std::string_view name) {
   return "";
 }
 
-std::string cookie(const char* name, const std::string& value, bool clear = false) {
-  return std::string(name) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict" + (clear ? "; Max-Age=0" : "");
+std::string cookie(const CookieName& name, bool tls, const std::string& value, bool clear = false) {
+  return std::string(tls ? name.tls : name.plain) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict" +
+         (tls ? "; Secure" : "") + (clear ? "; Max-Age=0" : "");
+}
+
+// The device cookie is kept by the browser across sessions, for as long as it is good.
+std::string device_cookie(bool tls, const std::string& value) {
+  const auto lifetime = std::chrono::duration_cast<std::chrono::seconds>(DeviceCookies::kLifetime);
+  return cookie(kDeviceCookie, tls, value) + "; Max-Age=" + std::to_string(lifetime.count());
 }
 
 // The parts of a multipart form; parts that carry a file name are not ours.
@@ -92,7 +111,8 @@ RequestFacts facts_of(const http::Request& req) {
                       req.get_header_value("Origin"),
                       req.get_header_value("Sec-Fetch-Site"),
                       req.get_header_value("X-Forwarded-Host"),
-                      Peer{req.remote_addr, header_lines(req, "X-Forwarded-For"), header_lines(req, "Forwarded")}};
+                      Peer{req.remote_addr, header_lines(req, "X-Forwarded-For"), header_lines(req, "Forwarded"),
+                           header_lines(req, "X-Forwarded-Proto")}};
 }
 
 TrustedProxies trusted_proxies(const ServeOptions& options) {
@@ -170,7 +190,7 @@ void WebApp::install(http::Router& server) {
 
 void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req, http::Response& res) {
   if (const std::optional<std::string> why = guard_.refusal(facts_of(req))) return refuse(res, 403, "Refused", *why);
-  std::shared_ptr<Session> session = sessions_.find(cookie_value(req, kSessionCookie));
+  std::shared_ptr<Session> session = sessions_.find(cookie_value(req, kSessionCookie, over_tls(req)));
   std::unique_lock<std::mutex> lock;
   if (session) {
     lock = std::unique_lock(session->mutex);
@@ -202,7 +222,9 @@ void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req,
   (this->*handler)(req, res, session.get());
 }
 
-bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
+bool WebApp::over_tls(const http::Request& req) const { return guard_.over_tls(facts_of(req)); }
+
+bool WebApp::open_session(std::uint32_t user_id, bool tls, http::Response& res) {
   auto [session, displaced] = sessions_.create(user_id, std::chrono::steady_clock::now());
   if (displaced) {
     // Signed in again: the earlier session ends as a line that drops.
@@ -227,7 +249,7 @@ bool WebApp::open_session(std::uint32_t user_id, http::Response& res) {
     return false;
   }
   arrive(*session);
-  res.set_header("Set-Cookie", cookie(kSessionCookie, session->id));
+  res.set_header("Set-Cookie", cookie(kSessionCookie, tls, session->id));
   see_other(res, "/dialog");
   return true;
 }
@@ -368,10 +390,10 @@ void WebApp::end_all() {
   }
 }
 
-void WebApp::home(const http::Request&, http::Response& res, Session* session) {
+void WebApp::home(const http::Request& req, http::Response& res, Session* session) {
   if (session != nullptr) return see_other(res, "/dialog");
   if (context_.options.open) {
-    open_session(context_.open_user, res);
+    open_session(context_.open_user, over_tls(req), res);
     return;
   }
   see_other(res, "/signin");
@@ -379,16 +401,18 @@ void WebApp::home(const http::Request&, http::Response& res, Session* session) {
 
 void WebApp::sign_in_form(const http::Request& req, http::Response& res, Session* session) {
   if (session != nullptr || context_.options.open) return see_other(res, "/");
-  std::string nonce = cookie_value(req, kSignInCookie);
+  const bool tls = over_tls(req);
+  std::string nonce = cookie_value(req, kSignInCookie, tls);
   if (!signer_.minted(nonce)) nonce = signer_.mint_cookie();
-  res.set_header("Set-Cookie", cookie(kSignInCookie, nonce));
+  res.set_header("Set-Cookie", cookie(kSignInCookie, tls, nonce));
   html(res, 200, sign_in_page(signer_.form_token(nonce), "", ""));
 }
 
 void WebApp::sign_in(const http::Request& req, http::Response& res, Session* session) {
   if (!sign_ins_) return see_other(res, "/");
   const FormFields fields = form_of(req);
-  const std::string nonce = cookie_value(req, kSignInCookie);
+  const bool tls = over_tls(req);
+  const std::string nonce = cookie_value(req, kSignInCookie, tls);
   const std::string retry_token = signer_.form_token(nonce);
   if (retry_token.empty() || !same_token(retry_token, field(fields, kTokenField))) {
     html(res, 403, notice_page("Refused", "This sign-in form has expired.", "/signin", "Sign in"));
@@ -397,13 +421,18 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
   const std::string typed = field(fields, "user");
   const std::string user = typed.substr(0, 10);
   const std::string from = guard_.client_key(facts_of(req));
-  const SignInResult result = sign_ins_->attempt(from, typed, field(fields, "password"), [&](std::uint32_t id) {
-    return context_.host_thread.call([&]() -> std::optional<std::string> {
-      const StoreRead read(context_.store);  // the record and its hash as of one moment
-      if (!context_.store.find_user(id)) return std::nullopt;
-      return context_.passwords(id);
-    });
-  });
+  const DeviceCookies devices(signer_);
+  const std::string device = cookie_value(req, kDeviceCookie, tls);
+  const SignInResult result = sign_ins_->attempt(
+      from, typed, field(fields, "password"),
+      [&](std::uint32_t id) {
+        return context_.host_thread.call([&]() -> std::optional<std::string> {
+          const StoreRead read(context_.store);  // the record and its hash as of one moment
+          if (!context_.store.find_user(id)) return std::nullopt;
+          return context_.passwords(id);
+        });
+      },
+      [&](std::uint32_t id) { return devices.key_of(device, id, std::chrono::system_clock::now()); });
   const std::optional<std::uint32_t> id = result.user;
   if (result.kind == SignInResult::Kind::Refused) {
     res.set_header("Retry-After", std::to_string(result.wait.count()));
@@ -421,7 +450,10 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
     sessions_.remove(session->id);
     end(*session);
   }
-  if (open_session(*id, res)) res.set_header("Set-Cookie", cookie(kSignInCookie, "", true));
+  if (open_session(*id, tls, res)) {
+    res.set_header("Set-Cookie", cookie(kSignInCookie, tls, "", true));
+    res.set_header("Set-Cookie", device_cookie(tls, devices.make(*id, std::chrono::system_clock::now())));
+  }
 }
 
 void WebApp::show(const http::Request&, http::Response& res, Session* session) {
@@ -541,10 +573,10 @@ void WebApp::restart(const http::Request&, http::Response& res, Session* session
   see_other(res, "/dialog");
 }
 
-void WebApp::sign_out(const http::Request&, http::Response& res, Session* session) {
+void WebApp::sign_out(const http::Request& req, http::Response& res, Session* session) {
   sessions_.remove(session->id);
   end(*session);
-  res.set_header("Set-Cookie", cookie(kSessionCookie, "", true));
+  res.set_header("Set-Cookie", cookie(kSessionCookie, over_tls(req), "", true));
   if (context_.options.open) {
     html(res, 200, notice_page("Session ended", "Your session has ended.", "/", "Start a new session"));
     return;

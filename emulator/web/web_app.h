@@ -81,8 +81,10 @@ class WebApp {
   void sign_out(const http::Request& req, http::Response& res, Session* session);
   void asset(const http::Request& req, http::Response& res, Session* session);
 
-  // A new session with its slot run up to the first dialog; sets the cookie.
-  bool open_session(std::uint32_t user_id, http::Response& res);
+  // A new session with its slot run up to the first dialog; sets the cookie
+  // (the Secure one when the caller came over TLS).
+  bool open_session(std::uint32_t user_id, bool tls, http::Response& res);
+  bool over_tls(const http::Request& req) const;
   void arrive(Session& session);
   // On the host thread: the session's dialog closed with the answers.
   Outcome close_dialog(Session& session, const Answers& answers, std::uint16_t end_code);

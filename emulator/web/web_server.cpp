@@ -19,6 +19,9 @@ namespace {
 
 // How often idle sessions are looked for, at most.
 constexpr std::chrono::seconds kLongestSweep{15};
+// A sign-in form holds a token, an id and a password of at most 1023 bytes
+// (a longer one is refused unread): it is never buffered to a whole body's cap.
+constexpr std::size_t kSignInBody = 8 * 1024;
 
 }  // namespace
 
@@ -97,6 +100,8 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
   limits.uncapped = [proxies = TrustedProxies(options_.trusted_proxies)](const std::string& address) {
     return proxies.trusts(address);
   };
+  limits.small_bodies.emplace_back("/signin", kSignInBody);
+  limits.log = [log = &parts_->log](const std::string& line) { log->line(line); };
   parts_->http = std::make_unique<http::HttpServer>(
       limits,
       [this](http::Request& req, http::Response& res) {

@@ -76,8 +76,9 @@ class Board:
 class Server:
     """`ventarw serve` with the web, SSH and telnet on free loopback ports."""
 
-    def __init__(self, board, argline, *extra, web=True, ssh=True, telnet=True):
-        args = [ventarw_program(), 'serve', '--db', board.db, '--drive', 'C=' + board.drive, '--now', NOW]
+    def __init__(self, board, argline, *extra, web=True, ssh=True, telnet=True, wrapper=()):
+        # `wrapper`: a program to start the server under (prlimit and its limits).
+        args = [*wrapper, ventarw_program(), 'serve', '--db', board.db, '--drive', 'C=' + board.drive, '--now', NOW]
         args += ['--listen', '127.0.0.1:0'] if web else ['--no-web']
         if ssh:
             args += ['--ssh', '127.0.0.1:0']
@@ -213,8 +214,9 @@ class Terminal:
             self.pid = None
 
 
-def ssh_client(port, user, columns=80, rows=24, term='xterm-256color', prompts=1, log_level='ERROR'):
-    argv = ['ssh', '-F', '/dev/null', '-p', str(port), '-tt',
+def ssh_client(port, user, columns=80, rows=24, term='xterm-256color', prompts=1, log_level='ERROR', source='127.0.0.1'):
+    # `source`: the loopback address the client comes from (127.0.0.2: another caller's).
+    argv = ['ssh', '-F', '/dev/null', '-p', str(port), '-tt', '-b', source,
             '-o', 'StrictHostKeyChecking=no', '-o', 'UserKnownHostsFile=/dev/null', '-o', 'LogLevel=' + log_level,
             '-o', 'PubkeyAuthentication=no', '-o', 'PreferredAuthentications=password',
             '-o', 'NumberOfPasswordPrompts=%d' % prompts, '-o', 'ConnectTimeout=10', '%s@127.0.0.1' % user]

@@ -161,7 +161,9 @@ class SignIns(LineTest):
                     break
         tries = 0
         for _ in range(12):
-            if b'Goodbye' in t.raw:
+            if tries == 3:
+                # A line takes three sign-ins, then says goodbye: waited for, not raced.
+                t.wait_for('Goodbye')
                 t.close()
                 t = self.keep(telnet_client(self.server.telnet_port))
                 tries = 0
@@ -228,6 +230,60 @@ class IdleLines(LineTest):
                 self.assertNotIn("Visitors' book", t.text())
                 self.assertNotIn('signed in on another line', t.text())
                 t.close()
+
+
+    def test_a_strangers_failures_lock_the_strangers_address_not_the_owner(self):
+        # Six wrong passwords over SSH from another address lock that address out of the id...
+        for _ in range(6):
+            t = self.keep(ssh_sign_in(self.server.ssh_port, 57, password='wrong', source='127.0.0.2'))
+            t.wait_for('(?i)permission denied')
+        self.server.wait_for_log('sign-in refused for user 57 from 127.0.0.2')
+        # ...not the owner, who signs in from their own on either line.
+        t = self.keep(telnet_sign_in(self.server.telnet_port, 57))
+        t.wait_for(r"Visitors' book \(page 1 of 2\)")
+        self.assertNotIn('Too many failed', t.text())
+
+
+class OutOfDescriptors(LineTest):
+    """Under a limit of 256 open files, terminal connections take no more
+    descriptors than the budget the web's share: the host keeps its own."""
+
+    def setUp(self):
+        self.board = Board(self.example, self.extra_users)
+        self.server = Server(self.board, self.argline, wrapper=('prlimit', '--nofile=256:256'))
+        self.terminals = []
+
+    def test_terminal_connections_leave_the_host_its_files_and_new_callers_are_answered(self):
+        import socket
+        web = WebCaller(self.server.url)
+        page = web.sign_in(57)
+        self.assertIn('(page 1 of 2)', page)
+        # 320 telnet connections from 40 addresses that say nothing: more than the files left.
+        # Each is taken at once, let in or turned away (without the budget the listener ran out
+        # of files and left the rest waiting in its queue).
+        held = []
+        try:
+            for i in range(320):
+                s = socket.socket()
+                held.append(s)
+                s.settimeout(5)
+                s.bind(('127.0.1.%d' % (1 + i % 40), 0))
+                s.connect(('127.0.0.1', self.server.telnet_port))
+            # The web caller's OK is written, page after page, at once (without
+            # the budget: after the lines' own deadlines, tens of seconds)...
+            start = time.time()
+            page = web.press_ok(page)
+            self.assertIn('(page 2 of 2)', page)
+            page = web.press_ok(page)
+            self.assertIn('Your answers were received.', page)
+            self.assertLess(time.time() - start, 10)
+            # ...and a new telnet caller is answered at once, let in or turned away.
+            caller = raw_telnet(self.server.telnet_port)
+            self.assertNotEqual(read_all(caller, 3), b'')
+            caller.close()
+        finally:
+            for s in held:
+                s.close()
 
 
 class NumberedFiles(LineTest):

@@ -5,7 +5,8 @@
 // inactivity, so a client trickling a byte every few seconds is never cut,
 // and it answers no 408. Here a whole-request deadline is one timer per
 // connection, the header and body caps are the parser's, and the
-// connection caps and the giving way of idle connections are ours.
+// connection caps, the giving way of idle connections and half-sent
+// requests, and the budgets of descriptors and of request bytes are ours.
 //
 // Threads: one accepts connections and keeps the deadlines; each of
 // handler_threads runs an event loop of its own for the connections it is
@@ -16,11 +17,13 @@
 // connection avoids when it can: it goes to a loop with no handler at work.
 #include "emulator/web/http/http_server.h"
 
+#include "emulator/web/descriptor_budget.h"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <sys/resource.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -50,11 +53,13 @@ using error_code = boost::system::error_code;
 // reset; this long and this much at most.
 constexpr std::chrono::milliseconds kLinger{2000};
 constexpr std::size_t kLingerBytes = std::size_t{64} << 20;
-// After a failed accept (out of descriptors, mostly) the loop waits this
+// After a failed accept that dropped no connection the loop waits this
 // long instead of spinning on the connection it cannot take.
 constexpr std::chrono::milliseconds kAcceptPause{50};
-// Descriptors kept for everything but connections: files, the database.
-constexpr std::size_t kSpareDescriptors = 64;
+// How often the refusals at the caps are logged, with their counts.
+constexpr std::chrono::seconds kReportEvery{10};
+// What a refusal for want of room (bytes held, descriptors) asks the client to wait.
+constexpr int kRetryAfterSeconds = 5;
 // What a waiting connection reads at once; a kept buffer above this is given back.
 constexpr std::size_t kFirstRead = 4096;
 constexpr std::size_t kKeptBuffer = 16 * 1024;
@@ -111,6 +116,22 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, std::size_t> per_address;
   std::list<std::weak_ptr<Connection>> all;
   std::list<Idle> idle;
+  // Connections reading a request that has not arrived whole, by the time
+  // its first byte came: near a cap the oldest gives way to a new connection.
+  std::list<Idle> receiving;
+
+  // Request bytes held by all connections (see HttpLimits::max_bytes_held).
+  std::atomic<std::size_t> held_bytes{0};
+  bool charge(std::size_t bytes);
+  std::size_t body_limit_for(std::string_view path) const;
+
+  // Refusals since the last report, and new connections that an incomplete
+  // request gave way to.
+  struct Counts {
+    std::atomic<std::uint64_t> full{0}, address_full{0}, no_descriptor{0}, bytes_held{0}, gave_way{0};
+  } counts;
+  std::chrono::steady_clock::time_point last_report = std::chrono::steady_clock::now();
+  void report();
 
   std::mutex stop_mutex;
   std::condition_variable stop_wake;
@@ -140,12 +161,16 @@ struct HttpServer::Impl {
 
   void accept();
   void take(tcp::socket socket, Worker& worker);
-  enum class Admission { kIn, kAddressFull, kFull };
+  enum class Admission { kIn, kAddressFull, kFull, kNoDescriptor };
   Admission admit(const std::shared_ptr<Connection>& c);
-  bool evict_idle(const std::string* address);  // registry_mutex held
-  void release(Connection& c);                  // registry_mutex held
+  // registry_mutex held for these.
+  bool evict(const std::string* address);
+  bool evict_from(std::list<Idle>& from, const std::string* address);
+  void release(Connection& c);  // registry_mutex held
   void mark_idle(const std::shared_ptr<Connection>& c);
-  void mark_busy(Connection& c);
+  void mark_receiving(const std::shared_ptr<Connection>& c);
+  // False when the connection gave way before its request was whole.
+  bool begin_handling(Connection& c);
   void forget(Connection& c);
   std::atomic<bool> stopped{false};  // `stopping`, read without the lock
   bool is_stopping() const { return stopped; }
@@ -158,7 +183,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(HttpServer::Impl& server, HttpServer::Impl::Worker& worker, tcp::socket socket, std::string address)
       : server_(server), worker_(&worker), socket_(std::move(socket)), address_(std::move(address)) {}
-  ~Connection() { server_.forget(*this); }
+  ~Connection() {
+    uncharge();
+    server_.forget(*this);
+  }
 
   const std::string& address() const { return address_; }
   net::any_io_executor executor() { return socket_.get_executor(); }
@@ -169,7 +197,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // after the first on a kept-alive connection waits for the peer's delayed ACK.
     socket_.set_option(tcp::no_delay(true), ignored);
     local_port_ = socket_.local_endpoint(ignored).port();
-    wait_for_request(server_.limits.request_deadline);
+    wait_for_request(server_.limits.request_deadline, true);
   }
 
   // Sends the answer prepared for a connection that is not let in, and ends it.
@@ -187,6 +215,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     deadline_ = kNever;
+    uncharge();
   }
 
   // Called by the server's deadline sweep, from the accepting loop: when the
@@ -209,21 +238,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Registry state, under the server's registry_mutex.
   bool counted = false;
-  bool listed = false;  // in `all`, at all_at
+  bool holds_descriptor = false;  // one of the process's DescriptorBudget
+  bool listed = false;            // in `all`, at all_at
   std::list<std::weak_ptr<Connection>>::iterator all_at;
   std::optional<std::list<HttpServer::Impl::Idle>::iterator> idle_at;
+  std::optional<std::list<HttpServer::Impl::Idle>::iterator> receiving_at;
 
  private:
   using Parser = bh::request_parser<bh::string_body>;
 
-  void wait_for_request(std::chrono::milliseconds patience) {
+  // A new connection counts as a request on its way from its start (it
+  // gives way as one); a kept-alive one waits idle.
+  void wait_for_request(std::chrono::milliseconds patience, bool fresh = false) {
     if (buffer_.size() > 0) return begin_request();  // pipelined: already here
     if (buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
-    server_.mark_idle(shared_from_this());
+    if (fresh)
+      server_.mark_receiving(shared_from_this());
+    else
+      server_.mark_idle(shared_from_this());
     arm(patience);
     socket_.async_read_some(buffer_.prepare(kFirstRead), [self = shared_from_this()](error_code ec, std::size_t n) {
       self->buffer_.commit(n);
-      self->server_.mark_busy(*self);
       if (self->closed_ || (ec && n == 0)) return self->close();
       self->begin_request();
     });
@@ -231,6 +266,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // From the request's first byte on, one deadline for all of it.
   void begin_request() {
+    // Pipelined requests too: a half-sent one after a whole one holds its place no better.
+    server_.mark_receiving(shared_from_this());
     arm(server_.limits.request_deadline);
     version_ = 11;
     head_ = false;
@@ -249,6 +286,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) > server_.limits.max_header_count)
       return refuse(431);
     if (message.target().size() > server_.limits.max_uri) return refuse(414);
+    // One Host, as HTTP/1.1 requires: with two, a proxy and this server may
+    // each take another one for the name the caller asked for.
+    const std::size_t hosts = message.count(bh::field::host);
+    if (hosts > 1 || (hosts == 0 && version_ >= 11)) return refuse(400);
+    // The body is held whole before the handler runs: its declared length
+    // (the cap of its path when it comes in chunks) is taken from the
+    // budget before the parser makes room for it.
+    const std::string_view target = view(message.target());
+    const std::size_t body_cap = server_.body_limit_for(percent_decoded(target.substr(0, target.find('?'))));
+    parser_->body_limit(static_cast<std::uint64_t>(body_cap));
+    const boost::optional<std::uint64_t> length = parser_->content_length();
+    if (length && *length > body_cap) return refuse(413);
+    const std::size_t body = parser_->is_done() ? 0 : length ? static_cast<std::size_t>(*length) : body_cap;
+    if (!server_.charge(buffer_.capacity() + body)) {
+      ++server_.counts.bytes_held;
+      return refuse(503, kRetryAfterSeconds);
+    }
+    charged_ = buffer_.capacity() + body;
     if (parser_->is_done()) return handle();
     if (beast::iequals(message[bh::field::expect], "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -287,6 +342,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool request_line_whole() const { return parser_ && !parser_->get().target().empty(); }
 
   void handle() {
+    if (!server_.begin_handling(*this)) return close();
     disarm();
     bh::request<bh::string_body> message = parser_->release();
     parser_.reset();
@@ -308,12 +364,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ++worker.handling;
     Response res = server_.respond(req);
     --worker.handling;
+    req = Request{};
+    uncharge();
     send(std::move(res), false);
   }
 
-  void refuse(int status) {
+  void refuse(int status, int retry_after = 0) {
+    uncharge();
+    parser_.reset();
     Response res;
     res.status = status;
+    if (retry_after > 0) res.set_header("Retry-After", std::to_string(retry_after));
     server_.finisher(res);
     keep_alive_ = false;
     send(std::move(res), true);
@@ -372,6 +433,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     deadline_ = kNever;
     ++generation_;
   }
+  void uncharge() {
+    if (charged_ == 0) return;
+    server_.held_bytes -= charged_;
+    charged_ = 0;
+  }
 
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
@@ -391,6 +457,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closed_ = false;
   bool timed_out_ = false;
   std::size_t drained_ = 0;
+  std::size_t charged_ = 0;  // of the server's held_bytes
   std::array<char, 16 * 1024> scratch_{};
 };
 
@@ -419,8 +486,42 @@ void HttpServer::Impl::sweep() {
     }
     for (const auto& connection : open) connection->check_deadline(now);
     open.clear();
+    report();
     sweep();
   });
+}
+
+void HttpServer::Impl::report() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_report < kReportEvery) return;
+  last_report = now;
+  // Columns: the count, what it counts.
+  const std::pair<std::uint64_t, const char*> kCounts[] = {
+      {counts.full.exchange(0), "503 (all connections busy)"},
+      {counts.address_full.exchange(0), "429 (the connections of one address busy)"},
+      {counts.no_descriptor.exchange(0), "503 (no descriptor left)"},
+      {counts.bytes_held.exchange(0), "503 (request bytes held at the budget)"},
+      {counts.gave_way.exchange(0), "incomplete requests cut for a new connection"},
+  };
+  std::string line;
+  for (const auto& [count, what] : kCounts)
+    if (count > 0) line += (line.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+  if (!line.empty() && limits.log)
+    limits.log("ventarw: at the connection caps in the last " + std::to_string(kReportEvery.count()) + " s: " + line);
+}
+
+bool HttpServer::Impl::charge(std::size_t bytes) {
+  std::size_t held = held_bytes.load();
+  do {
+    if (held + bytes > limits.max_bytes_held) return false;
+  } while (!held_bytes.compare_exchange_weak(held, held + bytes));
+  return true;
+}
+
+std::size_t HttpServer::Impl::body_limit_for(std::string_view path) const {
+  for (const auto& [small, limit] : limits.small_bodies)
+    if (small == path) return std::min(limit, limits.max_body);
+  return limits.max_body;
 }
 
 Response HttpServer::Impl::respond(Request& req) {
@@ -449,6 +550,13 @@ void HttpServer::Impl::accept() {
   Worker& worker = pick_worker();
   acceptor.async_accept(worker.io, [this, &worker](error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+    // Out of descriptors: the connection waiting first is answered and
+    // dropped with the spare descriptor, so that its caller hears at once.
+    if ((ec.value() == EMFILE || ec.value() == ENFILE) &&
+        DescriptorBudget::process().shed(acceptor.native_handle(), turned_away_503)) {
+      ++counts.no_descriptor;
+      return accept();
+    }
     if (ec) {
       accept_pause.expires_after(kAcceptPause);
       accept_pause.async_wait([this](error_code e) {
@@ -474,6 +582,7 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
       case Admission::kAddressFull:
         return connection->turn_away(turned_away_429);
       case Admission::kFull:
+      case Admission::kNoDescriptor:
         return connection->turn_away(turned_away_503);
     }
   });
@@ -482,30 +591,71 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
 HttpServer::Impl::Admission HttpServer::Impl::admit(const std::shared_ptr<Connection>& c) {
   std::lock_guard lock(registry_mutex);
   const bool capped = !limits.uncapped || !limits.uncapped(c->address());
-  if (capped && per_address[c->address()] >= limits.max_per_address && !evict_idle(&c->address()))
+  if (capped && per_address[c->address()] >= limits.max_per_address && !evict(&c->address())) {
+    ++counts.address_full;
     return Admission::kAddressFull;
-  if (total >= limits.max_connections && !evict_idle(nullptr)) return Admission::kFull;
+  }
+  if (total >= limits.max_connections && !evict(nullptr)) {
+    ++counts.full;
+    return Admission::kFull;
+  }
+  // The descriptor budget is the web's and the terminal lines' together:
+  // a connection that gives way hands its descriptor back at once.
+  DescriptorBudget& budget = DescriptorBudget::process();
+  if (!budget.take() && !(evict(nullptr) && budget.take())) {
+    ++counts.no_descriptor;
+    return Admission::kNoDescriptor;
+  }
+  c->holds_descriptor = true;
   ++per_address[c->address()];
   ++total;
   c->counted = true;
   c->all_at = all.insert(all.end(), c);
   c->listed = true;
+  // A request on its way from now on, before its loop has started it: a
+  // connection let in is never out of reach of the giving way, however
+  // far behind the loops are.
+  c->receiving_at = receiving.insert(receiving.end(), Idle{c, c->address()});
   return Admission::kIn;
 }
 
-bool HttpServer::Impl::evict_idle(const std::string* address) {
-  for (auto it = idle.begin(); it != idle.end();) {
+bool HttpServer::Impl::evict(const std::string* address) {
+  // Idle connections first, oldest first; then the request that has been
+  // on its way longest: near the cap a half-sent request cannot hold its
+  // place against a new caller. At the cap in all, that request is one of
+  // the address holding the most connections, so that a flood from a few
+  // addresses cuts its own connections, not a caller's elsewhere.
+  if (evict_from(idle, address)) return true;
+  if (address == nullptr) {
+    std::string most;
+    std::size_t count = 0;
+    for (const auto& [from, n] : per_address)
+      if (n > count) {
+        most = from;
+        count = n;
+      }
+    if (count > 0 && evict_from(receiving, &most)) return true;
+  }
+  return evict_from(receiving, address);
+}
+
+bool HttpServer::Impl::evict_from(std::list<Idle>& from, const std::string* address) {
+  for (auto it = from.begin(); it != from.end();) {
     if (address != nullptr && it->address != *address) {
       ++it;
       continue;
     }
     std::shared_ptr<Connection> victim = it->connection.lock();
     if (!victim) {
-      it = idle.erase(it);
+      it = from.erase(it);
       continue;
     }
+    if (&from == &receiving) ++counts.gave_way;
     release(*victim);
-    net::post(victim->executor(), [victim] { victim->close(); });
+    // The reference goes with the close: its loop may end the connection
+    // before this returns, and the end takes this lock.
+    const net::any_io_executor on = victim->executor();
+    net::post(on, [gone = std::move(victim)] { gone->close(); });
     return true;
   }
   return false;
@@ -515,6 +665,14 @@ void HttpServer::Impl::release(Connection& c) {
   if (c.idle_at) {
     idle.erase(*c.idle_at);
     c.idle_at.reset();
+  }
+  if (c.receiving_at) {
+    receiving.erase(*c.receiving_at);
+    c.receiving_at.reset();
+  }
+  if (c.holds_descriptor) {
+    c.holds_descriptor = false;
+    DescriptorBudget::process().give_back();
   }
   if (!c.counted) return;
   c.counted = false;
@@ -528,12 +686,22 @@ void HttpServer::Impl::mark_idle(const std::shared_ptr<Connection>& c) {
   if (c->counted && !c->idle_at) c->idle_at = idle.insert(idle.end(), Idle{c, c->address()});
 }
 
-void HttpServer::Impl::mark_busy(Connection& c) {
+void HttpServer::Impl::mark_receiving(const std::shared_ptr<Connection>& c) {
   std::lock_guard lock(registry_mutex);
-  if (c.idle_at) {
-    idle.erase(*c.idle_at);
-    c.idle_at.reset();
+  if (c->idle_at) {
+    idle.erase(*c->idle_at);
+    c->idle_at.reset();
   }
+  if (c->counted && !c->receiving_at) c->receiving_at = receiving.insert(receiving.end(), Idle{c, c->address()});
+}
+
+bool HttpServer::Impl::begin_handling(Connection& c) {
+  std::lock_guard lock(registry_mutex);
+  if (c.receiving_at) {
+    receiving.erase(*c.receiving_at);
+    c.receiving_at.reset();
+  }
+  return c.counted;
 }
 
 void HttpServer::Impl::forget(Connection& c) {
@@ -573,18 +741,17 @@ HttpServer::~HttpServer() { stop(); }
 
 std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
   // Each connection is a descriptor: take what the system allows, and keep
-  // the connection cap below it.
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
-    if (files.rlim_cur < files.rlim_max) {
-      files.rlim_cur = files.rlim_max;
-      setrlimit(RLIMIT_NOFILE, &files);
-      getrlimit(RLIMIT_NOFILE, &files);
-    }
-    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > kSpareDescriptors * 2)
-      impl_->limits.max_connections =
-          std::min<std::size_t>(impl_->limits.max_connections, files.rlim_cur - kSpareDescriptors);
+  // the connection cap within the budget, the host's reserve kept apart.
+  // A loop makes its descriptors (its poll set, its wake-up, its timer) at
+  // its first socket: made here, they are counted before the budget is set.
+  for (const auto& worker : impl_->workers) {
+    tcp::socket probe(worker->io);
+    error_code ignored;
+    probe.open(tcp::v4(), ignored);
   }
+  DescriptorBudget& budget = DescriptorBudget::process();
+  budget.prepare();
+  impl_->limits.max_connections = std::min(impl_->limits.max_connections, budget.capacity());
   error_code ec;
   tcp::resolver resolver(impl_->io);
   const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, ec);

@@ -1,7 +1,8 @@
 // The HTTP server under the seam: event-driven, so a connection waiting for
 // its client costs no thread, and bounded in what one client may hold: a
 // deadline for each whole request, caps on its parts, connections per
-// address and in all. Handlers may wait (for the host thread): a bounded
+// address and in all, and what all hold at once: descriptors (shared with
+// the terminal lines) and request bytes. Handlers may wait (for the host thread): a bounded
 // number of them run at once, and only ever for requests that have arrived
 // whole.
 #pragma once
@@ -14,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ventarw::web::http {
 
@@ -29,12 +32,24 @@ struct HttpLimits {
   std::size_t max_header_count = 100;        // header lines (431)
   std::size_t max_uri = 8 * 1024;            // the request target (414)
   std::size_t max_body = 1024 * 1024;        // (413)
-  std::size_t max_connections = 4096;        // in all; idle ones give way, then 503
-  std::size_t max_per_address = 512;         // from one address; its idle ones give way, then 429
+  // In all, and never past the process's descriptor budget (web and
+  // terminal lines together); idle ones give way, then the oldest
+  // incomplete request, then 503.
+  std::size_t max_connections = 4096;
+  std::size_t max_per_address = 512;  // from one address; its idle, then its oldest incomplete give way; then 429
   // Addresses the cap per address does not apply to: a proxy the sysop named
   // carries every caller behind it (those are told apart by the sign-in's
   // limits); the cap in all still does.
   std::function<bool(const std::string& address)> uncapped;
+  // Request bytes held at once across all connections: the header lines
+  // and the declared body of every request being read (503 with
+  // Retry-After past it), so that callers each sending a large body cannot
+  // take the server's memory.
+  std::size_t max_bytes_held = std::size_t{32} << 20;
+  // Paths whose body is capped below max_body (the sign-in form's; 413).
+  std::vector<std::pair<std::string, std::size_t>> small_bodies;
+  // Where the refusals at the caps are told, once per interval with counts.
+  std::function<void(const std::string& line)> log;
   unsigned handler_threads = 32;  // handlers at work at once
   unsigned io_threads = 4;        // event-loop threads kept free of handlers
 };

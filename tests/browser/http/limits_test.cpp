@@ -217,6 +217,9 @@ TEST_F(Limited, EveryRefusalIsAPageWithTheSecurityHeaders) {
       {"no such page",           get("/nothing"),                                               404},
       {"no such static file",    get("/static/missing.js"),                                     404},
       {"not HTTP",               "HELLO THERE\r\n\r\n",                                         400},
+      {"two Host headers",       get("/", "Host: {host}\r\n"),                                    400},
+      {"two Host, another name", get("/", "Host: elsewhere.example\r\n"),                         400},
+      {"no Host in HTTP/1.1",    "GET / HTTP/1.1\r\n\r\n",                                         400},
       {"address too long",       get("/" + std::string(600, 'a')),                              414},
       {"address past the head",  get("/" + std::string(5000, 'a')),                             414},
       {"header lines too many",  get("/", many_headers),                                        431},
@@ -304,8 +307,20 @@ TEST_F(Limited, ARequestThatTricklesInIsCutAtItsDeadlineWith408) {
   }
 }
 
-// Greedy clients: connections beyond a cap are turned away, but idle ones
-// give way to a caller who wants to be served.
+// A connection whose answers are never read: once the buffers between are
+// full the server is stuck writing to it, neither idle nor reading a
+// request, so it keeps its place until the write deadline.
+std::unique_ptr<Raw> unread(int port) {
+  auto raw = std::make_unique<Raw>(port);
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += get("/static/dialog.js");
+  raw->send(many);
+  return raw;
+}
+
+// Greedy clients: connections beyond a cap are turned away, but idle ones,
+// then half-sent requests, oldest first, give way to a caller who wants to
+// be served.
 TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
   ServeOptions o = options();
   o.http.max_per_address = 3;
@@ -314,12 +329,9 @@ TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
   // Longer than any wait below: a connection closed meanwhile gave way.
   o.http.keep_alive_idle = 60000ms;
   serve(o);
-  // Three connections in the middle of a request fill both caps.
+  // Three connections the server is stuck writing to fill both caps.
   std::vector<std::unique_ptr<Raw>> busy;
-  for (int i = 0; i < 3; ++i) {
-    busy.push_back(std::make_unique<Raw>(port_));
-    busy.back()->send("GET / HTTP/1.1\r\nX-Half: ");
-  }
+  for (int i = 0; i < 3; ++i) busy.push_back(unread(port_));
   std::this_thread::sleep_for(200ms);
   {
     Raw refused(port_);
@@ -349,6 +361,21 @@ TEST_F(Limited, ConnectionsBeyondTheCapsAreRefusedAndIdleOnesGiveWay) {
   EXPECT_TRUE(idle.front()->closed_by_server(30000ms)) << "the longest idle gave way";
   idle[1]->send(get("/static/dialog.css"));
   EXPECT_EQ(status_of(idle[1]->read_response()), 200) << "the others are still served";
+
+  // Three connections in the middle of a request, let in by the idle ones
+  // giving way: a fifth caller is served, and the one that has been sending
+  // longest gives way.
+  std::vector<std::unique_ptr<Raw>> half;
+  for (int i = 0; i < 3; ++i) {
+    half.push_back(std::make_unique<Raw>(port_));
+    half.back()->send("GET / HTTP/1.1\r\nX-Half: ");
+    std::this_thread::sleep_for(20ms);
+  }
+  Raw fifth(port_);
+  fifth.send(get("/static/dialog.css"));
+  EXPECT_EQ(status_of(fifth.read_response(30000ms)), 200);
+  EXPECT_TRUE(half.front()->closed_by_server(30000ms)) << "the oldest half-sent request gave way";
+  EXPECT_FALSE(half[2]->closed_by_server(100ms)) << "the others keep their place";
 }
 
 // A proxy the sysop named carries every caller behind it: the cap per
@@ -362,15 +389,13 @@ TEST_F(Limited, ANamedProxyIsNotHeldToTheCapPerAddress) {
   o.trusted_proxies = {"127.0.0.1"};
   serve(o);
   std::vector<std::unique_ptr<Raw>> busy;
-  for (int i = 0; i < 5; ++i) {
-    busy.push_back(std::make_unique<Raw>(port_));
-    busy.back()->send("GET / HTTP/1.1\r\nX-Half: ");
-  }
+  for (int i = 0; i < 5; ++i) busy.push_back(unread(port_));
   std::this_thread::sleep_for(200ms);
-  for (const auto& connection : busy)
-    EXPECT_FALSE(connection->closed_by_server(100ms)) << "held to the cap per address";
   Raw refused(port_);
   EXPECT_EQ(status_of(refused.read_all(2000ms)), 503) << "the cap in all";
+  // Read after the refusal: reading takes the answers, and frees the connections.
+  for (const auto& connection : busy)
+    EXPECT_FALSE(connection->closed_by_server(100ms)) << "held to the cap per address";
 }
 
 TEST_F(Limited, AllConnectionsBusyTurnsANewOneAwayWith503) {
@@ -379,12 +404,36 @@ TEST_F(Limited, AllConnectionsBusyTurnsANewOneAwayWith503) {
   o.http.max_connections = 2;
   o.http.request_deadline = 5000ms;
   serve(o);
-  Raw one(port_), two(port_);
-  one.send("GET / HTTP/1.1\r\n");
-  two.send("GET / HTTP/1.1\r\n");
+  const std::unique_ptr<Raw> one = unread(port_), two = unread(port_);
   std::this_thread::sleep_for(200ms);
   Raw third(port_);
   expect_refusal_page(third.read_all(2000ms), 503, "503");
+}
+
+// Bodies held at once have one budget: a request whose declared body does
+// not fit beside the others' is refused before any of it is held, and the
+// budget comes back when a request ends.
+TEST_F(Limited, RequestBytesHeldAtOnceHaveABudgetAndPastItA503WithRetryAfter) {
+  ServeOptions o = options();
+  o.http.max_bytes_held = 20000;
+  o.http.request_deadline = 5000ms;
+  serve(o);
+  const std::string head = "POST /dialog HTTP/1.1\r\nHost: {host}\r\nContent-Length: 8000\r\n\r\n";
+  Raw first(port_);
+  first.send(head + std::string(100, 'b'));
+  std::this_thread::sleep_for(200ms);
+  {
+    Raw second(port_);
+    second.send(head);
+    const std::string response = second.read_response();
+    expect_refusal_page(response, 503, "past the budget");
+    EXPECT_NE(response.find("Retry-After: "), std::string::npos) << response.substr(0, 400);
+  }
+  first.send(std::string(7900, 'b'));
+  EXPECT_EQ(status_of(first.read_response()), 403) << "the first, whole, is served (no session)";
+  Raw third(port_);
+  third.send(head + std::string(8000, 'b'));
+  EXPECT_EQ(status_of(third.read_response()), 403) << "its bytes were given back";
 }
 
 TEST_F(Limited, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {

@@ -4,6 +4,7 @@
 // the session table's one session per user, the sign-in cookie, the request
 // guard and the caller's address behind a proxy.
 #include "emulator/web/client_address.h"
+#include "emulator/web/device_cookie.h"
 #include "emulator/web/request_guard.h"
 #include "emulator/web/secrets.h"
 #include "emulator/web/sessions.h"
@@ -122,13 +123,82 @@ TEST_F(Limiter, LocksAnIdAfterItsFreeFailuresAndDoublesTheLock) {
   const SignInLimiter::Attempt locked = limiter->begin("1.2.3.4", 57);
   EXPECT_EQ(locked.refused, Refused::User);
   EXPECT_EQ(locked.wait, 1s);
-  EXPECT_EQ(refused(*limiter, "5.6.7.8", 57), Refused::User) << "the id is locked from anywhere";
+  EXPECT_EQ(refused(*limiter, "5.6.7.8", 57), Refused::None)
+      << "a stranger's lock does not hold a client new to the id";
   EXPECT_EQ(refused(*limiter, "1.2.3.4", 102), Refused::None) << "one id's lock is not the address's";
   now_ += 1s;
   EXPECT_TRUE(fail(*limiter, "1.2.3.4", 57));
   EXPECT_EQ(limiter->begin("1.2.3.4", 57).wait, 2s);
   now_ += 2s;
   EXPECT_EQ(refused(*limiter, "1.2.3.4", 57), Refused::None);
+  EXPECT_TRUE(fail(*limiter, "9.9.9.9", 57)) << "new to the id, one failure from a lock";
+  EXPECT_EQ(refused(*limiter, "9.9.9.9", 57), Refused::User) << "the id's lock holds a client that failed for it";
+}
+
+// A stranger's guesses lock the stranger out, not the owner: a client that
+// has not failed for the id, or brings a device cookie, is let through to
+// the password; clients new to a locked id have a budget of their own.
+TEST_F(Limiter, AStrangerCannotKeepTheOwnerOut) {
+  auto limiter = make();
+  const auto device = [&](const std::string& address, const char* key) {
+    return limiter->begin(address, 57, key).refused;
+  };
+  lock(*limiter, "A", 57);
+  EXPECT_EQ(refused(*limiter, "A", 57), Refused::User) << "the stranger's address";
+  EXPECT_EQ(refused(*limiter, "B", 57), Refused::None) << "the owner's address, with no failures";
+  EXPECT_EQ(device("A", "owner's"), Refused::None) << "the owner's browser at the stranger's address";
+  // Clients new to the id, one guess each, spend its strangers' budget.
+  const unsigned budget = limiter->limits().stranger_budget;
+  for (unsigned i = 0; i < budget; ++i) EXPECT_TRUE(fail(*limiter, "new " + std::to_string(i), 57)) << i;
+  EXPECT_EQ(refused(*limiter, "B", 57), Refused::User) << "guesses from many addresses stay few";
+  EXPECT_EQ(device("B", "owner's"), Refused::None) << "a device cookie is held by its own failures alone";
+  now_ += limiter->limits().stranger_refill;
+  EXPECT_EQ(refused(*limiter, "B", 57), Refused::None) << "one is forgiven each refill";
+  // A device's failures lock that device, not another.
+  for (unsigned i = 0; i <= limiter->limits().free_failures; ++i) {
+    SignInLimiter::Attempt attempt = limiter->begin("C", 57, "stolen");
+    ASSERT_TRUE(attempt.allowed()) << i;
+    attempt.failed();
+  }
+  EXPECT_EQ(device("C", "stolen"), Refused::User);
+  EXPECT_EQ(device("C", "owner's"), Refused::None);
+  // The owner's success frees the id, but the stranger's failures stay its
+  // own: its lock has run out, and one more failure locks it again.
+  limiter->begin("B", 57).succeeded();
+  EXPECT_EQ(refused(*limiter, "D", 57), Refused::None);
+  EXPECT_TRUE(fail(*limiter, "A", 57));
+  EXPECT_EQ(refused(*limiter, "A", 57), Refused::User);
+}
+
+TEST(DeviceCookiesTest, OnlyACookieMadeHereForThatUserAndStillGoodGivesItsKey) {
+  const TokenSigner signer;
+  const TokenSigner other_server;
+  const DeviceCookies devices(signer);
+  const DeviceCookies others(other_server);
+  const DeviceCookies::Time now = std::chrono::system_clock::now();
+  const std::string cookie = devices.make(57, now);
+  const std::string key = devices.key_of(cookie, 57, now);
+  EXPECT_EQ(key.size(), kTokenLength);
+  std::string tampered = cookie;
+  tampered[0] = '8';  // user 87
+  // Columns: id, cookie, user, when.
+  struct Case {
+    const char* id;
+    std::string cookie;
+    std::uint32_t user;
+    DeviceCookies::Time when;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"another user's id typed",  cookie,               102, now},
+      {"the user changed in it",   tampered,             87,  now},
+      {"run out",                  cookie,               57,  now + DeviceCookies::kLifetime + 1s},
+      {"another server's",         others.make(57, now), 57,  now},
+      {"no cookie",                "",                   57,  now},
+      {"not one at all",           "57.9999999999.x.y",  57,  now},
+      // clang-format on
+  };
+  for (const Case& c : kCases) EXPECT_EQ(devices.key_of(c.cookie, c.user, c.when), "") << c.id;
 }
 
 TEST_F(Limiter, ASuccessFreesTheIdAndOldFailuresAreForgotten) {
@@ -152,12 +222,12 @@ TEST_F(Limiter, AttemptsUnderWayCountAsFailuresUntilDecided) {
     ASSERT_TRUE(ahead.back().allowed()) << i;
   }
   // One more could, with the five ahead failing, lock the id: it waits.
-  auto next = std::async(std::launch::async, [&] { return limiter->begin("b", 57); });
+  auto next = std::async(std::launch::async, [&] { return limiter->begin("a", 57); });
   EXPECT_EQ(next.wait_for(200ms), std::future_status::timeout);
   for (SignInLimiter::Attempt& attempt : ahead) attempt.failed();
   SignInLimiter::Attempt sixth = next.get();
   ASSERT_TRUE(sixth.allowed()) << "the five failed, the id is not locked yet: the sixth is tried";
-  auto seventh = std::async(std::launch::async, [&] { return limiter->begin("c", 57); });
+  auto seventh = std::async(std::launch::async, [&] { return limiter->begin("a", 57); });
   EXPECT_EQ(seventh.wait_for(200ms), std::future_status::timeout) << "past the free failures, one at a time";
   sixth.failed();
   EXPECT_EQ(seventh.get().refused, Refused::User) << "the sixth locked the id before the seventh was tried";
@@ -211,6 +281,7 @@ TEST_F(Limiter, ALockIsNeverDroppedToMakeRoom) {
   limits.max_users = 8;
   limits.users_per_address = 2;
   limits.max_addresses = 64;
+  limits.stranger_budget = 0;  // so that the id's own lock holds every client
   auto limiter = make(limits);
   lock(*limiter, "victim's", 57);
   // Columns: id, addresses, ids each tries once.
@@ -240,6 +311,7 @@ TEST_F(Limiter, WhenNoRecordMayGoANewIdIsRefusedNotALockDropped) {
   SignInLimiter::Limits limits;
   limits.max_users = 2;
   limits.users_per_address = 1;
+  limits.stranger_budget = 0;
   auto limiter = make(limits);
   lock(*limiter, "a", 57);
   EXPECT_EQ(refused(*limiter, "a", 58), Refused::Address) << "the address's one record is a lock";
@@ -296,7 +368,7 @@ TEST(SignInCheckTest, WhatNeedsNoHashIsRefusedWithoutOneAndCounted) {
   // The over-long passwords lock the id like any failure, and the lock holds for "0057" too.
   for (int i = 0; i < 5; ++i) check.attempt("b", "57", too_long, hash_of);
   hashes = 0;
-  const SignInResult locked = check.attempt("c", "0057", "right", hash_of);
+  const SignInResult locked = check.attempt("b", "0057", "right", hash_of);
   EXPECT_EQ(locked.kind, SignInResult::Kind::Refused);
   EXPECT_EQ(locked.refused, Refused::User);
   EXPECT_EQ(hashes, 0);
@@ -420,7 +492,8 @@ TEST(ClientAddress, OnlyANamedProxyForwardsTheCallersAddress) {
       {"peer as mapped v6",           "::ffff:127.0.0.1", {"198.51.100.1"},          {},                                 "198.51.100.1"},
       // clang-format on
   };
-  for (const Case& c : kCases) EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded}), c.key) << c.id;
+  for (const Case& c : kCases)
+    EXPECT_EQ(proxies.client_key(Peer{c.peer, c.forwarded_for, c.forwarded, {}}), c.key) << c.id;
   EXPECT_THROW(TrustedProxies({"proxy.example"}), std::invalid_argument);
 }
 
@@ -467,7 +540,7 @@ TEST(RequestGuardTest, PostsFromOtherSitesAndForeignHostsUnderOpenAreRefused) {
   };
   for (const Case& c : kCases) {
     const RequestGuard guard(c.open, TrustedProxies{});
-    const RequestFacts request{c.method, 8080, c.host, c.origin, c.fetch_site, "", Peer{"127.0.0.1", {}, {}}};
+    const RequestFacts request{c.method, 8080, c.host, c.origin, c.fetch_site, "", Peer{"127.0.0.1", {}, {}, {}}};
     EXPECT_EQ(!guard.refusal(request).has_value(), c.served) << c.id;
   }
 }
@@ -479,7 +552,7 @@ TEST(RequestGuardTest, BehindANamedProxyTheForwardedHostIsTheNameAskedFor) {
                              "https://board.example",
                              "",
                              "board.example",
-                             Peer{"127.0.0.1", {"198.51.100.1"}, {}}};
+                             Peer{"127.0.0.1", {"198.51.100.1"}, {}, {}}};
   EXPECT_FALSE(RequestGuard(false, TrustedProxies({"127.0.0.1"})).refusal(request)) << "named proxy";
   EXPECT_TRUE(RequestGuard(false, TrustedProxies{}).refusal(request)) << "anyone's X-Forwarded-Host is not taken";
 }

@@ -480,6 +480,28 @@ TEST_F(SignInServed, BehindANamedProxyEachCallerIsLimitedApart) {
       << "an address written before the proxy's own is the client's say";
 }
 
+// Six wrong guesses from a stranger's address lock that address out of the
+// id, not its owner: from another address, or from the stranger's with the
+// device cookie of an earlier sign-in, the owner signs in.
+TEST_F(SignInServed, AStrangersGuessesLockTheStrangerOutNotTheOwner) {
+  serve(false, {"127.0.0.1"});
+  const std::string id = std::to_string(kQuickUser);
+  WebClient owners_browser = behind_proxy(port_, "203.0.113.9");
+  ASSERT_TRUE(owners_browser.sign_in(id, kPassword));
+  EXPECT_EQ(owners_browser.cookies().count("ventarw_device"), 1u) << "a device cookie for the owner's browser";
+  EXPECT_EQ(
+      owners_browser.post("/signout", {{"token", WebClient::value_of(owners_browser.get("/dialog").body, "token")}})
+          .status,
+      303);
+  WebClient stranger = behind_proxy(port_, "203.0.113.9");
+  const std::string token = form_token(stranger);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(try_sign_in(stranger, token, id, "guess").status, 401) << i;
+  EXPECT_EQ(try_sign_in(stranger, token, id, kPassword).status, 429) << "the stranger's address is locked";
+  EXPECT_TRUE(owners_browser.sign_in(id, kPassword)) << "the owner's browser, at the same address";
+  WebClient owner_elsewhere = behind_proxy(port_, "198.51.100.7");
+  EXPECT_TRUE(owner_elsewhere.sign_in(id, kPassword)) << "the owner at another address";
+}
+
 TEST_F(SignInServed, FromAPeerNotNamedTheForwardedAddressIsIgnored) {
   serve();
   WebClient mallory = behind_proxy(port_, "203.0.113.9");
@@ -489,6 +511,64 @@ TEST_F(SignInServed, FromAPeerNotNamedTheForwardedAddressIsIgnored) {
   // Slowed, not locked: the address has its budget back within seconds, and no id was locked.
   std::this_thread::sleep_for(2100ms);
   EXPECT_TRUE(ann.sign_in("60", kPassword));
+}
+
+// The Set-Cookie lines of a reply whose name is `name`.
+std::vector<std::string> set_cookies(const WebClient::Reply& reply, const std::string& name) {
+  std::vector<std::string> lines;
+  for (const auto& [key, value] : reply.headers)
+    if (key == "Set-Cookie" && value.rfind(name + "=", 0) == 0) lines.push_back(value);
+  return lines;
+}
+
+TEST_F(SignInServed, OverTlsTheCookiesAreSecureWithAHostNameAndEachNameCountsOnlyInItsOwnSetting) {
+  // Columns: id, proxies named, headers the client sends, whether the caller came over TLS.
+  struct Case {
+    const char* id;
+    std::vector<std::string> proxies;
+    httplib::Headers headers;
+    bool tls;
+  };
+  const Case kCases[] = {
+      // clang-format off
+      {"plain HTTP",                       {},            {},                                                 false},
+      {"a proxy named, X-Forwarded-Proto", {"127.0.0.1"}, {{"X-Forwarded-Proto", "https"}},                   true},
+      {"a proxy named, Forwarded",         {"127.0.0.1"}, {{"Forwarded", "for=198.51.100.7;proto=https"}},    true},
+      {"a proxy named, plain HTTP",        {"127.0.0.1"}, {{"X-Forwarded-Proto", "http"}},                    false},
+      {"https written before the proxy's", {"127.0.0.1"}, {{"X-Forwarded-Proto", "https, http"}},             false},
+      {"a peer not named says https",      {},            {{"X-Forwarded-Proto", "https"}},                   false},
+      {"a peer not named, Forwarded",      {},            {{"Forwarded", "proto=https"}},                     false},
+      // clang-format on
+  };
+  for (const Case& c : kCases) {
+    serve(false, c.proxies);
+    WebClient caller(port_);
+    caller.headers() = c.headers;
+    const std::string session = c.tls ? "__Host-ventarw_session" : "ventarw_session";
+    const std::string sign_in = c.tls ? "__Host-ventarw_signin" : "ventarw_signin";
+    const WebClient::Reply form = caller.get("/signin");
+    const WebClient::Reply signed_in =
+        try_sign_in(caller, WebClient::value_of(form.body, "token"), std::to_string(kQuickUser), kPassword);
+    ASSERT_EQ(signed_in.status, 303) << c.id;
+    for (const auto& [reply, name] : {std::pair{form, sign_in}, std::pair{signed_in, session}}) {
+      const std::vector<std::string> lines = set_cookies(reply, name);
+      ASSERT_EQ(lines.size(), 1u) << c.id << ": " << name;
+      const std::string& line = lines.front();
+      EXPECT_EQ(line.find("; Secure") != std::string::npos, c.tls) << c.id << ": " << line;
+      EXPECT_NE(line.find("; Path=/"), std::string::npos) << c.id << ": " << line;
+      EXPECT_EQ(line.find("Domain"), std::string::npos) << c.id << ": " << line;
+    }
+    ASSERT_EQ(caller.cookies().count(session), 1u) << c.id;
+    EXPECT_EQ(caller.get("/dialog").status, 200) << c.id << ": the session is the caller's in its own setting";
+    // The same session cookie in the other setting's name is nobody's.
+    const std::string id = caller.cookies()[session];
+    WebClient other(port_);
+    other.headers() = c.headers;
+    other.cookies()[c.tls ? "ventarw_session" : "__Host-ventarw_session"] = id;
+    const WebClient::Reply crossed = other.get("/dialog");
+    EXPECT_EQ(crossed.status, 303) << c.id << ": a cookie of the other name is refused";
+    stop();
+  }
 }
 
 TEST(Serve, ATrustedProxyMustBeAnAddress) {
