@@ -134,6 +134,7 @@ void TelnetLine::refuse(const char* why) {
 
 bool TelnetLine::flush() {
   if (out_.empty()) return !dropped_;
+  if (looped_) return send_ready();
   const bool sent = send_all(fd_, out_, limits_.write_deadline);
   out_.clear();
   if (!sent) dropped_ = true;
@@ -190,6 +191,47 @@ bool TelnetLine::negotiate(std::chrono::milliseconds wait) {
   // What the caller typed while the options were settled is no key.
   in_.clear();
   return !dropped_;
+}
+
+bool TelnetLine::send_ready() {
+  while (!out_.empty()) {
+    const ssize_t sent = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      out_.erase(0, static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    out_.clear();
+    dropped_ = true;
+  }
+  return !dropped_;
+}
+
+void TelnetLine::put(std::string_view bytes) {
+  if (dropped_) return;
+  telnet_send(telnet_, bytes.data(), bytes.size());
+  send_ready();
+}
+
+ByteBudget::Clock::time_point TelnetLine::readable_at() { return ByteBudget::Clock::now() + budget_.wait(); }
+
+bool TelnetLine::receive_ready() {
+  if (dropped_) return false;
+  const std::size_t most = std::min(kReadChunk, budget_.allowance());
+  if (most == 0) return true;
+  char chunk[kReadChunk];
+  const ssize_t got = ::recv(fd_, chunk, most, MSG_DONTWAIT);
+  if (got == 0) {
+    dropped_ = true;
+    return false;
+  }
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+    dropped_ = true;
+    return false;
+  }
+  budget_.spend(static_cast<std::size_t>(got));
+  return take(std::string_view(chunk, static_cast<std::size_t>(got))) && send_ready();
 }
 
 std::optional<std::string> TelnetLine::read(std::chrono::milliseconds timeout) {
