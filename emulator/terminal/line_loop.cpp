@@ -46,7 +46,9 @@ void LineLoop::listen(int fd, std::function<void()> accepted) {
   ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
 }
 
-void LineLoop::start() { thread_ = std::thread([this] { run(); }); }
+void LineLoop::start() {
+  thread_ = std::thread([this] { run(); });
+}
 
 void LineLoop::join() {
   if (thread_.joinable()) thread_.join();

@@ -83,13 +83,12 @@ const char* farewell(web::EndCause cause) {
 // A last screen of its own: the dialog's remains cleared, the cursor shown.
 std::string last_screen(const std::string& text) { return "\x1b[0m\x1b[H\x1b[2J" + text + "\x1b[?25h"; }
 
-
 std::string closing_text(const web::WebApp& app, web::Session& s, Charset charset) {
   std::string text;
   const CodePage& page = app.code_page();
   for (const ShownMessage& message : s.messages)
-    text += for_terminal(lines_of(page.decode(message.caption) + ": " + page.decode(message.text)), charset) +
-            "\r\n\r\n";
+    text +=
+        for_terminal(lines_of(page.decode(message.caption) + ": " + page.decode(message.text)), charset) + "\r\n\r\n";
   s.messages.clear();
   return text + ending(s) + "\r\n\r\nPress any key to leave.";
 }

@@ -80,8 +80,8 @@ std::string SignInSteps::judged(const web::SignInResult& result) {
     state_ = State::Accepted;
     return {};
   }
-  const std::string why = result.kind == web::SignInResult::Kind::Refused ? web::refusal_text(result)
-                                                                          : "The user id or password is wrong.";
+  const std::string why =
+      result.kind == web::SignInResult::Kind::Refused ? web::refusal_text(result) : "The user id or password is wrong.";
   user_.clear();
   password_.clear();
   if (++attempt_ >= kTries) {
