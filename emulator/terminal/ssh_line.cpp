@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::size_t kMostUnread = 16384;
 constexpr std::size_t kLongestWrite = 32768;
+// Room an empty output buffer keeps between screens.
+constexpr std::size_t kKeptRoom = 1024;
 // How long the goodbye may take to go out before the connection closes.
 constexpr int kGoodbyeFlushMs = 100;
 
@@ -246,6 +248,8 @@ void SshLine::send_waiting() {
     if (sent <= 0) break;
     out_.erase(0, static_cast<std::size_t>(sent));
   }
+  // An idle line keeps no room for a whole screen it sent long ago.
+  if (out_.empty() && out_.capacity() > kKeptRoom) std::string().swap(out_);
 }
 
 bool SshLine::output_waits() const {

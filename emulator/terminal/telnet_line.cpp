@@ -34,6 +34,8 @@ constexpr std::size_t kNegotiationBurst = 100;
 // between two screens, so more is a flood and dropped.
 constexpr std::size_t kMostUnread = 16384;
 constexpr std::size_t kReadChunk = 4096;
+// Room an empty output buffer keeps between screens.
+constexpr std::size_t kKeptRoom = 1024;
 
 }  // namespace
 
@@ -204,6 +206,8 @@ bool TelnetLine::send_ready() {
     out_.clear();
     dropped_ = true;
   }
+  // An idle line keeps no room for a whole screen it sent long ago.
+  if (out_.empty() && out_.capacity() > kKeptRoom) std::string().swap(out_);
   return !dropped_;
 }
 
