@@ -1,20 +1,36 @@
-// libssh's server callbacks, with the socket accepted by our own listener
-// (so the caps are counted before a byte of SSH is spoken). The session is
-// polled with a timeout, so the caller's session can keep its own clocks.
+// libssh's server in non-blocking mode, with the socket accepted by our own
+// listener (so the caps are counted before a byte of SSH is spoken): the
+// loop says when the socket is ready, and the session's messages are taken
+// as they come, a password's answer given once the sign-in has judged it.
 #include "emulator/terminal/ssh_line.h"
 
 #include "emulator/terminal/terminal_type.h"
 
 #include <unistd.h>
 
-#include <thread>
+#include <algorithm>
 
 namespace ventarw::terminal {
 
 namespace {
 
 constexpr std::size_t kMostUnread = 16384;
-constexpr std::chrono::milliseconds kSignInPoll{200};
+constexpr std::size_t kLongestWrite = 32768;
+// Room an empty output buffer keeps between screens.
+constexpr std::size_t kKeptRoom = 1024;
+// How long the goodbye may take to go out before the connection closes.
+constexpr int kGoodbyeFlushMs = 100;
+
+// The message's fields. libssh marks these accessors deprecated in favour of
+// its callbacks, but a callback must answer a password at once, and the
+// sign-in answers later (from the host thread): only a message can wait.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+const char* password_of(ssh_message m) { return ssh_message_auth_password(m); }
+int width_of(ssh_message m) { return ssh_message_channel_request_pty_width(m); }
+int height_of(ssh_message m) { return ssh_message_channel_request_pty_height(m); }
+const char* term_of(ssh_message m) { return ssh_message_channel_request_pty_term(m); }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -44,6 +60,7 @@ SshLine::SshLine(int fd, SshHostKeys& keys, SshLimits limits)
 }
 
 SshLine::~SshLine() {
+  if (asked_message_ != nullptr) ssh_message_free(asked_message_);
   if (event_ != nullptr) {
     ssh_event_remove_session(event_, session_);
     ssh_event_free(event_);
@@ -63,100 +80,133 @@ SshLine::~SshLine() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::uint32_t> SshLine::open(const SignIn& sign_in, std::chrono::steady_clock::time_point deadline,
-                                           const std::atomic<bool>& stopping) {
-  if (session_ == nullptr) return std::nullopt;
-  const auto left = [&] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  };
-  long seconds = std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(left()).count()));
-  ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &seconds);
-  if (!keys_.accept(session_, fd_)) return std::nullopt;
+bool SshLine::start() {
+  if (session_ == nullptr) return false;
+  if (!keys_.accept(session_, fd_)) return false;
+  socket_ = fd_;
   fd_ = -1;  // the session's now: it closes the socket with itself
-  sign_in_ = &sign_in;
-  server_callbacks_.userdata = this;
-  server_callbacks_.auth_password_function = &SshLine::on_password;
-  server_callbacks_.channel_open_request_session_function = &SshLine::on_channel;
-  ssh_callbacks_init(&server_callbacks_);
-  ssh_set_server_callbacks(session_, &server_callbacks_);
+  ssh_set_blocking(session_, 0);
   ssh_set_auth_methods(session_, SSH_AUTH_METHOD_PASSWORD);
-  if (ssh_handle_key_exchange(session_) != SSH_OK) return std::nullopt;
-  event_ = ssh_event_new();
-  if (event_ == nullptr || ssh_event_add_session(event_, session_) != SSH_OK) return std::nullopt;
-  while (!(user_ && shell_) && !dropped_ && !stopping) {
-    if (left().count() <= 0) return std::nullopt;
-    if (tries_ >= limits_.sign_in_tries && !user_) return std::nullopt;
-    if (!poll(std::min(left(), kSignInPoll))) return std::nullopt;
-  }
-  sign_in_ = nullptr;
-  if (!user_ || !shell_ || dropped_) return std::nullopt;
-  seconds = static_cast<long>(limits_.write_deadline.count());
-  ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &seconds);
-  in_.clear();
-  return user_;
+  return ready();
 }
 
-int SshLine::on_password(ssh_session session, const char* user, const char* password, void* self) {
-  auto& line = *static_cast<SshLine*>(self);
-  if (line.sign_in_ == nullptr || line.user_ || line.tries_ >= line.limits_.sign_in_tries) return SSH_AUTH_DENIED;
-  ++line.tries_;
-  line.user_ = (*line.sign_in_)(user != nullptr ? user : "", password != nullptr ? password : "");
-  if (line.user_) return SSH_AUTH_SUCCESS;
-  if (line.tries_ >= line.limits_.sign_in_tries) {
-    // The last try: the goodbye goes out before the refusal would, so the
+bool SshLine::ready() {
+  if (dropped_) return false;
+  if (!exchanged_) {
+    const int rc = ssh_handle_key_exchange(session_);
+    if (rc == SSH_AGAIN) return true;
+    if (rc != SSH_OK) {
+      dropped_ = true;
+      return false;
+    }
+    exchanged_ = true;
+    // The session's own poll, run when the socket is ready, so that the
+    // library hears of both directions (it sends only after it saw POLLOUT).
+    event_ = ssh_event_new();
+    if (event_ == nullptr || ssh_event_add_session(event_, session_) != SSH_OK) {
+      dropped_ = true;
+      return false;
+    }
+  } else if (ssh_event_dopoll(event_, 0) == SSH_ERROR) {
+    dropped_ = true;
+  }
+  // Taking the messages reads what the socket holds; channel data comes to on_data meanwhile.
+  while (!dropped_) {
+    ssh_message message = ssh_message_get(session_);
+    if (message == nullptr) break;
+    handle(message);
+  }
+  if (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) dropped_ = true;
+  send_waiting();
+  return live();
+}
+
+void SshLine::flush() { ready(); }
+
+std::uint32_t SshLine::wanted() const {
+  std::uint32_t events = 0;
+  if (session_ != nullptr && socket_ >= 0 && (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) != 0) events |= 0x004;
+  return events;
+}
+
+void SshLine::handle(ssh_message message) {
+  const int type = ssh_message_type(message);
+  const int subtype = ssh_message_subtype(message);
+  bool answered = false;
+  if (type == SSH_REQUEST_AUTH && subtype == SSH_AUTH_METHOD_PASSWORD && asked_message_ == nullptr && !user_ &&
+      tries_ < limits_.sign_in_tries) {
+    ++tries_;
+    const char* user = ssh_message_auth_user(message);
+    const char* password = password_of(message);
+    asked_ = Asked{user != nullptr ? user : "", password != nullptr ? password : ""};
+    asked_message_ = message;
+    return;  // answered by judged()
+  }
+  if (type == SSH_REQUEST_AUTH) ssh_message_auth_set_methods(message, SSH_AUTH_METHOD_PASSWORD);
+  if (type == SSH_REQUEST_CHANNEL_OPEN && subtype == SSH_CHANNEL_SESSION && user_ && channel_ == nullptr) {
+    // One dialog, one channel.
+    channel_ = ssh_message_channel_request_open_reply_accept(message);
+    if (channel_ != nullptr) {
+      channel_callbacks_.userdata = this;
+      channel_callbacks_.channel_data_function = &SshLine::on_data;
+      channel_callbacks_.channel_eof_function = &SshLine::on_end;
+      channel_callbacks_.channel_close_function = &SshLine::on_end;
+      ssh_callbacks_init(&channel_callbacks_);
+      ssh_set_channel_callbacks(channel_, &channel_callbacks_);
+    }
+    answered = true;
+  } else if (type == SSH_REQUEST_CHANNEL && channel_ != nullptr &&
+             ssh_message_channel_request_channel(message) == channel_) {
+    answered = channel_request(message, subtype);
+  }
+  if (!answered) ssh_message_reply_default(message);
+  ssh_message_free(message);
+}
+
+bool SshLine::channel_request(ssh_message message, int subtype) {
+  const auto sized = [&] {
+    traits_.columns = clamp_columns(static_cast<unsigned>(std::max(width_of(message), 0)), traits_.columns);
+    traits_.rows = clamp_rows(static_cast<unsigned>(std::max(height_of(message), 0)), traits_.rows);
+  };
+  if (subtype == SSH_CHANNEL_REQUEST_PTY && !pty_) {
+    pty_ = true;
+    // An SSH client's terminal takes UTF-8; its type says whether it has colours.
+    const char* term = term_of(message);
+    traits_.colour = terminal_kind(term != nullptr ? term : "").colour;
+    sized();
+  } else if (subtype == SSH_CHANNEL_REQUEST_SHELL && pty_ && !shell_) {
+    // The dialog needs a terminal to be drawn on.
+    shell_ = true;
+  } else if (subtype == SSH_CHANNEL_REQUEST_WINDOW_CHANGE) {
+    sized();
+  } else {
+    return false;
+  }
+  ssh_message_channel_request_reply_success(message);
+  return true;
+}
+
+std::optional<SshLine::Asked> SshLine::asked() { return std::exchange(asked_, std::nullopt); }
+
+void SshLine::judged(std::optional<std::uint32_t> user) {
+  ssh_message message = std::exchange(asked_message_, nullptr);
+  if (message == nullptr) return;
+  if (user) {
+    user_ = user;
+    ssh_message_auth_reply_success(message, 0);
+  } else if (tries_ >= limits_.sign_in_tries) {
+    // The last try: the goodbye goes out in place of the refusal, so the
     // client asks for no password that would never be checked.
-    // (Bytes waiting to go first: the goodbye is written at once or lost
-    // with the socket.)
-    ssh_blocking_flush(session, 1000);
-    ssh_session_set_disconnect_message(session, "Goodbye.");
-    ssh_disconnect(session);
-    line.dropped_ = true;
+    ssh_blocking_flush(session_, kGoodbyeFlushMs);
+    ssh_session_set_disconnect_message(session_, "Goodbye.");
+    ssh_disconnect(session_);
+    dropped_ = true;
+  } else {
+    ssh_message_auth_set_methods(message, SSH_AUTH_METHOD_PASSWORD);
+    ssh_message_reply_default(message);
   }
-  return SSH_AUTH_DENIED;
-}
-
-ssh_channel SshLine::on_channel(ssh_session session, void* self) {
-  auto& line = *static_cast<SshLine*>(self);
-  // One dialog, one channel.
-  if (line.channel_ != nullptr || !line.user_) return nullptr;
-  line.channel_ = ssh_channel_new(session);
-  if (line.channel_ == nullptr) return nullptr;
-  line.channel_callbacks_.userdata = self;
-  line.channel_callbacks_.channel_pty_request_function = &SshLine::on_pty;
-  line.channel_callbacks_.channel_shell_request_function = &SshLine::on_shell;
-  line.channel_callbacks_.channel_pty_window_change_function = &SshLine::on_window;
-  line.channel_callbacks_.channel_data_function = &SshLine::on_data;
-  line.channel_callbacks_.channel_eof_function = &SshLine::on_end;
-  line.channel_callbacks_.channel_close_function = &SshLine::on_end;
-  ssh_callbacks_init(&line.channel_callbacks_);
-  ssh_set_channel_callbacks(line.channel_, &line.channel_callbacks_);
-  return line.channel_;
-}
-
-int SshLine::on_pty(ssh_session, ssh_channel, const char* term, int width, int height, int, int, void* self) {
-  auto& line = *static_cast<SshLine*>(self);
-  if (line.pty_) return SSH_ERROR;
-  line.pty_ = true;
-  // An SSH client's terminal takes UTF-8; its type says whether it has colours.
-  line.traits_.colour = terminal_kind(term != nullptr ? term : "").colour;
-  line.traits_.columns = clamp_columns(static_cast<unsigned>(std::max(width, 0)), line.traits_.columns);
-  line.traits_.rows = clamp_rows(static_cast<unsigned>(std::max(height, 0)), line.traits_.rows);
-  return SSH_OK;
-}
-
-int SshLine::on_shell(ssh_session, ssh_channel, void* self) {
-  auto& line = *static_cast<SshLine*>(self);
-  // The dialog needs a terminal to be drawn on.
-  if (!line.pty_ || line.shell_) return SSH_ERROR;
-  line.shell_ = true;
-  return SSH_OK;
-}
-
-int SshLine::on_window(ssh_session, ssh_channel, int width, int height, int, int, void* self) {
-  auto& line = *static_cast<SshLine*>(self);
-  line.traits_.columns = clamp_columns(static_cast<unsigned>(std::max(width, 0)), line.traits_.columns);
-  line.traits_.rows = clamp_rows(static_cast<unsigned>(std::max(height, 0)), line.traits_.rows);
-  return SSH_OK;
+  ssh_message_free(message);
+  if (!dropped_) send_waiting();
 }
 
 int SshLine::on_data(ssh_session, ssh_channel, void* data, std::uint32_t size, int, void* self) {
@@ -173,35 +223,37 @@ bool SshLine::live() const {
   return !dropped_ && ssh_is_connected(session_) != 0 && (channel_ == nullptr || ssh_channel_is_open(channel_) != 0);
 }
 
-bool SshLine::poll(std::chrono::milliseconds timeout) {
-  // A spent budget is waited out before the session is read again.
-  if (const auto wait = budget_.wait(); wait.count() > 0) {
-    std::this_thread::sleep_for(std::min(wait, timeout));
-    return live();
-  }
-  if (ssh_event_dopoll(event_, static_cast<int>(std::max<long long>(timeout.count(), 0))) == SSH_ERROR) dropped_ = true;
-  return live();
+ByteBudget::Clock::time_point SshLine::readable_at() { return ByteBudget::Clock::now() + budget_.wait(); }
+
+std::string SshLine::typed() { return std::exchange(in_, std::string()); }
+
+void SshLine::put(std::string_view bytes) {
+  if (!live() || channel_ == nullptr) return;
+  out_.append(bytes);
+  send_waiting();
 }
 
-std::optional<std::string> SshLine::read(std::chrono::milliseconds timeout) {
-  if (in_.empty() && !poll(timeout)) return std::nullopt;
-  if (!live() && in_.empty()) return std::nullopt;
-  std::string typed = std::move(in_);
-  in_.clear();
-  return typed;
-}
-
-bool SshLine::write(std::string_view bytes) {
-  if (!live()) return false;
-  while (!bytes.empty()) {
-    const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 32768));
-    if (ssh_channel_write(channel_, bytes.data(), piece) == SSH_ERROR) {
+void SshLine::send_waiting() {
+  // As much as the client's window takes; the rest when it grows.
+  while (!out_.empty() && channel_ != nullptr && !dropped_) {
+    const std::size_t window = ssh_channel_window_size(channel_);
+    if (window == 0) break;
+    const auto piece = static_cast<std::uint32_t>(std::min({out_.size(), window, kLongestWrite}));
+    const int sent = ssh_channel_write(channel_, out_.data(), piece);
+    if (sent == SSH_ERROR) {
       dropped_ = true;
-      return false;
+      out_.clear();
+      return;
     }
-    bytes.remove_prefix(piece);
+    if (sent <= 0) break;
+    out_.erase(0, static_cast<std::size_t>(sent));
   }
-  return true;
+  // An idle line keeps no room for a whole screen it sent long ago.
+  if (out_.empty() && out_.capacity() > kKeptRoom) std::string().swap(out_);
+}
+
+bool SshLine::output_waits() const {
+  return !out_.empty() || (session_ != nullptr && (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) != 0);
 }
 
 }  // namespace ventarw::terminal

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "emulator/terminal/byte_budget.h"
-#include "emulator/terminal/line_io.h"
+#include "emulator/terminal/terminal_view.h"
 
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
@@ -12,9 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ventarw::terminal {
 
@@ -40,55 +41,80 @@ class SshHostKeys {
   ssh_bind bind_ = nullptr;
 };
 
-class SshLine : public LineIo {
+class SshLine {
  public:
-  // A user name and password: the user id, or nothing for a refusal.
-  using SignIn = std::function<std::optional<std::uint32_t>(const std::string& user, const std::string& password)>;
+  // A password a client asked to sign in with, for the sign-in to judge.
+  struct Asked {
+    std::string user;
+    std::string password;
+  };
 
   // Takes the connected socket (and closes it when destroyed).
   SshLine(int fd, SshHostKeys& keys, SshLimits limits);
-  ~SshLine() override;
+  ~SshLine();
   SshLine(const SshLine&) = delete;
   SshLine& operator=(const SshLine&) = delete;
 
-  // Key exchange, sign-in and the shell request, all before `deadline`;
-  // gives the signed-in user id, or nothing.
-  std::optional<std::uint32_t> open(const SignIn& sign_in, std::chrono::steady_clock::time_point deadline,
-                                    const std::atomic<bool>& stopping);
+  // Hands the socket to the session and starts the key exchange; false
+  // when the library refuses it.
+  bool start();
+  // The socket is ready: the key exchange, the client's messages and its
+  // keys, as far as they have come. False when the line dropped.
+  bool ready();
+  // Bytes waiting in the library go out as the socket takes them.
+  void flush();
+  // EPOLLOUT while the library holds bytes for the socket.
+  std::uint32_t wanted() const;
 
-  std::optional<std::string> read(std::chrono::milliseconds timeout) override;
-  bool write(std::string_view bytes) override;
-  TerminalTraits traits() const override { return traits_; }
-  const char* kind() const override { return "SSH"; }
+  // A password to judge, once (no other is taken until judged).
+  std::optional<Asked> asked();
+  // The judge's answer: the user id, or nothing for a refusal (the last
+  // try's refusal is a goodbye, and the line drops).
+  void judged(std::optional<std::uint32_t> user);
+  bool waiting_for_judge() const { return asked_message_ != nullptr; }
+  // Signed in, with a pseudo-terminal and a shell: the dialog may start.
+  bool opened() const { return user_ && shell_ && !dropped_; }
+  std::optional<std::uint32_t> user() const { return user_; }
+  bool tries_spent() const { return tries_ >= limits_.sign_in_tries && !user_ && asked_message_ == nullptr; }
+
+  void put(std::string_view bytes);
+  bool output_waits() const;
+  std::string typed();
+  ByteBudget::Clock::time_point readable_at();
+  bool may_read() { return budget_.wait().count() == 0; }
+  TerminalTraits traits() const { return traits_; }
+  bool dropped() const { return !live(); }
+  int fd() const { return socket_ >= 0 ? socket_ : fd_; }
+  static constexpr const char* kind() { return "SSH"; }
 
  private:
-  static int on_password(ssh_session, const char* user, const char* password, void* self);
-  static ssh_channel on_channel(ssh_session, void* self);
-  static int on_pty(ssh_session, ssh_channel, const char* term, int width, int height, int, int, void* self);
-  static int on_shell(ssh_session, ssh_channel, void* self);
-  static int on_window(ssh_session, ssh_channel, int width, int height, int, int, void* self);
   static int on_data(ssh_session, ssh_channel, void* data, std::uint32_t size, int is_stderr, void* self);
   static void on_end(ssh_session, ssh_channel, void* self);
-  bool poll(std::chrono::milliseconds timeout);
+  void handle(ssh_message message);
+  bool channel_request(ssh_message message, int subtype);
+  void send_waiting();
   bool live() const;
 
   int fd_;
+  int socket_ = -1;  // the session's socket once it took it
   SshHostKeys& keys_;
   SshLimits limits_;
   ssh_session session_ = nullptr;
   ssh_event event_ = nullptr;
   ssh_channel channel_ = nullptr;
-  ssh_server_callbacks_struct server_callbacks_{};
   ssh_channel_callbacks_struct channel_callbacks_{};
-  const SignIn* sign_in_ = nullptr;
   ByteBudget budget_;
   TerminalTraits traits_;
   std::optional<std::uint32_t> user_;
+  std::optional<Asked> asked_;
+  ssh_message asked_message_ = nullptr;
   unsigned tries_ = 0;
+  bool exchanged_ = false;
   bool pty_ = false;
   bool shell_ = false;
   bool dropped_ = false;
-  std::string in_;
+  std::string in_;   // what the caller typed, not yet taken
+  std::string out_;  // for the caller's screen, beyond the window
 };
 
 }  // namespace ventarw::terminal

@@ -34,6 +34,8 @@ constexpr std::size_t kNegotiationBurst = 100;
 // between two screens, so more is a flood and dropped.
 constexpr std::size_t kMostUnread = 16384;
 constexpr std::size_t kReadChunk = 4096;
+// Room an empty output buffer keeps between screens.
+constexpr std::size_t kKeptRoom = 1024;
 
 }  // namespace
 
@@ -134,6 +136,7 @@ void TelnetLine::refuse(const char* why) {
 
 bool TelnetLine::flush() {
   if (out_.empty()) return !dropped_;
+  if (looped_) return send_ready();
   const bool sent = send_all(fd_, out_, limits_.write_deadline);
   out_.clear();
   if (!sent) dropped_ = true;
@@ -195,6 +198,49 @@ bool TelnetLine::negotiate(std::chrono::milliseconds wait) {
   // What the caller typed while the options were settled is no key.
   in_.clear();
   return !dropped_;
+}
+
+bool TelnetLine::send_ready() {
+  while (!out_.empty()) {
+    const ssize_t sent = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      out_.erase(0, static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    out_.clear();
+    dropped_ = true;
+  }
+  // An idle line keeps no room for a whole screen it sent long ago.
+  if (out_.empty() && out_.capacity() > kKeptRoom) std::string().swap(out_);
+  return !dropped_;
+}
+
+void TelnetLine::put(std::string_view bytes) {
+  if (dropped_) return;
+  telnet_send(telnet_, bytes.data(), bytes.size());
+  send_ready();
+}
+
+ByteBudget::Clock::time_point TelnetLine::readable_at() { return ByteBudget::Clock::now() + budget_.wait(); }
+
+bool TelnetLine::receive_ready() {
+  if (dropped_) return false;
+  const std::size_t most = std::min(kReadChunk, budget_.allowance());
+  if (most == 0) return true;
+  char chunk[kReadChunk];
+  const ssize_t got = ::recv(fd_, chunk, most, MSG_DONTWAIT);
+  if (got == 0) {
+    dropped_ = true;
+    return false;
+  }
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+    dropped_ = true;
+    return false;
+  }
+  budget_.spend(static_cast<std::size_t>(got));
+  return take(std::string_view(chunk, static_cast<std::size_t>(got))) && send_ready();
 }
 
 std::optional<std::string> TelnetLine::read(std::chrono::milliseconds timeout) {

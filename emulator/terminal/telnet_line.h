@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 struct telnet_t;
 union telnet_event_t;
@@ -46,6 +47,24 @@ class TelnetLine : public LineIo {
   void offer();
   bool take(std::string_view bytes);
 
+  // Driven by an event loop in place of read and write: the socket is never
+  // waited on. What the socket holds within the budget is read; bytes go
+  // out as the peer takes them. False when the line dropped.
+  void loop_driven() { looped_ = true; }
+  bool receive_ready();
+  bool send_ready();
+  // Queued for the peer, sent by send_ready (and tried at once).
+  void put(std::string_view bytes);
+  bool output_waits() const { return !out_.empty(); }
+  // When the byte budget lets the socket be read again (now when it may).
+  ByteBudget::Clock::time_point readable_at();
+  bool may_read() { return budget_.wait().count() == 0; }
+  bool settled() const { return sized_ && !type_.empty(); }
+  std::string typed() { return std::exchange(in_, std::string()); }
+  bool dropped() const { return dropped_; }
+  void hang_up() { dropped_ = true; }
+  int fd() const { return fd_; }
+
   std::optional<std::string> read(std::chrono::milliseconds timeout) override;
   bool write(std::string_view bytes) override;
   TerminalTraits traits() const override { return traits_; }
@@ -76,8 +95,9 @@ class TelnetLine : public LineIo {
   bool dropped_ = false;
   bool after_cr_ = false;
   bool after_iac_ = false;  // the last byte read was IAC
-  std::string in_;          // what the caller typed, not yet read
-  std::string out_;         // what the protocol has for the client, not yet sent
+  bool looped_ = false;
+  std::string in_;   // what the caller typed, not yet read
+  std::string out_;  // what the protocol has for the client, not yet sent
 };
 
 }  // namespace ventarw::terminal

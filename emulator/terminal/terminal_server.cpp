@@ -1,13 +1,13 @@
-// Listening, the caps, and one connection's course: the protocol's own
-// start, the sign-in within its deadline, then the caller's session.
+// Listening, the caps and the places that give way; each connection's
+// course (line_course.h) runs on its kind's loop.
 #include "emulator/terminal/terminal_server.h"
 
-#include "emulator/terminal/sign_in_prompt.h"
+#include "emulator/terminal/hand_over.h"
+#include "emulator/terminal/line_course.h"
+#include "emulator/terminal/line_loop.h"
 #include "emulator/terminal/socket_io.h"
 #include "emulator/terminal/ssh_host_key.h"
 #include "emulator/terminal/ssh_line.h"
-#include "emulator/terminal/telnet_line.h"
-#include "emulator/terminal/terminal_session.h"
 #include "emulator/web/client_address.h"
 #include "emulator/web/descriptor_budget.h"
 #include "emulator/web/serve.h"
@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,9 +26,14 @@ namespace ventarw::terminal {
 
 namespace {
 
-// How long a telnet client has to say what its terminal is.
-constexpr std::chrono::milliseconds kNegotiation{1500};
 constexpr std::string_view kTooMany = "Too many callers are here at once. Try again later.\r\n";
+// Threads that make the lines' blocking calls (sign-ins, the host thread's work).
+constexpr unsigned kHandOverThreads = 4;
+// Descriptors kept for the host's files, the web's connections and the
+// listeners; the lines take at most what the soft limit leaves beyond them.
+constexpr std::size_t kReservedDescriptors = 512;
+// Connections taken at one wake-up of a listener.
+constexpr int kAcceptsAtOnce = 64;
 
 // A listening socket on host:port, or -1.
 int listen_on(const web::ListenAddress& at) {
@@ -44,7 +50,8 @@ int listen_on(const web::ListenAddress& at) {
     if (fd < 0) continue;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 64) != 0) {
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
       ::close(fd);
       fd = -1;
     }
@@ -89,31 +96,35 @@ TerminalServer::TerminalServer(web::WebApp& app, std::chrono::seconds idle, Line
       throw web::ServeError(e.what());
     }
   }
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw web::ServeError("cannot start the terminal lines");
+  // Each line holds its socket, and a second while it signs in.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    const std::size_t left = files.rlim_cur > kReservedDescriptors + options_.max_signing_in
+                                 ? files.rlim_cur - kReservedDescriptors - options_.max_signing_in
+                                 : 16;
+    options_.max_connections = std::min(options_.max_connections, left);
+  }
+  hand_over_ = std::make_unique<HandOver>(kHandOverThreads);
+  context_ = std::make_unique<CourseContext>(CourseContext{app_, idle_, options_, keys_.get(), *hand_over_});
+  for (auto& loop : loops_) loop = std::make_unique<LineLoop>();
 }
 
 TerminalServer::~TerminalServer() {
   stop();
-  for (auto& listener : listeners_) {
-    if (listener->thread.joinable()) listener->thread.join();
+  // Every course ends (its hand-overs answered) before the places it holds go.
+  for (auto& loop : loops_) loop->join();
+  for (auto& listener : listeners_)
     if (listener->fd >= 0) ::close(listener->fd);
-  }
-  std::vector<std::unique_ptr<Connection>> connections;
-  {
-    std::lock_guard lock(mutex_);
-    connections = std::move(connections_);
-  }
-  for (auto& connection : connections)
-    if (connection->thread.joinable()) connection->thread.join();
-  ::close(wake_[0]);
-  ::close(wake_[1]);
+  loops_[0].reset();
+  loops_[1].reset();
+  hand_over_.reset();
 }
 
 TerminalServer::Ports TerminalServer::bind() {
   Ports ports;
   const auto add = [&](Kind kind, const std::optional<web::ListenAddress>& at, std::uint16_t& port) {
     if (!at) return;
-    auto listener = std::make_unique<Listener>(Listener{kind, *at, listen_on(*at), {}});
+    auto listener = std::make_unique<Listener>(Listener{kind, *at, listen_on(*at)});
     if (listener->fd < 0)
       throw web::ServeError("cannot listen on " + shown(*at) + " (in use, or not an address of this machine)");
     port = port_of(listener->fd);
@@ -129,58 +140,53 @@ TerminalServer::Ports TerminalServer::bind() {
 }
 
 void TerminalServer::start() {
-  for (auto& listener : listeners_) listener->thread = std::thread([this, l = listener.get()] { accept_loop(*l); });
+  for (auto& listener : listeners_) {
+    LineLoop& loop = *loops_[listener->kind == Kind::Ssh ? 0 : 1];
+    loop.listen(listener->fd, [this, &listener = *listener, &loop] { accept_on(listener, loop); });
+  }
+  for (auto& loop : loops_) loop->start();
 }
 
 void TerminalServer::stop() {
   if (stopping_.exchange(true)) return;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
-  std::lock_guard lock(mutex_);
-  for (const auto& connection : connections_)
-    if (!connection->done) ::shutdown(connection->guard >= 0 ? connection->guard : connection->fd, SHUT_RDWR);
+  for (auto& loop : loops_) loop->stop();
 }
 
-void TerminalServer::accept_loop(Listener& listener) {
-  while (!stopping_) {
-    pollfd p[2] = {{listener.fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(p, 2, 1000) <= 0) {
-      reap();
-      continue;
-    }
-    if (p[1].revents != 0) break;
-    const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+void TerminalServer::accept_on(Listener& listener, LineLoop& loop) {
+  for (int i = 0; i < kAcceptsAtOnce && !stopping_; ++i) {
+    const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       // Out of descriptors: the caller waiting is told (telnet) or dropped
-      // at once, instead of the listener waking for it again and again.
-      if ((errno == EMFILE || errno == ENFILE) &&
-          !web::DescriptorBudget::process().shed(listener.fd, listener.kind == Kind::Telnet ? kTooMany : ""))
-        ::poll(nullptr, 0, 50);
-      continue;
+      // at once, with the spare descriptor kept for it.
+      if (errno == EMFILE || errno == ENFILE)
+        web::DescriptorBudget::process().shed(listener.fd, listener.kind == Kind::Telnet ? kTooMany : "");
+      return;
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    reap();
     auto connection = std::make_unique<Connection>();
     connection->kind = listener.kind;
     connection->address = peer_address(fd);
     connection->fd = fd;
+    Connection* c = connection.get();
     {
       std::lock_guard lock(mutex_);
-      if (admit(*connection)) {
-        Connection* c = connection.get();
-        connection->thread = std::thread([this, c] {
-          serve(*c);
-          release(*c);
-          c->done = true;
-        });
+      reap();
+      if (!admit(*connection))
+        c = nullptr;
+      else
         connections_.push_back(std::move(connection));
-        continue;
-      }
     }
-    // A bounded refusal: one line for telnet, the closed socket for SSH.
-    if (listener.kind == Kind::Telnet) send_all(fd, kTooMany, std::chrono::milliseconds{500});
-    ::close(fd);
+    if (c == nullptr) {
+      // A bounded refusal: one line for telnet, the closed socket for SSH.
+      if (listener.kind == Kind::Telnet) [[maybe_unused]]
+        const ssize_t n = ::send(fd, kTooMany.data(), kTooMany.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      ::close(fd);
+      continue;
+    }
+    loop.add(std::make_unique<LineCourse>(
+        *context_, loop, listener.kind == Kind::Ssh ? LineCourse::Kind::Ssh : LineCourse::Kind::Telnet, fd,
+        limiter_key(c->address), [this, c] { return signed_in(*c); }, [this, c] { release(*c); }));
   }
 }
 
@@ -222,11 +228,11 @@ TerminalServer::Connection* TerminalServer::giving_way(const std::string* addres
   // that floods the places gives way before callers from elsewhere.
   std::map<std::string_view, std::size_t> held;
   for (const auto& c : connections_)
-    if (c->signing_in && !c->gave_way) ++held[c->address];
+    if (c->signing_in && !c->gave_way && !c->done) ++held[c->address];
   Connection* chosen = nullptr;
   std::size_t most = 0;
   for (const auto& c : connections_) {
-    if (!c->signing_in || c->gave_way || (address != nullptr && c->address != *address)) continue;
+    if (!c->signing_in || c->gave_way || c->done || (address != nullptr && c->address != *address)) continue;
     const std::size_t count = held[c->address];
     if (count > most) {
       most = count;
@@ -263,6 +269,7 @@ void TerminalServer::release(Connection& connection) {
   if (!connection.gave_way) count_out(connection);
   if (connection.guard >= 0) ::close(connection.guard);
   connection.guard = -1;
+  connection.done = true;
 }
 
 void TerminalServer::count_out(Connection& connection) {
@@ -273,67 +280,7 @@ void TerminalServer::count_out(Connection& connection) {
 }
 
 void TerminalServer::reap() {
-  std::vector<std::unique_ptr<Connection>> ended;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      if ((*it)->done) {
-        ended.push_back(std::move(*it));
-        it = connections_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& connection : ended) connection->thread.join();
-}
-
-void TerminalServer::serve(Connection& connection) {
-  const auto deadline = std::chrono::steady_clock::now() + options_.sign_in_deadline;
-  try {
-    if (connection.kind == Kind::Telnet)
-      serve_telnet(connection, deadline);
-    else
-      serve_ssh(connection, deadline);
-  } catch (const std::exception& e) {
-    app_.log_line(std::string("error on a terminal line from ") + connection.address + ": " + e.what());
-  }
-}
-
-void TerminalServer::serve_telnet(Connection& connection, std::chrono::steady_clock::time_point deadline) {
-  TelnetLine line(connection.fd,
-                  TelnetLimits{options_.bytes_per_second, options_.byte_burst, std::chrono::milliseconds{10000}});
-  if (!line.negotiate(kNegotiation)) return;
-  const std::string key = limiter_key(connection.address);
-  const SignInJudge judge = [&](const std::string& user, const std::string& password) {
-    web::SignInResult result = app_.line_sign_in(key, user, password);
-    if (result.kind != web::SignInResult::Kind::Accepted)
-      app_.log_line(
-          "sign-in refused for " +
-          (result.user ? "user " + std::to_string(*result.user) : std::string("a user id that is no number")) +
-          " from " + key + " on telnet");
-    return result;
-  };
-  const std::optional<std::uint32_t> user = prompt_sign_in(line, judge, deadline, stopping_);
-  if (!user || !signed_in(connection)) return;
-  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Telnet);
-}
-
-void TerminalServer::serve_ssh(Connection& connection, std::chrono::steady_clock::time_point deadline) {
-  SshLine line(connection.fd, *keys_, SshLimits{options_.bytes_per_second, options_.byte_burst});
-  const std::string key = limiter_key(connection.address);
-  const SshLine::SignIn sign_in = [&](const std::string& user,
-                                      const std::string& password) -> std::optional<std::uint32_t> {
-    const web::SignInResult result = app_.line_sign_in(key, user, password);
-    if (result.kind == web::SignInResult::Kind::Accepted) return result.user;
-    const std::string who = result.user ? "user " + std::to_string(*result.user) : "a user id that is no number";
-    app_.log_line("sign-in refused for " + who + " from " + key + " on SSH" +
-                  (result.kind == web::SignInResult::Kind::Refused ? ": " + web::refusal_text(result) : ""));
-    return std::nullopt;
-  };
-  const std::optional<std::uint32_t> user = line.open(sign_in, deadline, stopping_);
-  if (!user || !signed_in(connection)) return;
-  serve_caller(app_, line, *user, idle_, stopping_, SlotLine::Ssh);
+  std::erase_if(connections_, [](const std::unique_ptr<Connection>& c) { return c->done; });
 }
 
 }  // namespace ventarw::terminal

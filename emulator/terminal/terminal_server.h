@@ -1,5 +1,5 @@
 // The terminal lines of `ventarw serve`: a listener for SSH and one for
-// telnet, each connection on a thread of its own, within caps on
+// telnet, each kind's connections driven by one event loop, within caps on
 // connections in all and per address, a share of them for connections still
 // signing in (the oldest giving way), a deadline for the sign-in and a byte
 // budget per second. Callers share the web's sessions, sign-ins and host.
@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ventarw::web {
@@ -26,6 +25,9 @@ class WebApp;
 
 namespace ventarw::terminal {
 
+struct CourseContext;
+class HandOver;
+class LineLoop;
 class SshHostKeys;
 
 struct LineOptions {
@@ -34,7 +36,9 @@ struct LineOptions {
   bool telnet_insecure = false;            // telnet on an address other than loopback
   std::filesystem::path key_folder = ".";  // where the SSH host key is kept
   std::chrono::seconds sign_in_deadline{60};
-  std::size_t max_connections = 256;    // terminal lines in all
+  // Terminal lines in all; the server takes fewer when the descriptors
+  // left after a reserve for the host and the web would not hold them.
+  std::size_t max_connections = 10000;
   std::size_t max_per_address = 8;      // from one address
   std::size_t max_signing_in = 64;      // of those, still signing in
   std::size_t bytes_per_second = 4096;  // what one connection may send
@@ -57,8 +61,10 @@ class TerminalServer {
     std::uint16_t telnet = 0;
   };
   Ports bind();
-  // Accepts on threads of its own until stop().
+  // Accepts on the loops' threads until stop().
   void start();
+  // The lines the server takes at once: the option, within the descriptors.
+  std::size_t line_cap() const { return options_.max_connections; }
   void stop();
   const std::string& host_key_fingerprint() const { return fingerprint_; }
 
@@ -68,26 +74,21 @@ class TerminalServer {
     Kind kind;
     web::ListenAddress at;
     int fd = -1;
-    std::thread thread;
   };
   struct Connection {
     Kind kind = Kind::Ssh;
     std::string address;
-    int fd = -1;  // shut down at stop, so that no wait of the protocol outlasts the server
+    int fd = -1;
     // While signing in (under the mutex): a second descriptor of the socket,
-    // which the connection's own thread never closes, so that giving way
+    // which the connection's own course never closes, so that giving way
     // shuts down this socket and never one that took its number since.
     int guard = -1;
     bool signing_in = true;  // under the mutex
     bool gave_way = false;   // under the mutex: its place is free already
-    std::thread thread;
-    std::atomic<bool> done{false};
+    bool done = false;       // under the mutex: its course is over
   };
 
-  void accept_loop(Listener& listener);
-  void serve(Connection& connection);
-  void serve_telnet(Connection& connection, std::chrono::steady_clock::time_point deadline);
-  void serve_ssh(Connection& connection, std::chrono::steady_clock::time_point deadline);
+  void accept_on(Listener& listener, LineLoop& loop);
   // Takes a place for a new connection, the oldest still signing in giving
   // way when their share or the places are taken; false when none can.
   bool admit(Connection& connection);
@@ -100,6 +101,7 @@ class TerminalServer {
   Connection* giving_way(const std::string* address);
   void give_way(Connection& connection);
   void count_out(Connection& connection);
+  // Under the mutex: connections whose course is over are forgotten.
   void reap();
 
   web::WebApp& app_;
@@ -109,7 +111,9 @@ class TerminalServer {
   std::string fingerprint_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   std::atomic<bool> stopping_{false};
-  int wake_[2] = {-1, -1};  // a pipe that wakes the accepting threads at stop
+  std::unique_ptr<HandOver> hand_over_;
+  std::unique_ptr<CourseContext> context_;
+  std::unique_ptr<LineLoop> loops_[2];  // SSH's, telnet's
 
   std::mutex mutex_;
   std::size_t open_ = 0;
