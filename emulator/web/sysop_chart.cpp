@@ -56,12 +56,12 @@ std::string choice_chart(const ItemSummary& item, const std::string& id) {
                     "</title>\n";
   int y = 4;
   for (const Bar& bar : bars) {
-    const int length = item.reached == 0 ? 0
-                                         : static_cast<int>(static_cast<double>(kBarMax) *
-                                                            static_cast<double>(bar.count) /
-                                                            static_cast<double>(item.reached));
-    svg += "<g class=\"bar\" data-entry=\"" + html_escape(bar.entry) + "\" data-count=\"" +
-           std::to_string(bar.count) + "\">";
+    const int length = item.reached == 0
+                           ? 0
+                           : static_cast<int>(static_cast<double>(kBarMax) * static_cast<double>(bar.count) /
+                                              static_cast<double>(item.reached));
+    svg += "<g class=\"bar\" data-entry=\"" + html_escape(bar.entry) + "\" data-count=\"" + std::to_string(bar.count) +
+           "\">";
     svg += "<text x=\"" + std::to_string(kBarLeft) + "\" y=\"" + std::to_string(y + 14) + "\" fill=\"#111\">" +
            html_escape(bar.entry) + "</text>";
     svg += "<rect x=\"" + std::to_string(kBarLeft) + "\" y=\"" + std::to_string(y + 20) + "\" width=\"" +

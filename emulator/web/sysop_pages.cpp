@@ -215,7 +215,8 @@ std::string sysop_list_page(const std::vector<Application>& applications, const 
     table += "<tr><td><a href=\"/sysop/application/" + number + "\">" + number + "</a></td><td>" +
              html_escape(first.answered) + "</td><td>" + user + "</td><td>" + html_escape(first.line) + "</td><td>" +
              std::to_string(a.pages.size()) + "</td><td>" + html_escape(questionnaire_of(a)) +
-             "</td><td><a href=\"/sysop/user/" + user + "/delete\">Delete user " + user + "\u2019s sets</a></td></tr>\n";
+             "</td><td><a href=\"/sysop/user/" + user + "/delete\">Delete user " + user +
+             "\u2019s sets</a></td></tr>\n";
   }
   table += "</tbody>\n</table>\n";
   body += scroller("Applications", table);
@@ -247,7 +248,8 @@ std::string sysop_application_page(const Application& application, const std::st
         "<table class=\"controls\">\n<thead><tr><th scope=\"col\">Item</th><th scope=\"col\">Kind</th>"
         "<th scope=\"col\">Label</th><th scope=\"col\">Value</th></tr></thead>\n<tbody>\n";
     for (const AnswerControl& control : set.controls)
-      table += "<tr><td>" + std::to_string(control.item) + "</td><td>" + html_escape(control.kind) + "</td><th scope=\"row\">" +
+      table += "<tr><td>" + std::to_string(control.item) + "</td><td>" + html_escape(control.kind) +
+               "</td><th scope=\"row\">" +
                html_escape(control.label.empty() ? "Item " + std::to_string(control.item) : control.label) +
                "</th><td class=\"value\">" + html_escape(control_value(control)) + "</td></tr>\n";
     table += "</tbody>\n</table>\n";

@@ -132,8 +132,12 @@ class Sysop : public ::testing::Test {
 };
 
 const char* const kSysopPaths[] = {
-    "/sysop", "/sysop/application/1", "/sysop/summary?questionnaire=C:%5CPAGE1.DLG", "/sysop/export.csv",
-    "/sysop/export.json", "/sysop/user/102/delete",
+    "/sysop",
+    "/sysop/application/1",
+    "/sysop/summary?questionnaire=C:%5CPAGE1.DLG",
+    "/sysop/export.csv",
+    "/sysop/export.json",
+    "/sysop/user/102/delete",
 };
 
 TEST_F(Sysop, AnyoneButASysopGetsTheNotFoundOfAPathThatDoesNotExist) {
