@@ -14,9 +14,9 @@ namespace ventarw::web {
 namespace {
 
 // The chart's geometry in SVG user units; the image scales to its box.
-constexpr int kWidth = 480;
+constexpr int kWidth = 320;
 constexpr int kBarLeft = 8;
-constexpr int kBarMax = 380;  // the bar of a share of 100%
+constexpr int kBarMax = 260;  // the bar of a share of 100%
 constexpr int kRow = 44;      // an entry's text above, its bar below
 constexpr int kBarHeight = 18;
 
@@ -48,7 +48,7 @@ std::string share_text(std::size_t part, std::size_t whole) {
 std::string choice_chart(const ItemSummary& item, const std::string& id) {
   const std::vector<Bar> bars = bars_of(item);
   const int height = static_cast<int>(bars.size()) * kRow + 8;
-  std::string title = name_of(item) + ": " + std::to_string(item.reached) + " answered";
+  std::string title = name_of(item) + " (" + std::to_string(item.reached) + " answered)";
   for (const Bar& bar : bars) title += "; " + bar.entry + " " + std::to_string(bar.count);
   std::string svg = "<svg class=\"chart\" role=\"img\" aria-labelledby=\"" + id + "\" viewBox=\"0 0 " +
                     std::to_string(kWidth) + " " + std::to_string(height) +
@@ -73,9 +73,9 @@ std::string choice_chart(const ItemSummary& item, const std::string& id) {
   }
   svg += "</svg>\n";
 
-  std::string table = "<table class=\"counts\">\n<caption>" + html_escape(name_of(item)) + ": " +
+  std::string table = "<table class=\"counts\">\n<caption>" + html_escape(name_of(item)) + " (" +
                       std::to_string(item.reached) +
-                      " answered</caption>\n<thead><tr><th scope=\"col\">Entry</th><th scope=\"col\">Count</th>"
+                      " answered)</caption>\n<thead><tr><th scope=\"col\">Entry</th><th scope=\"col\">Count</th>"
                       "<th scope=\"col\">Share</th></tr></thead>\n<tbody>\n";
   for (const Bar& bar : bars)
     table += "<tr><th scope=\"row\">" + html_escape(bar.entry) + "</th><td>" + std::to_string(bar.count) + "</td><td>" +
