@@ -59,7 +59,7 @@ std::vector<AnswerSet> kept_sets(HostThread& host_thread, Store& store, std::opt
 void WebApp::sysop_list(const http::Request& req, http::Response& res, Session* session) {
   const SysopQuery query = sysop_query(req.query);
   const std::vector<Application> applications =
-      applications_of(kept_sets(context_.host_thread, context_.store), query.filter);
+      applications_of(kept_sets(context_.host_thread, context_.store, query.filter.user), query.filter);
   res.set_content(sysop_list_page(applications, query, session->form_token), kHtml);
 }
 
@@ -76,7 +76,7 @@ void WebApp::sysop_application(const http::Request& req, http::Response& res, Se
 void WebApp::sysop_summary(const http::Request& req, http::Response& res, Session* session) {
   const SysopQuery query = sysop_query(req.query);
   const std::vector<QuestionnaireSummary> summaries =
-      summarize(applications_of(kept_sets(context_.host_thread, context_.store), query.filter));
+      summarize(applications_of(kept_sets(context_.host_thread, context_.store, query.filter.user), query.filter));
   res.set_content(sysop_summary_page(summaries, query, session->form_token), kHtml);
 }
 
@@ -84,7 +84,7 @@ void WebApp::sysop_export(const http::Request& req, http::Response& res, Session
   const std::string extension = req.matches[1];
   const SysopQuery query = sysop_query(req.query);
   const std::vector<Application> applications =
-      applications_of(kept_sets(context_.host_thread, context_.store), query.filter);
+      applications_of(kept_sets(context_.host_thread, context_.store, query.filter.user), query.filter);
   for (const ExportFormat& format : kExportFormats) {
     if (extension != format.extension) continue;
     const bool bom = query_field(req.query, "bom") == "1";
