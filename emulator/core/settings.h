@@ -1,10 +1,10 @@
 // The system settings the host serves to modules, and its own date and time
 // formats, as one list: the settings type, the store and JSON walk it.
-// BROWSER, CODEPAGE and ONCEPERCALLER are ventarw's own, never served to a
-// module: the headless browser `ventarw preview` renders with (empty:
+// BROWSER, CODEPAGE, ONCEPERCALLER and SYSOPS are ventarw's own, never served
+// to a module: the headless browser `ventarw preview` renders with (empty:
 // chromium found on PATH), the code page the board's texts are bytes of
-// (code_page.h), and the dialog scripts each caller may answer once
-// (once_per_caller.h).
+// (code_page.h), the dialog scripts each caller may answer once
+// (once_per_caller.h), and the user ids of the sysops (sysops.h).
 #pragma once
 
 #include "emulator/core/code_page.h"
@@ -29,7 +29,8 @@
   X(time_format,       "TIMEFORMAT",      TEXT,     79,  "h:mm tt")             \
   X(browser,           "BROWSER",         PATH,     255, "")                    \
   X(code_page,         "CODEPAGE",        CODEPAGE, 15,  kDefaultCodePage)    \
-  X(once_per_caller,   "ONCEPERCALLER",   PATH,     255, "")
+  X(once_per_caller,   "ONCEPERCALLER",   PATH,     255, "")                    \
+  X(sysops,            "SYSOPS",          PATH,     255, "")
 // clang-format on
 
 #define VENTARW_SETTING_TYPE_TEXT std::string

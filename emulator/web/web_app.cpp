@@ -47,6 +47,7 @@ enum Needs : unsigned {
   kNothing = 0,
   kSession = 1,  // a live session; without one the caller is sent to sign in
   kToken = 2,    // a form post carrying the session's form token
+  kSysop = 4,    // a sysop's session (sysops.h); anyone else, signed in or not, gets 404 as for no page
 };
 
 std::string cookie_value(const http::Request& req, const CookieName& cookie, bool tls) {
@@ -175,9 +176,17 @@ void WebApp::install(http::Router& server) {
       {"POST", "/restart",            &WebApp::restart,      kSession | kToken},
       {"POST", "/signout",            &WebApp::sign_out,     kSession | kToken},
       {"GET",  "/static/([a-z.]+)",   &WebApp::asset,        kNothing},
+      {"GET",  "/sysop",                         &WebApp::sysop_list,        kSysop},
+      {"GET",  "/sysop/application/([0-9]{1,18})", &WebApp::sysop_application, kSysop},
+      {"GET",  "/sysop/summary",                 &WebApp::sysop_summary,     kSysop},
+      {"GET",  "/sysop/export\\.(csv|json)",      &WebApp::sysop_export,      kSysop},
+      {"GET",  "/sysop/user/([0-9]{1,10})/delete", &WebApp::sysop_delete_form, kSysop},
+      {"POST", "/sysop/user/([0-9]{1,10})/delete", &WebApp::sysop_delete,      kSysop | kToken},
       // clang-format on
   };
   for (const Route& route : kRoutes) {
+    // Under --open nobody signs in, so nobody is a sysop: the pages are not there.
+    if ((route.needs & kSysop) && context_.options.open) continue;
     auto handler = [this, route](const http::Request& req, http::Response& res) {
       dispatch(route.handler, route.needs, req, res);
     };
@@ -208,6 +217,10 @@ void WebApp::dispatch(Handler handler, unsigned needs, const http::Request& req,
     session.reset();
   }
   if (session) session->last_seen = std::chrono::steady_clock::now();
+  if ((needs & kSysop) && !sysop(session.get())) {
+    res.status = 404;  // the same answer as a path no route takes
+    return;
+  }
   if ((needs & kSession) && !session) {
     if (req.method == "GET")
       see_other(res, "/");

@@ -80,6 +80,14 @@ class WebApp {
   void restart(const http::Request& req, http::Response& res, Session* session);
   void sign_out(const http::Request& req, http::Response& res, Session* session);
   void asset(const http::Request& req, http::Response& res, Session* session);
+  // The sysop's pages (sysop_routes.cpp).
+  bool sysop(const Session* session);
+  void sysop_list(const http::Request& req, http::Response& res, Session* session);
+  void sysop_application(const http::Request& req, http::Response& res, Session* session);
+  void sysop_summary(const http::Request& req, http::Response& res, Session* session);
+  void sysop_export(const http::Request& req, http::Response& res, Session* session);
+  void sysop_delete_form(const http::Request& req, http::Response& res, Session* session);
+  void sysop_delete(const http::Request& req, http::Response& res, Session* session);
 
   // A new session with its slot run up to the first dialog; sets the cookie
   // (the Secure one when the caller came over TLS).

@@ -134,6 +134,7 @@ TEST_P(Records, SettingsComeBackAsImportedAndAPartialImportKeepsTheRest) {
   imported["BROWSER"] = "";  // not in the example's file: they keep their defaults
   imported["CODEPAGE"] = "1252";
   imported["ONCEPERCALLER"] = "";
+  imported["SYSOPS"] = "";
   EXPECT_EQ(settings(), imported);
   ASSERT_EQ(import_settings(R"({"PAGETO": 1439, "TIMEZONE": "UTC"})").exit_code, 0);
   nlohmann::json changed = imported;
