@@ -19,6 +19,10 @@ namespace durable {
 namespace fs = std::filesystem;
 
 inline const char* const kStrace = "/usr/bin/strace";
+// What strace starts first, then its own options: a sanitized build's leak
+// check cannot run under ptrace and would fail every traced run at its exit
+// (the same runs untraced are checked).
+inline const char* const kUntracedOnly[] = {"-E", "ASAN_OPTIONS=detect_leaks=0"};
 inline const char* const kArgline = "C:\\PAGE1.DLG,C:\\PAGE1.RES";
 inline const char* const kJournalPrefix = ".ventarw-journal.";
 

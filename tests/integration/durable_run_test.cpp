@@ -102,7 +102,7 @@ class DurableRun : public ::testing::Test {
     return run_program(VENTARW_PROGRAM, board.run_args(), board.folder.path());
   }
   Outcome under_strace(const Board& board, const std::vector<std::string>& options) const {
-    std::vector<std::string> args{"-f", "-qq", "-o", "/dev/null"};
+    std::vector<std::string> args{kUntracedOnly[0], kUntracedOnly[1], "-f", "-qq", "-o", "/dev/null"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(VENTARW_PROGRAM);
     for (const std::string& arg : board.run_args()) args.push_back(arg);
@@ -156,7 +156,8 @@ class DurableRun : public ::testing::Test {
     const std::string trace = board.folder.native("trace.txt");
     std::string names;
     for (const Tried& t : kTried) names += std::string(names.empty() ? "" : ",") + t.name;
-    std::vector<std::string> args{"-f", "-y", "-qq", "-o", trace, "-e", "trace=" + names, VENTARW_PROGRAM};
+    std::vector<std::string> args{kUntracedOnly[0], kUntracedOnly[1], "-f", "-y", "-qq", "-o", trace, "-e",
+                                  "trace=" + names, VENTARW_PROGRAM};
     for (const std::string& arg : board.run_args()) args.push_back(arg);
     const Outcome traced = run_program(kStrace, args, board.folder.path());
     EXPECT_EQ(traced.exit_code, 0) << traced.err;
@@ -306,7 +307,9 @@ TEST_F(DurableRun, AFullDriveKeepsNothingAndTheRerunOneWholeSet) {
 TEST_F(DurableRun, EverythingKeptIsSyncedBeforeTheJournalIsRemoved) {
   Board board(pristine.path());
   const std::string trace = board.folder.native("trace.txt");
-  std::vector<std::string> args{"-f",
+  std::vector<std::string> args{kUntracedOnly[0],
+                                kUntracedOnly[1],
+                                "-f",
                                 "-y",
                                 "-qq",
                                 "-o",

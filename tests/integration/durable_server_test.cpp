@@ -36,7 +36,7 @@ class DurableServer : public ::testing::Test {
         kArgline};
   }
   Outcome traced_run(const std::vector<std::string>& options) const {
-    std::vector<std::string> args{"-f", "-qq"};
+    std::vector<std::string> args{kUntracedOnly[0], kUntracedOnly[1], "-f", "-qq"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(VENTARW_PROGRAM);
     for (const std::string& arg : run_args()) args.push_back(arg);
@@ -92,7 +92,9 @@ class DurableServerCommit : public DurableServer {
                   .exit_code,
               0);
     const std::string trace = probe.native("trace.txt");
-    std::vector<std::string> args{"-f",
+    std::vector<std::string> args{kUntracedOnly[0],
+                                  kUntracedOnly[1],
+                                  "-f",
                                   "-qq",
                                   "-s",
                                   "4096",
