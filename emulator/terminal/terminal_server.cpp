@@ -131,9 +131,11 @@ void TerminalServer::stop() {
   if (stopping_.exchange(true)) return;
   const char byte = 0;
   [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+  // A caller signed in sees stopping_ at its next poll and is told the board
+  // is closing before its line ends; a line still signing in is only cut.
   std::lock_guard lock(mutex_);
   for (const auto& connection : connections_)
-    if (!connection->done) ::shutdown(connection->guard >= 0 ? connection->guard : connection->fd, SHUT_RDWR);
+    if (!connection->done && connection->guard >= 0) ::shutdown(connection->guard, SHUT_RDWR);
 }
 
 void TerminalServer::accept_loop(Listener& listener) {
