@@ -47,6 +47,7 @@ struct Options : RunFlags {
   std::string ssh_host_key;  // --ssh-host-key FILE; empty: beside an SQLite database
   bool no_web = false;
   bool force = false;             // serve scripts with errors all the same
+  std::string log_file;           // --log FILE; empty: standard error
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
   // users, settings

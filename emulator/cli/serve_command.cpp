@@ -94,6 +94,7 @@ web::ServeOptions serve_options(const Options& o) {
   s.trusted_proxies = o.trusted_proxies;
   s.argline = o.argline;
   s.log = &std::cerr;
+  s.log_file = o.log_file;
   return s;
 }
 
@@ -170,6 +171,8 @@ void define_serve(CLI::App& app, Options& o) {
                                      "seconds a terminal caller has to sign in before the line closes")
                           ->default_str(std::to_string(o.sign_in_seconds)),
                      1, kLongestSignIn, "a number of seconds");
+  app.add_option("--log", o.log_file, "FILE the log is appended to instead of standard error (reopened on SIGHUP)")
+      ->type_name("FILE");
   app.add_flag("--force", o.force, "serve scripts in which `ventarw check` finds errors (they are logged)");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }

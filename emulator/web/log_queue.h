@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,9 @@ class LogQueue {
  public:
   // Null: every line is dropped.
   explicit LogQueue(std::ostream* out);
+  // Appends to `file` (made when missing) instead; throws std::runtime_error
+  // when it cannot be opened.
+  explicit LogQueue(const std::filesystem::path& file);
   // Writes what is queued, then ends the thread.
   ~LogQueue();
   LogQueue(const LogQueue&) = delete;
@@ -33,6 +38,11 @@ class LogQueue {
   // log is.
   std::ostream* stream();
 
+  // Has the writer close the file and open it again at its path before the
+  // next line: the log was moved away (rotated). A log that is no file
+  // keeps its stream.
+  void reopen();
+
   // Waits until every line handed over so far is written.
   void flush();
 
@@ -43,8 +53,13 @@ class LogQueue {
  private:
   class Buffer;
   void loop();
+  void start();
+  void open_file();
 
   std::ostream* out_;
+  std::filesystem::path path_;
+  std::ofstream file_;
+  bool reopen_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable written_;

@@ -36,8 +36,9 @@ struct ServeOptions {
   // Proxies whose X-Forwarded-For / Forwarded names the caller's address
   // (--trusted-proxy); from any other peer those headers are ignored.
   std::vector<std::string> trusted_proxies;
-  std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
-  HostLock* lock = nullptr;     // shared with the other hosts over the same drives or database
+  std::ostream* log = nullptr;     // one line per sign-in, session end, message box; null: none
+  std::filesystem::path log_file;  // written in place of `log` when named; reopened at reopen_log()
+  HostLock* lock = nullptr;        // shared with the other hosts over the same drives or database
   // Where the nodes over one database see which node holds each caller's
   // session (host thread only); null: this node alone decides. Unused under --open.
   SessionClaims* claims = nullptr;
@@ -57,9 +58,15 @@ class ServeError : public std::runtime_error {
 // Serves until SIGINT or SIGTERM; gives the exit code.
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords);
 
+// The signals serve takes, blocked in the calling thread and every thread
+// made after it: SIGINT and SIGTERM stop, SIGHUP reopens the log.
+sigset_t block_serve_signals();
+
 // Runs `run` while a thread waits for one of `signals` (blocked in every
-// thread) and then calls `stop`. However `run` ends, by returning or by an
+// thread) and then calls `stop`; SIGHUP, when in `signals`, calls `hangup`
+// instead and the wait goes on. However `run` ends, by returning or by an
 // exception (which is passed on), the waiting thread is ended and joined.
-void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop);
+void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop,
+                         const std::function<void()>& hangup = {});
 
 }  // namespace ventarw::web

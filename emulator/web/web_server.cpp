@@ -20,6 +20,15 @@ namespace {
 // How often idle sessions are looked for, at most.
 constexpr std::chrono::seconds kLongestSweep{15};
 
+std::unique_ptr<LogQueue> open_log(const ServeOptions& options) {
+  if (options.log_file.empty()) return std::make_unique<LogQueue>(options.log);
+  try {
+    return std::make_unique<LogQueue>(options.log_file);
+  } catch (const std::exception& e) {
+    throw ServeError(e.what());
+  }
+}
+
 }  // namespace
 
 // Everything that lives on the host thread, in the order it is made.
@@ -54,8 +63,8 @@ struct HostParts {
 // Destroyed in reverse: the HTTP server first (its handlers use the app),
 // the log last (everything before it may still write a line).
 struct WebServer::Parts {
-  explicit Parts(std::ostream* out) : log(out) {}
-  LogQueue log;
+  explicit Parts(const ServeOptions& options) : log(open_log(options)) {}
+  std::unique_ptr<LogQueue> log;
   HostThread host_thread;
   std::unique_ptr<HostParts> host;
   std::unique_ptr<WebApp> app;
@@ -65,9 +74,9 @@ struct WebServer::Parts {
 };
 
 WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords)
-    : options_(options), parts_(std::make_unique<Parts>(options.log)) {
+    : options_(options), parts_(std::make_unique<Parts>(options)) {
   // Every line goes through the log's own thread; see LogQueue.
-  options_.log = parts_->log.stream();
+  options_.log = parts_->log->stream();
   if (options_.open && !is_loopback(options_.listen.host))
     throw ServeError("--open serves without sign-in, so only on a loopback address (127.0.0.1, ::1, localhost), not " +
                      options_.listen.host);
@@ -103,7 +112,7 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
           parts_->routes.dispatch(req, res);
         } catch (const std::exception& e) {
           // A handler's exception is a host error: logged, and the caller told no more than that.
-          parts_->log.line("ventarw: error serving " + escaped(req.path + ": " + e.what()));
+          parts_->log->line("ventarw: error serving " + escaped(req.path + ": " + e.what()));
           res = http::Response{};
           res.status = 500;
         }
@@ -139,7 +148,7 @@ void WebServer::run() {
     parts_->http->run();
   }
   // What the requests logged is written before run() returns to whoever reads the log.
-  parts_->log.flush();
+  parts_->log->flush();
 }
 
 void WebServer::stop() {
@@ -150,6 +159,8 @@ void WebServer::stop() {
   sweep_wake_.notify_all();
   parts_->http->stop();
 }
+
+void WebServer::reopen_log() { parts_->log->reopen(); }
 
 std::size_t WebServer::session_count() const { return parts_->app->session_count(); }
 

@@ -31,6 +31,8 @@ class WebServer {
   // callers are on terminal lines alone).
   void run();
   void stop();
+  // The log file moved away (rotated): the next line goes to a new one at its path.
+  void reopen_log();
   std::size_t session_count() const;
   // What terminal lines share: the sessions, the sign-ins, the host thread's flow.
   WebApp& app();
