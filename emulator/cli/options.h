@@ -48,6 +48,7 @@ struct Options : RunFlags {
   bool no_web = false;
   bool force = false;             // serve scripts with errors all the same
   std::string log_file;           // --log FILE; empty: standard error
+  std::string log_format;         // --log-format; empty: journal or plain, as standard error is
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
   // users, settings

@@ -95,6 +95,10 @@ web::ServeOptions serve_options(const Options& o) {
   s.argline = o.argline;
   s.log = &std::cerr;
   s.log_file = o.log_file;
+  // A file is read by people and tools alike; the journal is recognised by the stream itself.
+  s.log_format = !o.log_format.empty() ? *web::parse_log_format(o.log_format)
+                 : o.log_file.empty()  ? web::standard_error_log_format()
+                                       : web::LogFormat::Plain;
   return s;
 }
 
@@ -173,6 +177,11 @@ void define_serve(CLI::App& app, Options& o) {
                      1, kLongestSignIn, "a number of seconds");
   app.add_option("--log", o.log_file, "FILE the log is appended to instead of standard error (reopened on SIGHUP)")
       ->type_name("FILE");
+  app.add_option("--log-format", o.log_format,
+                 "plain, journal (a syslog level before each line) or json (one object a line); default: journal "
+                 "when standard error is the journal, plain otherwise")
+      ->check(CLI::IsMember({"plain", "journal", "json"}))
+      ->type_name("FORM");
   app.add_flag("--force", o.force, "serve scripts in which `ventarw check` finds errors (they are logged)");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }

@@ -38,12 +38,12 @@ class LogQueue::Buffer : public std::streambuf {
   std::string text_;
 };
 
-LogQueue::LogQueue(std::ostream* out) : out_(out) {
+LogQueue::LogQueue(std::ostream* out, LogFormat format) : out_(out), format_(format) {
   if (out_ == nullptr) return;
   start();
 }
 
-LogQueue::LogQueue(const std::filesystem::path& file) : path_(file) {
+LogQueue::LogQueue(const std::filesystem::path& file, LogFormat format) : format_(format), path_(file) {
   open_file();
   if (!file_) throw std::runtime_error("cannot open the log " + path_.string() + " for writing");
   out_ = &file_;
@@ -75,6 +75,7 @@ LogQueue::~LogQueue() {
 
 void LogQueue::line(std::string text) {
   if (out_ == nullptr) return;
+  text = formatted_log_line(text, format_, std::chrono::system_clock::now());
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
@@ -127,7 +128,11 @@ void LogQueue::loop() {
       if (!file_) std::cerr << "ventarw: error: cannot open the log " << path_.string() << " again; logging here\n";
     }
     for (const std::string& text : lines) *out_ << text << '\n';
-    if (dropped > 0) *out_ << "ventarw: " << dropped << " log lines dropped: the log did not take them in time\n";
+    if (dropped > 0)
+      *out_ << formatted_log_line(
+                   "ventarw: " + std::to_string(dropped) + " log lines dropped: the log did not take them in time",
+                   format_, std::chrono::system_clock::now())
+            << '\n';
     out_->flush();
   }
 }

@@ -4,6 +4,8 @@
 // alone, never the host thread or a lock that callers wait on.
 #pragma once
 
+#include "emulator/web/log_format.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,16 +22,16 @@ namespace ventarw::web {
 class LogQueue {
  public:
   // Null: every line is dropped.
-  explicit LogQueue(std::ostream* out);
+  explicit LogQueue(std::ostream* out, LogFormat format = LogFormat::Plain);
   // Appends to `file` (made when missing) instead; throws std::runtime_error
   // when it cannot be opened.
-  explicit LogQueue(const std::filesystem::path& file);
+  explicit LogQueue(const std::filesystem::path& file, LogFormat format = LogFormat::Plain);
   // Writes what is queued, then ends the thread.
   ~LogQueue();
   LogQueue(const LogQueue&) = delete;
   LogQueue& operator=(const LogQueue&) = delete;
 
-  // Queues one whole line (its line break added when written).
+  // Queues one whole line (its line break added when written), in the log's form.
   void line(std::string text);
 
   // A stream whose text is queued at each flush (std::endl), as lines. One
@@ -57,6 +59,7 @@ class LogQueue {
   void open_file();
 
   std::ostream* out_;
+  LogFormat format_;
   std::filesystem::path path_;
   std::ofstream file_;
   bool reopen_ = false;

@@ -9,6 +9,7 @@
 #include "emulator/core/store.h"
 #include "emulator/web/http/http_server.h"
 #include "emulator/web/listen_address.h"
+#include "emulator/web/log_format.h"
 
 #include <signal.h>
 
@@ -36,7 +37,8 @@ struct ServeOptions {
   // Proxies whose X-Forwarded-For / Forwarded names the caller's address
   // (--trusted-proxy); from any other peer those headers are ignored.
   std::vector<std::string> trusted_proxies;
-  std::ostream* log = nullptr;     // one line per sign-in, session end, message box; null: none
+  std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
+  LogFormat log_format = LogFormat::Plain;
   std::filesystem::path log_file;  // written in place of `log` when named; reopened at reopen_log()
   HostLock* lock = nullptr;        // shared with the other hosts over the same drives or database
   // Where the nodes over one database see which node holds each caller's

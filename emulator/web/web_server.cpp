@@ -21,9 +21,9 @@ namespace {
 constexpr std::chrono::seconds kLongestSweep{15};
 
 std::unique_ptr<LogQueue> open_log(const ServeOptions& options) {
-  if (options.log_file.empty()) return std::make_unique<LogQueue>(options.log);
+  if (options.log_file.empty()) return std::make_unique<LogQueue>(options.log, options.log_format);
   try {
-    return std::make_unique<LogQueue>(options.log_file);
+    return std::make_unique<LogQueue>(options.log_file, options.log_format);
   } catch (const std::exception& e) {
     throw ServeError(e.what());
   }

@@ -2,12 +2,14 @@
 (SIGTERM to stop, SIGHUP after the log was rotated) and the forms its log
 takes. The callers are real clients (OpenSSH's ssh, a web client)."""
 
+import json
 import os
 import signal
 import subprocess
 import sys
 import time
 import unittest
+import urllib.error
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import *  # noqa: E402,F401
@@ -72,6 +74,66 @@ class Signals(unittest.TestCase):
         finally:
             self.assertEqual(server.stop(), 0, server.log())
         self.assertEqual(text_of(log + '.1').count('arrived in slot'), 1)
+
+
+class LogForms(unittest.TestCase):
+    """One sign-in refused and one taken, logged in each form."""
+
+    def setUp(self):
+        self.board = Board('tutorial')
+
+    def tearDown(self):
+        self.board.remove()
+
+    def serve_and_sign_in(self, *extra, env=None):
+        saved = dict(os.environ)
+        os.environ.update(env or {})
+        try:
+            server = Server(self.board, TUTORIAL, *extra, ssh=False, telnet=False)
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
+        try:
+            with self.assertRaises(urllib.error.HTTPError) as refused:
+                WebCaller(server.url).sign_in(57, 'not the password')
+            self.assertEqual(refused.exception.code, 401)
+            WebCaller(server.url).sign_in(57)
+            server.wait_for_log('arrived in slot')
+        finally:
+            self.assertEqual(server.stop(), 0, server.log())
+        log = server.log()
+        self.assertNotIn('not the password', log)
+        self.assertNotIn(PASSWORD, log)
+        return [line for line in log.splitlines() if line]
+
+    def journal_stream_of(self, path):
+        open(path, 'wb').close()
+        st = os.stat(path)
+        return '%d:%d' % (st.st_dev, st.st_ino)
+
+    def test_the_journal_gets_a_level_before_each_line_and_anything_else_plain_lines(self):
+        stream = self.journal_stream_of(os.path.join(self.board.root, 'serve.log'))
+        lines = self.serve_and_sign_in(env={'JOURNAL_STREAM': stream})
+        for line in lines:
+            self.assertRegex(line, r'^<[3-7]>ventarw: ', lines)
+        self.assertTrue(any(line.startswith('<5>') and 'sign-in refused' in line for line in lines), lines)
+        self.assertTrue(any(line.startswith('<6>') and 'arrived in slot' in line for line in lines), lines)
+        # Another stream than standard error: plain lines.
+        for line in self.serve_and_sign_in(env={'JOURNAL_STREAM': '1:1'}):
+            self.assertTrue(line.startswith('ventarw: '), line)
+
+    def test_json_gives_one_object_a_line_with_time_level_message_and_the_caller(self):
+        lines = self.serve_and_sign_in('--log-format', 'json')
+        events = [json.loads(line) for line in lines]
+        for event in events:
+            self.assertRegex(event['time'], r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$')
+            self.assertIn(event['level'], ('error', 'warning', 'notice', 'info', 'debug'))
+            self.assertFalse(event['message'].startswith('ventarw:'))
+        arrived = [e for e in events if 'arrived in slot' in e['message']]
+        self.assertEqual(len(arrived), 1, events)
+        self.assertEqual((arrived[0]['level'], arrived[0]['caller']), ('info', 57))
+        refused = [e for e in events if 'sign-in refused' in e['message']]
+        self.assertEqual((refused[0]['level'], refused[0]['user']), ('notice', 57), events)
 
 
 if __name__ == '__main__':
