@@ -467,6 +467,8 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
   if (ec) return;  // gone already
   auto connection = std::make_shared<Connection>(*this, worker, std::move(socket), address_text(peer));
   const Admission admission = admit(connection);
+  if (admission != Admission::kIn && limits.turned_away != nullptr)
+    limits.turned_away->fetch_add(1, std::memory_order_relaxed);
   net::post(connection->executor(), [this, connection, admission] {
     switch (admission) {
       case Admission::kIn:

@@ -8,6 +8,7 @@
 
 #include "emulator/web/http/http_message.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct HttpLimits {
   // carries every caller behind it (those are told apart by the sign-in's
   // limits); the cap in all still does.
   std::function<bool(const std::string& address)> uncapped;
+  // Counts each connection turned away at a cap (the metrics' refusals); null: not counted.
+  std::atomic<std::uint64_t>* turned_away = nullptr;
   unsigned handler_threads = 32;  // handlers at work at once
   unsigned io_threads = 4;        // event-loop threads kept free of handlers
 };
