@@ -95,6 +95,11 @@ web::ServeOptions serve_options(const Options& o) {
   s.argline = o.argline;
   s.log = &std::cerr;
   s.log_file = o.log_file;
+  if (!o.metrics.empty()) s.metrics = web::parse_listen_address(o.metrics);
+  if (o.metrics_public && !s.metrics) throw UsageError("--metrics-public goes with --metrics");
+  if (s.metrics && !o.metrics_public && !web::is_loopback(s.metrics->host))
+    throw UsageError("--metrics listens only on a loopback address unless --metrics-public is given, not on " +
+                     s.metrics->host);
   // A file is read by people and tools alike; the journal is recognised by the stream itself.
   s.log_format = !o.log_format.empty() ? *web::parse_log_format(o.log_format)
                  : o.log_file.empty()  ? web::standard_error_log_format()
@@ -175,6 +180,11 @@ void define_serve(CLI::App& app, Options& o) {
                                      "seconds a terminal caller has to sign in before the line closes")
                           ->default_str(std::to_string(o.sign_in_seconds)),
                      1, kLongestSignIn, "a number of seconds");
+  app.add_option("--metrics", o.metrics,
+                 "ADDR:PORT (or PORT on 127.0.0.1) serving GET /metrics for a metrics collector (loopback only, "
+                 "unless --metrics-public)")
+      ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_flag("--metrics-public", o.metrics_public, "let --metrics listen beyond loopback");
   app.add_option("--log", o.log_file, "FILE the log is appended to instead of standard error (reopened on SIGHUP)")
       ->type_name("FILE");
   app.add_option("--log-format", o.log_format,
@@ -188,6 +198,8 @@ void define_serve(CLI::App& app, Options& o) {
 
 int serve_questionnaire(const Options& o) {
   share_allocator_arenas();
+  // Before the store, which is told of its commits until it closes.
+  web::ServeCounters counters;
   web::ServeOptions options = serve_options(o);
   const terminal::LineOptions lines = line_options(o);
   map_drives(o.drives);
@@ -196,6 +208,8 @@ int serve_questionnaire(const Options& o) {
   const std::unique_ptr<HostLock> lock = board_lock(o);
   options.lock = lock.get();
   options.claims = &store;
+  options.counters = &counters;
+  store.time_commits([&counters](std::chrono::steady_clock::duration took) { counters.commit_time.observe(took); });
   // Callers meet what the scripts do: an error found in them stops the start.
   StartCheck start;
   start.argline = o.argline;

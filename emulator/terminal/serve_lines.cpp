@@ -41,7 +41,8 @@ int run_serve_lines(const web::ServeOptions& options, bool web_listener, const L
                     (web::is_loopback(lines.telnet->host) ? "" : " (passwords travel in the clear)"));
   std::string joined;
   for (const std::string& w : where) joined += (joined.empty() ? "" : ", ") + w;
-  std::cout << "ventarw: serving " << options.argline << " on " << joined << " (Ctrl-C to stop)" << std::endl;
+  std::cout << "ventarw: serving " << options.argline << " on " << joined
+            << web::metrics_note(options, server.bind_metrics()) << " (Ctrl-C to stop)" << std::endl;
   terminals.start();
   web::run_until_signalled(
       stop_signals, [&] { server.run(); },

@@ -25,14 +25,14 @@ struct LevelRow {
   int level;
 };
 constexpr std::array kLevels{
-    LevelRow{"ventarw: error", 3},      LevelRow{": error:", 3},       LevelRow{"error serving", 3},
-    LevelRow{"ventarw: warning", 4},    LevelRow{": warning:", 4},     LevelRow{"log lines dropped", 4},
-    LevelRow{"locked", 4},              LevelRow{"sign-in refused", 5}, LevelRow{"signed in on another node", 5},
-    LevelRow{"signed in again", 5},     LevelRow{"turned away", 5},
+    LevelRow{"ventarw: error", 3},   LevelRow{": error:", 3},        LevelRow{"error serving", 3},
+    LevelRow{"ventarw: warning", 4}, LevelRow{": warning:", 4},      LevelRow{"log lines dropped", 4},
+    LevelRow{"locked", 4},           LevelRow{"sign-in refused", 5}, LevelRow{"signed in on another node", 5},
+    LevelRow{"signed in again", 5},  LevelRow{"turned away", 5},
 };
 
 // Columns: level, its name in the JSON form.
-constexpr std::array<std::string_view, 8> kLevelNames{"emerg", "alert", "crit",   "error",
+constexpr std::array<std::string_view, 8> kLevelNames{"emerg",   "alert",  "crit", "error",
                                                       "warning", "notice", "info", "debug"};
 
 // Columns: word before a number in a line, the JSON field it fills.
@@ -91,7 +91,8 @@ LogFormat standard_error_log_format() {
   if (std::sscanf(stream, "%llu:%llu", &device, &inode) != 2) return LogFormat::Plain;
   struct stat st {};
   if (::fstat(STDERR_FILENO, &st) != 0) return LogFormat::Plain;
-  const bool same = static_cast<unsigned long long>(st.st_dev) == device && static_cast<unsigned long long>(st.st_ino) == inode;
+  const bool same =
+      static_cast<unsigned long long>(st.st_dev) == device && static_cast<unsigned long long>(st.st_ino) == inode;
   return same ? LogFormat::Journal : LogFormat::Plain;
 }
 

@@ -13,6 +13,13 @@
 
 namespace ventarw::web {
 
+std::string metrics_note(const ServeOptions& options, std::uint16_t port) {
+  if (!options.metrics) return "";
+  ListenAddress at = *options.metrics;
+  at.port = port;
+  return ", metrics on " + url_of(at) + "metrics";
+}
+
 sigset_t block_serve_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -73,7 +80,8 @@ int run_serve(const ServeOptions& options, Store& store, PasswordLookup password
   ListenAddress bound = options.listen;
   bound.port = port;
   std::cout << "ventarw: serving " << options.argline << " on " << url_of(bound)
-            << (options.open ? " without sign-in" : "") << " (Ctrl-C to stop)" << std::endl;
+            << (options.open ? " without sign-in" : "") << metrics_note(options, server.bind_metrics())
+            << " (Ctrl-C to stop)" << std::endl;
   // A stop before the server runs is kept by it, so one is enough.
   run_until_signalled(
       stop_signals, [&] { server.run(); }, [&] { server.stop(); }, [&] { server.reopen_log(); });

@@ -10,6 +10,7 @@
 #include "emulator/web/http/http_server.h"
 #include "emulator/web/listen_address.h"
 #include "emulator/web/log_format.h"
+#include "emulator/web/serve_counters.h"
 
 #include <signal.h>
 
@@ -45,6 +46,9 @@ struct ServeOptions {
   // session (host thread only); null: this node alone decides. Unused under --open.
   SessionClaims* claims = nullptr;
   http::HttpLimits http;  // what one client may hold of the HTTP server
+  // The metrics listener (--metrics), off when none.
+  std::optional<ListenAddress> metrics;
+  ServeCounters* counters = nullptr;  // what the metrics show; null: the server's own
 };
 
 // The password hash kept for a user, if any (the store's own call).
@@ -56,6 +60,9 @@ class ServeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// ", metrics on URL" for the start line when the metrics listener is on `port`; empty without one.
+std::string metrics_note(const ServeOptions& options, std::uint16_t port);
 
 // Serves until SIGINT or SIGTERM; gives the exit code.
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords);

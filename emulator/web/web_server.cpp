@@ -63,7 +63,13 @@ struct HostParts {
 // Destroyed in reverse: the HTTP server first (its handlers use the app),
 // the log last (everything before it may still write a line).
 struct WebServer::Parts {
-  explicit Parts(const ServeOptions& options) : log(open_log(options)) {}
+  explicit Parts(const ServeOptions& options)
+      : counters(options.counters != nullptr ? options.counters : &own_counters),
+        log(open_log(options)),
+        host_thread(HostThread::Bounds{}, &counters->host_busy_nanoseconds) {}
+  ServeCounters own_counters;
+  ServeCounters* counters;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::unique_ptr<LogQueue> log;
   HostThread host_thread;
   std::unique_ptr<HostParts> host;
@@ -71,7 +77,28 @@ struct WebServer::Parts {
   http::Router routes;
   std::unique_ptr<http::HttpServer> http;
   std::uint16_t port = 0;
+  // The metrics listener: a server of its own, so that its address (loopback
+  // by default) and its callers are apart from the callers'.
+  http::Router metrics_routes;
+  std::unique_ptr<http::HttpServer> metrics;
+  std::thread metrics_thread;
 };
+
+namespace {
+
+// Columns: status the HTTP server refused a request with, the counter of its cause.
+struct RefusalRow {
+  int status;
+  std::atomic<std::uint64_t> ServeCounters::*counter;
+};
+constexpr RefusalRow kRefusals[] = {
+    {408, &ServeCounters::refused_timeout},
+    {413, &ServeCounters::refused_budget},
+    {414, &ServeCounters::refused_budget},
+    {431, &ServeCounters::refused_budget},
+};
+
+}  // namespace
 
 WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup passwords)
     : options_(options), parts_(std::make_unique<Parts>(options)) {
@@ -99,9 +126,10 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
     parts_->host = std::make_unique<HostParts>(options_, store, *code_page);
   });
   parts_->app = std::make_unique<WebApp>(AppContext{options_, parts_->host_thread, parts_->host->flow, store,
-                                                    std::move(passwords), open_user, *code_page});
+                                                    std::move(passwords), open_user, *code_page, *parts_->counters});
   parts_->app->install(parts_->routes);
   http::HttpLimits limits = options_.http;
+  limits.turned_away = &parts_->counters->refused_caps;
   limits.uncapped = [proxies = TrustedProxies(options_.trusted_proxies)](const std::string& address) {
     return proxies.trusts(address);
   };
@@ -117,12 +145,28 @@ WebServer::WebServer(const ServeOptions& options, Store& store, PasswordLookup p
           res.status = 500;
         }
       },
-      finish_response);
+      [counters = parts_->counters](http::Response& res) {
+        for (const RefusalRow& row : kRefusals)
+          if (row.status == res.status) ServeCounters::add(counters->*row.counter);
+        finish_response(res);
+      });
+  if (options_.metrics) {
+    parts_->metrics_routes.get("/metrics", [this](const http::Request&, http::Response& res) {
+      res.set_content(metrics_text(*parts_->counters, parts_->app->callers_by_line(),
+                                   std::chrono::steady_clock::now() - parts_->started),
+                      kMetricsContentType);
+    });
+    http::HttpLimits metrics_limits;
+    parts_->metrics = std::make_unique<http::HttpServer>(
+        metrics_limits, [this](http::Request& req, http::Response& res) { parts_->metrics_routes.dispatch(req, res); },
+        finish_response);
+  }
 }
 
 WebServer::~WebServer() {
   stop();
   if (sweeper_.joinable()) sweeper_.join();
+  if (parts_->metrics_thread.joinable()) parts_->metrics_thread.join();
   parts_->app->end_all();
   parts_->host_thread.call([&] { parts_->host.reset(); });
 }
@@ -135,11 +179,21 @@ std::uint16_t WebServer::bind() {
   return port;
 }
 
+std::uint16_t WebServer::bind_metrics() {
+  if (!parts_->metrics) return 0;
+  const ListenAddress& at = *options_.metrics;
+  const std::uint16_t port = parts_->metrics->bind(at.host, at.port);
+  if (port == 0)
+    throw ServeError("cannot listen on " + url_of(at) + " for the metrics (in use, or not an address of this machine)");
+  return port;
+}
+
 void WebServer::run() {
   {
     std::lock_guard lock(sweep_mutex_);
     if (stopping_) return;
     sweeper_ = std::thread([this] { sweep(); });
+    if (parts_->metrics) parts_->metrics_thread = std::thread([this] { parts_->metrics->run(); });
   }
   if (parts_->port == 0) {
     std::unique_lock lock(sweep_mutex_);
@@ -158,6 +212,7 @@ void WebServer::stop() {
   }
   sweep_wake_.notify_all();
   parts_->http->stop();
+  if (parts_->metrics) parts_->metrics->stop();
 }
 
 void WebServer::reopen_log() { parts_->log->reopen(); }

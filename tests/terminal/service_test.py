@@ -4,6 +4,7 @@ takes. The callers are real clients (OpenSSH's ssh, a web client)."""
 
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -134,6 +135,114 @@ class LogForms(unittest.TestCase):
         self.assertEqual((arrived[0]['level'], arrived[0]['caller']), ('info', 57))
         refused = [e for e in events if 'sign-in refused' in e['message']]
         self.assertEqual((refused[0]['level'], refused[0]['user']), ('notice', 57), events)
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def get(url):
+    import urllib.request
+    try:
+        with urllib.request.urlopen(url, timeout=30) as response:
+            return response.status, dict(response.headers), response.read().decode()
+    except urllib.error.HTTPError as e:
+        return e.code, dict(e.headers), e.read().decode()
+
+
+class HealthAndMetrics(unittest.TestCase):
+    def setUp(self):
+        self.board = Board('tutorial', extra_users=[{'ID': 58, 'FIRST': 'Bo', 'LAST': 'Berg'}])
+        self.server = Server(self.board, TUTORIAL, '--metrics', '127.0.0.1:0', telnet=False)
+        found = re.search(r'metrics on (http://127\.0\.0\.1:\d+/metrics)', self.server.start_line)
+        self.assertIsNotNone(found, self.server.start_line)
+        self.metrics_url = found.group(1)
+
+    def tearDown(self):
+        code = self.server.stop()
+        log = self.server.log()
+        self.board.remove()
+        self.assertEqual(code, 0, log)
+
+    def metrics(self):
+        from prometheus_client.parser import text_string_to_metric_families
+        status, headers, text = get(self.metrics_url)
+        self.assertEqual(status, 200)
+        self.assertTrue(headers['Content-Type'].startswith('text/plain; version=0.0.4'), headers)
+        families = {family.name: family for family in text_string_to_metric_families(text)}
+        values = {}
+        for family in families.values():
+            for sample in family.samples:
+                values[(sample.name, tuple(sorted(sample.labels.items())))] = sample.value
+        return families, values
+
+    def test_healthz_answers_ok_without_a_session_and_503_with_a_short_reason_when_a_drive_is_gone(self):
+        status, headers, body = get(self.server.url + 'healthz')
+        self.assertEqual((status, body), (200, 'ok\n'))
+        # The same security headers as every page.
+        self.assertIn('Content-Security-Policy', headers)
+        self.assertEqual(headers.get('X-Content-Type-Options'), 'nosniff')
+        os.rename(self.board.drive, self.board.drive + '.away')
+        try:
+            status, _, body = get(self.server.url + 'healthz')
+        finally:
+            os.rename(self.board.drive + '.away', self.board.drive)
+        self.assertEqual(status, 503)
+        self.assertEqual(body, 'unavailable: a drive is not reachable\n')
+        self.assertNotIn(self.board.root, body)
+        # Not on the metrics listener, and /metrics not on the callers' one.
+        self.assertEqual(get(self.server.url + 'metrics')[0], 404)
+
+    def test_metrics_listen_beyond_loopback_only_when_told(self):
+        refused = subprocess.run([ventarw_program(), 'serve', '--db', self.board.db, '--metrics', '0.0.0.0:0', TUTORIAL],
+                                 capture_output=True, text=True, timeout=30)
+        self.assertEqual(refused.returncode, 2, refused.stderr)
+        self.assertIn('--metrics-public', refused.stderr)
+
+    def test_metrics_parse_as_prometheus_text_and_move_as_callers_answer(self):
+        families, before = self.metrics()
+        # Columns: family name, type.
+        for name, kind in (('ventarw_callers', 'gauge'), ('ventarw_questionnaires', 'counter'),
+                           ('ventarw_answer_sets_written', 'counter'), ('ventarw_sign_in_failures', 'counter'),
+                           ('ventarw_sign_in_lockouts', 'counter'), ('ventarw_refusals', 'counter'),
+                           ('ventarw_host_thread_busy_seconds', 'counter'),
+                           ('ventarw_questionnaire_seconds', 'histogram'),
+                           ('ventarw_database_commit_seconds', 'histogram')):
+            self.assertIn(name, families)
+            self.assertEqual(families[name].type, kind, name)
+        for line in ('web', 'ssh', 'telnet'):
+            self.assertEqual(before[('ventarw_callers', (('line', line),))], 0)
+
+        with self.assertRaises(urllib.error.HTTPError):
+            WebCaller(self.server.url).sign_in(57, 'not the password')
+        ssh = ssh_sign_in(self.server.ssh_port, 58)
+        try:
+            ssh.wait_for(r"Visitors' book \(page 1 of 2\)")
+            web = WebCaller(self.server.url)
+            page = web.sign_in(57)
+            _, during = self.metrics()
+            self.assertEqual(during[('ventarw_callers', (('line', 'web'),))], 1)
+            self.assertEqual(during[('ventarw_callers', (('line', 'ssh'),))], 1)
+            page = web.press_ok(page)
+            web.press_ok(page)
+            press_cancel(ssh)
+            ssh.wait_for('nothing more was sent')
+        finally:
+            ssh.close()
+        _, after = self.metrics()
+
+        def moved(name, labels=()):
+            return after[(name, labels)] - before[(name, labels)]
+        self.assertEqual(moved('ventarw_sign_in_failures_total'), 1)
+        self.assertEqual(moved('ventarw_answer_sets_written_total'), 2)
+        self.assertEqual(moved('ventarw_questionnaires_total', (('outcome', 'completed'),)), 1)
+        self.assertEqual(moved('ventarw_questionnaires_total', (('outcome', 'cancelled'),)), 1)
+        self.assertEqual(moved('ventarw_questionnaire_seconds_count'), 2)
+        self.assertGreaterEqual(moved('ventarw_database_commit_seconds_count'), 2)
+        self.assertGreater(moved('ventarw_host_thread_busy_seconds_total'), 0)
 
 
 if __name__ == '__main__':
