@@ -573,7 +573,7 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, Finisher finisher)
 
 HttpServer::~HttpServer() { stop(); }
 
-std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
+void HttpServer::take_descriptors() {
   // Each connection is a descriptor: take what the system allows, and keep
   // the connection cap below it.
   rlimit files{};
@@ -587,6 +587,22 @@ std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
       impl_->limits.max_connections =
           std::min<std::size_t>(impl_->limits.max_connections, files.rlim_cur - kSpareDescriptors);
   }
+}
+
+std::uint16_t HttpServer::adopt(int fd) {
+  take_descriptors();
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  const tcp protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
+  error_code ec;
+  impl_->acceptor.assign(protocol, fd, ec);
+  if (ec) return 0;
+  return impl_->acceptor.local_endpoint(ec).port();
+}
+
+std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
+  take_descriptors();
   error_code ec;
   tcp::resolver resolver(impl_->io);
   const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, ec);

@@ -60,6 +60,9 @@ class HttpServer {
   // Listens on the address (port 0: any free one); gives the port, or 0 when
   // the address cannot be had: another server there, or not this machine's.
   std::uint16_t bind(const std::string& host, std::uint16_t port);
+  // Listens on a socket already bound and listening (handed over by the
+  // service manager) in place of bind(); its port, or 0 when it is none.
+  std::uint16_t adopt(int fd);
   // Serves until stop(), which may come before it (then it returns at once);
   // when it returns, no handler runs any more.
   void run();
@@ -70,6 +73,7 @@ class HttpServer {
   struct Impl;
 
  private:
+  void take_descriptors();
   std::unique_ptr<Impl> impl_;
 };
 
