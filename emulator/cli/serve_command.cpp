@@ -12,6 +12,7 @@
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"
 #include "emulator/terminal/serve_lines.h"
+#include "emulator/web/activated_sockets.h"
 #include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
 
@@ -75,9 +76,13 @@ bool any_password(const DatabaseStore& store) {
 
 // The parser has checked each value's form; what is left are options that do
 // not go together, which make the command line wrong as well.
-web::ServeOptions serve_options(const Options& o) {
+web::ServeOptions serve_options(const Options& o, const web::ActivatedSockets& activated) {
   web::ServeOptions s;
   s.listen = *web::parse_listen_address(o.listen);
+  if (const auto web = activated.named("web")) {
+    s.listen = web->at;
+    s.listen_fd = web->fd;
+  }
   s.open = o.open;
   if (o.user && !o.open) throw UsageError("--user goes with --open; signed-in callers are served as themselves");
   if (o.open && !web::is_loopback(s.listen.host))
@@ -111,10 +116,19 @@ web::ServeOptions serve_options(const Options& o) {
 // the file --ssh-host-key names, or beside an SQLite database. A database
 // server has no folder of its own, and each node's current folder would give
 // callers another key, so there the file must be named.
-terminal::LineOptions line_options(const Options& o) {
+terminal::LineOptions line_options(const Options& o, const web::ActivatedSockets& activated) {
   terminal::LineOptions lines;
   if (!o.ssh.empty()) lines.ssh = web::parse_listen_address(o.ssh);
   if (!o.telnet.empty()) lines.telnet = web::parse_listen_address(o.telnet);
+  // A socket the service manager passed turns its line on, at its own address.
+  if (const auto ssh = activated.named("ssh")) {
+    lines.ssh = ssh->at;
+    lines.ssh_fd = ssh->fd;
+  }
+  if (const auto telnet = activated.named("telnet")) {
+    lines.telnet = telnet->at;
+    lines.telnet_fd = telnet->fd;
+  }
   if ((lines.ssh || lines.telnet) && o.open)
     throw UsageError("--open serves the web alone; a terminal line always asks for a sign-in");
   if (o.telnet_insecure && !lines.telnet) throw UsageError("--telnet-insecure goes with --telnet");
@@ -200,8 +214,14 @@ int serve_questionnaire(const Options& o) {
   share_allocator_arenas();
   // Before the store, which is told of its commits until it closes.
   web::ServeCounters counters;
-  web::ServeOptions options = serve_options(o);
-  const terminal::LineOptions lines = line_options(o);
+  web::ActivatedSockets activated;
+  try {
+    activated = web::ActivatedSockets::take();
+  } catch (const web::ServeError& e) {
+    throw CliError(e.what());
+  }
+  web::ServeOptions options = serve_options(o, activated);
+  const terminal::LineOptions lines = line_options(o, activated);
   map_drives(o.drives);
   const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db);
   DatabaseStore& store = *opened;

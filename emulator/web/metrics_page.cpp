@@ -25,7 +25,8 @@ void histogram(std::string& out, const char* name, const char* help, const TimeH
   std::uint64_t below = 0;
   for (std::size_t i = 0; i < TimeHistogram::kBounds.size(); ++i) {
     below += buckets[i];
-    out += std::string(name) + "_bucket{le=\"" + number(TimeHistogram::kBounds[i]) + "\"} " + std::to_string(below) + "\n";
+    out +=
+        std::string(name) + "_bucket{le=\"" + number(TimeHistogram::kBounds[i]) + "\"} " + std::to_string(below) + "\n";
   }
   // +Inf from the buckets themselves, so that it is never below the last bound's count.
   below += buckets.back();

@@ -27,6 +27,7 @@ namespace ventarw::web {
 
 struct ServeOptions {
   ListenAddress listen{"127.0.0.1", 8080};
+  int listen_fd = -1;                 // a socket listening already (socket activation): taken in place of `listen`
   bool open = false;                  // no sign-in; loopback addresses only
   std::optional<std::uint32_t> user;  // --open: the caller of every slot (default: lowest id)
   std::string plugin;                 // the module file each slot starts

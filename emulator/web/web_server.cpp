@@ -173,7 +173,8 @@ WebServer::~WebServer() {
 
 std::uint16_t WebServer::bind() {
   const ListenAddress& at = options_.listen;
-  const std::uint16_t port = parts_->http->bind(at.host, at.port);
+  const std::uint16_t port =
+      options_.listen_fd >= 0 ? parts_->http->adopt(options_.listen_fd) : parts_->http->bind(at.host, at.port);
   if (port == 0) throw ServeError("cannot listen on " + url_of(at) + " (in use, or not an address of this machine)");
   parts_->port = port;
   return port;

@@ -245,5 +245,63 @@ class HealthAndMetrics(unittest.TestCase):
         self.assertGreater(moved('ventarw_host_thread_busy_seconds_total'), 0)
 
 
+class SocketActivation(unittest.TestCase):
+    """serve under systemd-socket-activate: the listeners come bound already,
+    named as the socket units name them."""
+
+    def setUp(self):
+        self.board = Board('tutorial')
+        self.child = None
+
+    def tearDown(self):
+        if self.child is not None and self.child.poll() is None:
+            self.child.send_signal(signal.SIGTERM)
+            self.child.wait(30)
+        self.board.remove()
+
+    def activate(self, names, *extra):
+        ports = [free_port() for _ in names]
+        args = ['systemd-socket-activate']
+        for port in ports:
+            args += ['-l', '127.0.0.1:%d' % port]
+        args += ['--fdname=' + ':'.join(names), ventarw_program(), 'serve', '--db', self.board.db,
+                 '--drive', 'C=' + self.board.drive, '--now', NOW, '--listen', '127.0.0.1:1', *extra, TUTORIAL]
+        self.log_path = os.path.join(self.board.root, 'activated.log')
+        with open(self.log_path, 'wb') as log:
+            self.child = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=log)
+        return ports
+
+    def test_the_web_and_ssh_listeners_are_taken_by_name_instead_of_bound(self):
+        web_port, ssh_port = self.activate(['web', 'ssh'])
+        deadline = time.time() + 15
+        status = None
+        while status is None and time.time() < deadline:
+            try:
+                status, _, body = get('http://127.0.0.1:%d/healthz' % web_port)
+            except OSError:
+                time.sleep(0.1)
+        self.assertEqual((status, body), (200, 'ok\n'), text_of(self.log_path))
+        line = self.child.stdout.readline().decode()
+        # Served where the sockets listen, not on --listen's address.
+        self.assertIn('http://127.0.0.1:%d/' % web_port, line)
+        self.assertIn('SSH on 127.0.0.1:%d' % ssh_port, line)
+        t = ssh_sign_in(ssh_port, 57)
+        try:
+            t.wait_for(r"Visitors' book \(page 1 of 2\)")
+        finally:
+            t.close()
+        self.child.send_signal(signal.SIGTERM)
+        self.assertEqual(self.child.wait(30), 0, text_of(self.log_path))
+
+    def test_a_socket_of_another_name_is_refused(self):
+        port, = self.activate(['gopher'])
+        try:
+            get('http://127.0.0.1:%d/' % port)
+        except OSError:
+            pass
+        self.assertEqual(self.child.wait(30), 1)
+        self.assertIn('named web, ssh or telnet', text_of(self.log_path))
+
+
 if __name__ == '__main__':
     unittest.main()
