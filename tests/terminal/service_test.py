@@ -245,6 +245,15 @@ class HealthAndMetrics(unittest.TestCase):
         self.assertGreater(moved('ventarw_host_thread_busy_seconds_total'), 0)
 
 
+def connects(port):
+    import socket
+    try:
+        socket.create_connection(('127.0.0.1', port), timeout=5).close()
+        return True
+    except OSError:
+        return False
+
+
 class SocketActivation(unittest.TestCase):
     """serve under systemd-socket-activate: the listeners come bound already,
     named as the socket units name them."""
@@ -295,10 +304,8 @@ class SocketActivation(unittest.TestCase):
 
     def test_a_socket_of_another_name_is_refused(self):
         port, = self.activate(['gopher'])
-        try:
-            get('http://127.0.0.1:%d/' % port)
-        except OSError:
-            pass
+        # The first connection makes the manager start the program.
+        wait_until(lambda: connects(port), 'the manager listening')
         self.assertEqual(self.child.wait(30), 1)
         self.assertIn('named web, ssh or telnet', text_of(self.log_path))
 
