@@ -40,6 +40,9 @@ set(CPACK_BRENVIK_DEBIAN_FILES "${BRENVIK_DEBIAN_FILES}")
 # The systemd units name /usr/bin/ventarw: they are the package's alone, not
 # what `cmake --install` puts under another prefix.
 set(CPACK_BRENVIK_SYSTEMD_UNITS ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw.service
-                                ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw@.service)
+                                ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw@.service
+                                ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw-web.socket
+                                ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw-ssh.socket
+                                ${PROJECT_SOURCE_DIR}/packaging/systemd/ventarw-telnet.socket)
 
 include(CPack)

@@ -47,6 +47,10 @@ struct Options : RunFlags {
   std::string ssh_host_key;  // --ssh-host-key FILE; empty: beside an SQLite database
   bool no_web = false;
   bool force = false;             // serve (or door) scripts with errors all the same
+  std::string metrics;            // --metrics ADDR:PORT; empty: none
+  bool metrics_public = false;    // let --metrics listen beyond loopback
+  std::string log_file;           // --log FILE; empty: standard error
+  std::string log_format;         // --log-format; empty: journal or plain, as standard error is
   unsigned sign_in_seconds = 60;  // a terminal caller's time to sign in
 
   // door (with run's plugin, user, trace, now, drives, module_dirs, argline)

@@ -13,6 +13,7 @@
 #include "emulator/core/shown_text.h"
 #include "emulator/store/database_store.h"
 #include "emulator/terminal/serve_lines.h"
+#include "emulator/web/activated_sockets.h"
 #include "emulator/web/client_address.h"
 #include "emulator/web/serve.h"
 
@@ -76,9 +77,13 @@ bool any_password(const DatabaseStore& store) {
 
 // The parser has checked each value's form; what is left are options that do
 // not go together, which make the command line wrong as well.
-web::ServeOptions serve_options(const Options& o) {
+web::ServeOptions serve_options(const Options& o, const web::ActivatedSockets& activated) {
   web::ServeOptions s;
   s.listen = *web::parse_listen_address(o.listen);
+  if (const auto web = activated.named("web")) {
+    s.listen = web->at;
+    s.listen_fd = web->fd;
+  }
   s.open = o.open;
   if (o.user && !o.open) throw UsageError("--user goes with --open; signed-in callers are served as themselves");
   if (o.open && !web::is_loopback(s.listen.host))
@@ -95,6 +100,16 @@ web::ServeOptions serve_options(const Options& o) {
   s.trusted_proxies = o.trusted_proxies;
   s.argline = o.argline;
   s.log = &std::cerr;
+  s.log_file = o.log_file;
+  if (!o.metrics.empty()) s.metrics = web::parse_listen_address(o.metrics);
+  if (o.metrics_public && !s.metrics) throw UsageError("--metrics-public goes with --metrics");
+  if (s.metrics && !o.metrics_public && !web::is_loopback(s.metrics->host))
+    throw UsageError("--metrics listens only on a loopback address unless --metrics-public is given, not on " +
+                     s.metrics->host);
+  // A file is read by people and tools alike; the journal is recognised by the stream itself.
+  s.log_format = !o.log_format.empty() ? *web::parse_log_format(o.log_format)
+                 : o.log_file.empty()  ? web::standard_error_log_format()
+                                       : web::LogFormat::Plain;
   return s;
 }
 
@@ -102,10 +117,19 @@ web::ServeOptions serve_options(const Options& o) {
 // the file --ssh-host-key names, or beside an SQLite database. A database
 // server has no folder of its own, and each node's current folder would give
 // callers another key, so there the file must be named.
-terminal::LineOptions line_options(const Options& o) {
+terminal::LineOptions line_options(const Options& o, const web::ActivatedSockets& activated) {
   terminal::LineOptions lines;
   if (!o.ssh.empty()) lines.ssh = web::parse_listen_address(o.ssh);
   if (!o.telnet.empty()) lines.telnet = web::parse_listen_address(o.telnet);
+  // A socket the service manager passed turns its line on, at its own address.
+  if (const auto ssh = activated.named("ssh")) {
+    lines.ssh = ssh->at;
+    lines.ssh_fd = ssh->fd;
+  }
+  if (const auto telnet = activated.named("telnet")) {
+    lines.telnet = telnet->at;
+    lines.telnet_fd = telnet->fd;
+  }
   if ((lines.ssh || lines.telnet) && o.open)
     throw UsageError("--open serves the web alone; a terminal line always asks for a sign-in");
   if (o.telnet_insecure && !lines.telnet) throw UsageError("--telnet-insecure goes with --telnet");
@@ -171,14 +195,34 @@ void define_serve(CLI::App& app, Options& o) {
                                      "seconds a terminal caller has to sign in before the line closes")
                           ->default_str(std::to_string(o.sign_in_seconds)),
                      1, kLongestSignIn, "a number of seconds");
+  app.add_option("--metrics", o.metrics,
+                 "ADDR:PORT (or PORT on 127.0.0.1) serving GET /metrics for a metrics collector (loopback only, "
+                 "unless --metrics-public)")
+      ->check(CLI::Validator(listen_address, "", "address"));
+  app.add_flag("--metrics-public", o.metrics_public, "let --metrics listen beyond loopback");
+  app.add_option("--log", o.log_file, "FILE the log is appended to instead of standard error (reopened on SIGHUP)")
+      ->type_name("FILE");
+  app.add_option("--log-format", o.log_format,
+                 "plain, journal (a syslog level before each line) or json (one object a line); default: journal "
+                 "when standard error is the journal, plain otherwise")
+      ->check(CLI::IsMember({"plain", "journal", "json"}))
+      ->type_name("FORM");
   app.add_flag("--force", o.force, "serve scripts in which `ventarw check` finds errors (they are logged)");
   app.add_option("ARGLINE", o.argline, "each slot's argument line: dialog-script,result-script")->required();
 }
 
 int serve_questionnaire(const Options& o) {
   share_allocator_arenas();
-  web::ServeOptions options = serve_options(o);
-  const terminal::LineOptions lines = line_options(o);
+  // Before the store, which is told of its commits until it closes.
+  web::ServeCounters counters;
+  web::ActivatedSockets activated;
+  try {
+    activated = web::ActivatedSockets::take();
+  } catch (const web::ServeError& e) {
+    throw CliError(e.what());
+  }
+  web::ServeOptions options = serve_options(o, activated);
+  const terminal::LineOptions lines = line_options(o, activated);
   map_drives(o.drives);
   const std::unique_ptr<DatabaseStore> opened = open_database_store(o.db);
   DatabaseStore& store = *opened;
@@ -190,6 +234,8 @@ int serve_questionnaire(const Options& o) {
     journal.set_enabled(false);
   options.journal = &journal;
   options.claims = &store;
+  options.counters = &counters;
+  store.time_commits([&counters](std::chrono::steady_clock::duration took) { counters.commit_time.observe(took); });
   // Callers meet what the scripts do: an error found in them stops the start.
   StartCheck start;
   start.argline = o.argline;

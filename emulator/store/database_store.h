@@ -7,6 +7,8 @@
 #include "emulator/core/session_claims.h"
 #include "emulator/core/store.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,19 @@ class DatabaseStore : public Store, public SessionClaims {
   virtual void save_password_hash(std::uint32_t id, const std::string& hash) = 0;
   virtual std::optional<std::string> password_hash(std::uint32_t id) const = 0;
   virtual int schema_version() const = 0;
+
+  // Told how long each change's COMMIT took (the server's metrics). Set it
+  // before the store is used; unset: nothing is told.
+  using CommitTimer = std::function<void(std::chrono::steady_clock::duration)>;
+  void time_commits(CommitTimer told) { commit_timer_ = std::move(told); }
+
+ protected:
+  void commit_took(std::chrono::steady_clock::time_point since) const {
+    if (commit_timer_) commit_timer_(std::chrono::steady_clock::now() - since);
+  }
+
+ private:
+  CommitTimer commit_timer_;
 };
 
 // "postgresql://..." or "postgres://...": a database server; anything else

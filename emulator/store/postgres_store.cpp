@@ -418,7 +418,9 @@ void PostgresStore::commit_change() {
           db_.run("count_change", "UPDATE board_state SET changes = changes + 1 RETURNING changes", "cannot commit");
       now = counted.integer(0, 0);
     }
+    const auto began = std::chrono::steady_clock::now();
     db_.exec("COMMIT", "cannot commit");
+    commit_took(began);
   } catch (...) {
     change_depth_ = 0;
     forget_reads();

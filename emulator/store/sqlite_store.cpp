@@ -459,7 +459,9 @@ void SqliteStore::commit_change() {
   try {
     store_unsaved();
     require_in_place("cannot commit");
+    const auto began = std::chrono::steady_clock::now();
     statements_->commit.execute("cannot commit");
+    commit_took(began);
   } catch (...) {
     change_depth_ = 0;
     forget_reads();

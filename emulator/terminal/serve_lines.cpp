@@ -22,11 +22,7 @@ std::string shown(const web::ListenAddress& at, std::uint16_t port) {
 
 int run_serve_lines(const web::ServeOptions& options, bool web_listener, const LineOptions& lines, Store& store,
                     web::PasswordLookup passwords) {
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  const sigset_t stop_signals = web::block_serve_signals();
   signal(SIGPIPE, SIG_IGN);
 
   web::WebServer server(options, store, std::move(passwords));
@@ -45,14 +41,16 @@ int run_serve_lines(const web::ServeOptions& options, bool web_listener, const L
                     (web::is_loopback(lines.telnet->host) ? "" : " (passwords travel in the clear)"));
   std::string joined;
   for (const std::string& w : where) joined += (joined.empty() ? "" : ", ") + w;
-  std::cout << "ventarw: serving " << options.argline << " on " << joined << " (Ctrl-C to stop)" << std::endl;
+  std::cout << "ventarw: serving " << options.argline << " on " << joined
+            << web::metrics_note(options, server.bind_metrics()) << " (Ctrl-C to stop)" << std::endl;
   terminals.start();
   web::run_until_signalled(
       stop_signals, [&] { server.run(); },
       [&] {
         terminals.stop();
         server.stop();
-      });
+      },
+      [&] { server.reopen_log(); });
   terminals.stop();
   const std::size_t open = server.session_count();
   std::cout << "ventarw: stopped; " << counted(open, "open session") << (open == 1 ? " ends" : " end") << " now"

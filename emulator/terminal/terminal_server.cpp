@@ -122,17 +122,20 @@ TerminalServer::~TerminalServer() {
 
 TerminalServer::Ports TerminalServer::bind() {
   Ports ports;
-  const auto add = [&](Kind kind, const std::optional<web::ListenAddress>& at, std::uint16_t& port) {
+  const auto add = [&](Kind kind, const std::optional<web::ListenAddress>& at, int given, std::uint16_t& port) {
     if (!at) return;
-    auto listener = std::make_unique<Listener>(Listener{kind, *at, listen_on(*at)});
+    // A socket the service manager passed is taken as it is, but for the
+    // loops' non-blocking accepts.
+    if (given >= 0) ::fcntl(given, F_SETFL, ::fcntl(given, F_GETFL) | O_NONBLOCK);
+    auto listener = std::make_unique<Listener>(Listener{kind, *at, given >= 0 ? given : listen_on(*at)});
     if (listener->fd < 0)
       throw web::ServeError("cannot listen on " + shown(*at) + " (in use, or not an address of this machine)");
     port = port_of(listener->fd);
     listener->at.port = port;
     listeners_.push_back(std::move(listener));
   };
-  add(Kind::Ssh, options_.ssh, ports.ssh);
-  add(Kind::Telnet, options_.telnet, ports.telnet);
+  add(Kind::Ssh, options_.ssh, options_.ssh_fd, ports.ssh);
+  add(Kind::Telnet, options_.telnet, options_.telnet_fd, ports.telnet);
   // The lines take their descriptors from the budget the web's connections
   // share, the host's reserve kept apart.
   web::DescriptorBudget::process().prepare();

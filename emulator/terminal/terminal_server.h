@@ -33,6 +33,8 @@ class SshHostKeys;
 struct LineOptions {
   std::optional<web::ListenAddress> ssh;
   std::optional<web::ListenAddress> telnet;
+  int ssh_fd = -1;  // sockets listening already (socket activation): taken in place of binding
+  int telnet_fd = -1;
   bool telnet_insecure = false;            // telnet on an address other than loopback
   std::filesystem::path key_folder = ".";  // where the SSH host key is kept
   std::chrono::seconds sign_in_deadline{60};

@@ -11,7 +11,14 @@
 
 namespace ventarw::web {
 
-HostThread::HostThread(Bounds bounds) : bounds_(bounds), thread_([this] { loop(); }) {}
+HostThread::HostThread(Bounds bounds, std::atomic<std::uint64_t>* busy)
+    : bounds_(bounds), busy_(busy), thread_([this] { loop(); }) {}
+
+void HostThread::add_busy(std::chrono::steady_clock::time_point since) {
+  if (busy_ == nullptr) return;
+  const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since);
+  busy_->fetch_add(static_cast<std::uint64_t>(took.count()), std::memory_order_relaxed);
+}
 
 HostThread::~HostThread() {
   {
@@ -20,6 +27,25 @@ HostThread::~HostThread() {
   }
   ready_.notify_one();
   thread_.join();
+}
+
+std::optional<bool> HostThread::answer_within(std::chrono::steady_clock::duration bound, std::function<bool()> work) {
+  if (on_thread()) return work();
+  // Shared with the work, which may outlive this wait.
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> answered = answer->get_future();
+  post(Item{nullptr,
+            [answer, work = std::move(work)] {
+              try {
+                answer->set_value(work());
+              } catch (...) {
+                answer->set_value(false);
+              }
+            },
+            {},
+            nullptr});
+  if (answered.wait_for(bound) != std::future_status::ready) return std::nullopt;
+  return answered.get();
 }
 
 void HostThread::post(Item item) {
@@ -66,7 +92,9 @@ void HostThread::loop() {
     }
     // Alone: a request's own change is the one that commits.
     lock.unlock();
+    const auto began = std::chrono::steady_clock::now();
     item.run();
+    add_busy(began);
     if (item.waiter != nullptr) item.waiter->done.set_value();  // alone: nobody after it to wake
     lock.lock();
   }
@@ -112,6 +140,7 @@ void HostThread::run_batch(Item first, std::unique_lock<std::mutex>& lock) {
   waiters->reserve(taken.size());
   for (Item& item : taken) waiters->push_back(item.waiter);
   taken.clear();  // the work's captures are the callers' own, who may go once woken
+  add_busy(start);
   wake(std::move(waiters), 0);
   lock.lock();
 }

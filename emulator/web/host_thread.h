@@ -6,9 +6,11 @@
 // around them all, and nobody hears a result before that change is kept.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -49,7 +51,8 @@ class HostThread {
     std::chrono::steady_clock::duration time = std::chrono::milliseconds(4);
   };
 
-  explicit HostThread(Bounds bounds);
+  // `busy`, when given, is added the time the thread spends running work.
+  explicit HostThread(Bounds bounds, std::atomic<std::uint64_t>* busy = nullptr);
   HostThread() : HostThread(Bounds{}) {}
   // Runs what is queued, then ends the thread.
   ~HostThread();
@@ -68,6 +71,11 @@ class HostThread {
     post(Item{nullptr, [&task] { task(); }, {}, nullptr});
     return done.get();
   }
+
+  // Runs `work` on the host thread and gives its result if it is done within
+  // `bound`; none when the thread is too busy to get to it (the work then
+  // still runs once it does, and its result is dropped).
+  std::optional<bool> answer_within(std::chrono::steady_clock::duration bound, std::function<bool()> work);
 
   // Runs work as a request of `batch`: with the requests of the same batch
   // queued next to it, inside one opening of the batch. Its result is handed
@@ -142,12 +150,14 @@ class HostThread {
   };
 
   bool on_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  void add_busy(std::chrono::steady_clock::time_point since);
   void post(Item item);
   void loop();
   // Runs the item taken and the requests of its batch queued after it.
   void run_batch(Item first, std::unique_lock<std::mutex>& lock);
 
   const Bounds bounds_;
+  std::atomic<std::uint64_t>* const busy_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Item> queue_;

@@ -1,8 +1,11 @@
 // The log's queue and its writer thread.
 #include "emulator/web/log_queue.h"
 
+#include <iostream>
 #include <ostream>
+#include <stdexcept>
 #include <streambuf>
+#include <utility>
 
 namespace ventarw::web {
 
@@ -35,8 +38,25 @@ class LogQueue::Buffer : public std::streambuf {
   std::string text_;
 };
 
-LogQueue::LogQueue(std::ostream* out) : out_(out) {
+LogQueue::LogQueue(std::ostream* out, LogFormat format) : out_(out), format_(format) {
   if (out_ == nullptr) return;
+  start();
+}
+
+LogQueue::LogQueue(const std::filesystem::path& file, LogFormat format) : format_(format), path_(file) {
+  open_file();
+  if (!file_) throw std::runtime_error("cannot open the log " + path_.string() + " for writing");
+  out_ = &file_;
+  start();
+}
+
+void LogQueue::open_file() {
+  file_.close();
+  file_.clear();
+  file_.open(path_, std::ios::app | std::ios::binary);
+}
+
+void LogQueue::start() {
   buffer_ = std::make_unique<Buffer>(*this);
   stream_ = std::make_unique<std::ostream>(buffer_.get());
   writer_ = std::thread([this] { loop(); });
@@ -55,6 +75,7 @@ LogQueue::~LogQueue() {
 
 void LogQueue::line(std::string text) {
   if (out_ == nullptr) return;
+  text = formatted_log_line(text, format_, std::chrono::system_clock::now());
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
@@ -68,6 +89,15 @@ void LogQueue::line(std::string text) {
 
 std::ostream* LogQueue::stream() { return stream_.get(); }
 
+void LogQueue::reopen() {
+  if (path_.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    reopen_ = true;
+  }
+  ready_.notify_one();
+}
+
 void LogQueue::flush() {
   std::unique_lock lock(mutex_);
   written_.wait(lock, [this] { return queue_.empty() && !writing_; });
@@ -77,19 +107,32 @@ void LogQueue::loop() {
   for (;;) {
     std::deque<std::string> lines;
     std::size_t dropped = 0;
+    bool reopen = false;
     {
       std::unique_lock lock(mutex_);
       writing_ = false;
       written_.notify_all();
-      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
+      ready_.wait(lock, [this] { return stopping_ || reopen_ || !queue_.empty(); });
+      if (queue_.empty() && !reopen_) return;
+      reopen = std::exchange(reopen_, false);
       lines.swap(queue_);
       dropped = dropped_;
       dropped_ = 0;
       writing_ = true;
     }
+    if (reopen) {
+      open_file();
+      // Lines are not lost for a path that cannot be opened now: standard
+      // error takes them until the next reopen.
+      out_ = file_ ? static_cast<std::ostream*>(&file_) : &std::cerr;
+      if (!file_) std::cerr << "ventarw: error: cannot open the log " << path_.string() << " again; logging here\n";
+    }
     for (const std::string& text : lines) *out_ << text << '\n';
-    if (dropped > 0) *out_ << "ventarw: " << dropped << " log lines dropped: the log did not take them in time\n";
+    if (dropped > 0)
+      *out_ << formatted_log_line(
+                   "ventarw: " + std::to_string(dropped) + " log lines dropped: the log did not take them in time",
+                   format_, std::chrono::system_clock::now())
+            << '\n';
     out_->flush();
   }
 }

@@ -4,9 +4,13 @@
 // alone, never the host thread or a lock that callers wait on.
 #pragma once
 
+#include "emulator/web/log_format.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -18,13 +22,16 @@ namespace ventarw::web {
 class LogQueue {
  public:
   // Null: every line is dropped.
-  explicit LogQueue(std::ostream* out);
+  explicit LogQueue(std::ostream* out, LogFormat format = LogFormat::Plain);
+  // Appends to `file` (made when missing) instead; throws std::runtime_error
+  // when it cannot be opened.
+  explicit LogQueue(const std::filesystem::path& file, LogFormat format = LogFormat::Plain);
   // Writes what is queued, then ends the thread.
   ~LogQueue();
   LogQueue(const LogQueue&) = delete;
   LogQueue& operator=(const LogQueue&) = delete;
 
-  // Queues one whole line (its line break added when written).
+  // Queues one whole line (its line break added when written), in the log's form.
   void line(std::string text);
 
   // A stream whose text is queued at each flush (std::endl), as lines. One
@@ -32,6 +39,11 @@ class LogQueue {
   // while a line is formatted only, never while it is written. Null when the
   // log is.
   std::ostream* stream();
+
+  // Has the writer close the file and open it again at its path before the
+  // next line: the log was moved away (rotated). A log that is no file
+  // keeps its stream.
+  void reopen();
 
   // Waits until every line handed over so far is written.
   void flush();
@@ -43,8 +55,14 @@ class LogQueue {
  private:
   class Buffer;
   void loop();
+  void start();
+  void open_file();
 
   std::ostream* out_;
+  LogFormat format_;
+  std::filesystem::path path_;
+  std::ofstream file_;
+  bool reopen_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable written_;

@@ -13,28 +13,36 @@
 
 namespace ventarw::web {
 
-namespace {
+std::string metrics_note(const ServeOptions& options, std::uint16_t port) {
+  if (!options.metrics) return "";
+  ListenAddress at = *options.metrics;
+  at.port = port;
+  return ", metrics on " + url_of(at) + "metrics";
+}
 
-// Blocks SIGINT and SIGTERM in this thread and every thread made after it.
-sigset_t block_stop_signals() {
+sigset_t block_serve_signals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   return set;
 }
 
-}  // namespace
-
-void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop) {
+void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop,
+                         const std::function<void()>& hangup) {
   std::mutex mutex;
   bool done = false;
   std::thread waiter([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    std::lock_guard lock(mutex);
-    if (!done) stop();
+    for (;;) {
+      int signal = 0;
+      sigwait(&signals, &signal);
+      std::lock_guard lock(mutex);
+      if (done) return;
+      if (signal != SIGHUP) return stop();
+      if (hangup) hangup();
+    }
   });
   // Wakes the waiter when `run` ended on its own, by returning or throwing;
   // a stop it makes then finds nothing to stop.
@@ -48,9 +56,10 @@ void run_until_signalled(const sigset_t& signals, const std::function<void()>& r
         std::lock_guard lock(mutex);
         done = true;
       }
+      // Any signal of the set but SIGHUP wakes the waiter, which then finds `done`.
       int first = SIGTERM;
       for (int s = 1; s < NSIG; ++s)
-        if (sigismember(&signals, s) == 1) {
+        if (s != SIGHUP && sigismember(&signals, s) == 1) {
           first = s;
           break;
         }
@@ -62,7 +71,7 @@ void run_until_signalled(const sigset_t& signals, const std::function<void()>& r
 }
 
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords) {
-  sigset_t stop_signals = block_stop_signals();
+  sigset_t stop_signals = block_serve_signals();
   // A reader that went away (a closed terminal, a log pipe, the first-line
   // reader of a script) makes a write fail, not the server end.
   signal(SIGPIPE, SIG_IGN);
@@ -71,10 +80,11 @@ int run_serve(const ServeOptions& options, Store& store, PasswordLookup password
   ListenAddress bound = options.listen;
   bound.port = port;
   std::cout << "ventarw: serving " << options.argline << " on " << url_of(bound)
-            << (options.open ? " without sign-in" : "") << " (Ctrl-C to stop)" << std::endl;
+            << (options.open ? " without sign-in" : "") << metrics_note(options, server.bind_metrics())
+            << " (Ctrl-C to stop)" << std::endl;
   // A stop before the server runs is kept by it, so one is enough.
   run_until_signalled(
-      stop_signals, [&] { server.run(); }, [&] { server.stop(); });
+      stop_signals, [&] { server.run(); }, [&] { server.stop(); }, [&] { server.reopen_log(); });
   const std::size_t open = server.session_count();
   std::cout << "ventarw: stopped; " << counted(open, "open session") << (open == 1 ? " ends" : " end") << " now"
             << std::endl;

@@ -10,6 +10,8 @@
 #include "emulator/core/store.h"
 #include "emulator/web/http/http_server.h"
 #include "emulator/web/listen_address.h"
+#include "emulator/web/log_format.h"
+#include "emulator/web/serve_counters.h"
 
 #include <signal.h>
 
@@ -26,6 +28,7 @@ namespace ventarw::web {
 
 struct ServeOptions {
   ListenAddress listen{"127.0.0.1", 8080};
+  int listen_fd = -1;                 // a socket listening already (socket activation): taken in place of `listen`
   bool open = false;                  // no sign-in; loopback addresses only
   std::optional<std::uint32_t> user;  // --open: the caller of every slot (default: lowest id)
   std::string plugin;                 // the module file each slot starts
@@ -37,13 +40,18 @@ struct ServeOptions {
   // Proxies whose X-Forwarded-For / Forwarded names the caller's address
   // (--trusted-proxy); from any other peer those headers are ignored.
   std::vector<std::string> trusted_proxies;
-  std::ostream* log = nullptr;       // one line per sign-in, session end, message box; null: none
+  std::ostream* log = nullptr;  // one line per sign-in, session end, message box; null: none
+  LogFormat log_format = LogFormat::Plain;
+  std::filesystem::path log_file;    // written in place of `log` when named; reopened at reopen_log()
   HostLock* lock = nullptr;          // shared with the other hosts over the same drives or database
   ChangeJournal* journal = nullptr;  // keeps the files of an OK with its records (change_journal.h)
   // Where the nodes over one database see which node holds each caller's
   // session (host thread only); null: this node alone decides. Unused under --open.
   SessionClaims* claims = nullptr;
   http::HttpLimits http;  // what one client may hold of the HTTP server
+  // The metrics listener (--metrics), off when none.
+  std::optional<ListenAddress> metrics;
+  ServeCounters* counters = nullptr;  // what the metrics show; null: the server's own
 };
 
 // The password hash kept for a user, if any (the store's own call).
@@ -56,12 +64,21 @@ class ServeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// ", metrics on URL" for the start line when the metrics listener is on `port`; empty without one.
+std::string metrics_note(const ServeOptions& options, std::uint16_t port);
+
 // Serves until SIGINT or SIGTERM; gives the exit code.
 int run_serve(const ServeOptions& options, Store& store, PasswordLookup passwords);
 
+// The signals serve takes, blocked in the calling thread and every thread
+// made after it: SIGINT and SIGTERM stop, SIGHUP reopens the log.
+sigset_t block_serve_signals();
+
 // Runs `run` while a thread waits for one of `signals` (blocked in every
-// thread) and then calls `stop`. However `run` ends, by returning or by an
+// thread) and then calls `stop`; SIGHUP, when in `signals`, calls `hangup`
+// instead and the wait goes on. However `run` ends, by returning or by an
 // exception (which is passed on), the waiting thread is ended and joined.
-void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop);
+void run_until_signalled(const sigset_t& signals, const std::function<void()>& run, const std::function<void()>& stop,
+                         const std::function<void()>& hangup = {});
 
 }  // namespace ventarw::web

@@ -6,6 +6,7 @@
 
 #include "emulator/web/caller_flow.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -40,9 +41,10 @@ struct Session {
   std::mutex mutex;
   SteadyTime last_seen{};
   bool ended = false;
-  EndCause end_cause = EndCause::Left;  // set with `ended`
-  Line line;                            // changed only on the host thread, under the mutex
-  SlotLine from = SlotLine::Web;        // the caller's line: the browser's, or a terminal's
+  EndCause end_cause = EndCause::Left;        // set with `ended`
+  Line line;                                  // changed only on the host thread, under the mutex
+  std::atomic<SlotLine> from{SlotLine::Web};  // the caller's line: the browser's, or a terminal's (read by the metrics)
+  SteadyTime arrived{};                       // when the questionnaire began
 
   std::optional<Dialog> dialog;  // waiting for the caller, as built
   std::string dialog_token;      // names that dialog in its form; spent when it closes

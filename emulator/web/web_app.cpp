@@ -3,11 +3,14 @@
 // and then finds its dialog token spent: the answers are written once.
 #include "emulator/web/web_app.h"
 
+#include "emulator/web/health_check.h"
+
 #include "emulator/core/shown_text.h"
 #include "emulator/web/assets.h"
 #include "emulator/web/device_cookie.h"
 #include "emulator/web/dialog_form.h"
 #include "emulator/web/dialog_page.h"
+#include "emulator/web/health_check.h"
 #include "emulator/web/pages.h"
 
 #include "emulator/web/http/multipart.h"
@@ -182,6 +185,7 @@ void WebApp::install(http::Router& server) {
       {"GET",  "/sysop/export\\.(csv|json)",      &WebApp::sysop_export,      kSysop},
       {"GET",  "/sysop/user/([0-9]{1,10})/delete", &WebApp::sysop_delete_form, kSysop},
       {"POST", "/sysop/user/([0-9]{1,10})/delete", &WebApp::sysop_delete,      kSysop | kToken},
+      {"GET",  "/healthz",            &WebApp::health,       kNothing},
       // clang-format on
   };
   for (const Route& route : kRoutes) {
@@ -246,6 +250,7 @@ bool WebApp::open_session(std::uint32_t user_id, bool tls, http::Response& res) 
     end(*displaced, EndCause::SignedInAgain);
   }
   if (!session) {
+    ServeCounters::add(context_.counters.refused_caps);
     refuse(res, 503, "Busy", "Too many callers are here at once. Try again later.");
     return false;
   }
@@ -270,6 +275,7 @@ bool WebApp::open_session(std::uint32_t user_id, bool tls, http::Response& res) 
 void WebApp::arrive(Session& s) {
   // The slot's number is read on the host thread; the line is made here, off it.
   std::optional<std::uint16_t> number;
+  s.arrived = std::chrono::steady_clock::now();
   Outcome outcome = context_.host_thread.request(
       context_.flow,
       [&] {
@@ -308,12 +314,20 @@ void WebApp::take(Session& s, Outcome outcome) {
     log("caller " + std::to_string(s.user_id) + ": " + report_text(report));
     if (verdict_of(report.kind) != Verdict::Done) s.incomplete = true;
   }
+  if (outcome.finished && !outcome.answered_before) count_end(s, s.dialogs_closed > 0 && s.last_end_code != kEndOk);
 }
 
 Outcome WebApp::close_dialog(Session& s, const Answers& answers, std::uint16_t end_code) {
-  return context_.host_thread.request(
+  bool kept = true;
+  Outcome outcome = context_.host_thread.request(
       context_.flow, [&] { return context_.flow.close_dialog(s.line, answers, end_code); },
-      [&](Outcome& o, const std::string& why) { o = context_.flow.lost(s.line, std::move(o), why); });
+      [&](Outcome& o, const std::string& why) {
+        kept = false;
+        o = context_.flow.lost(s.line, std::move(o), why);
+      });
+  // An OK keeps its answer set in the change just committed.
+  if (kept && end_code == kEndOk && outcome.error.empty()) ServeCounters::add(context_.counters.answer_sets);
+  return outcome;
 }
 
 void WebApp::end(Session& s, EndCause why) {
@@ -336,6 +350,7 @@ void WebApp::end(Session& s, EndCause why) {
         log("caller " + std::to_string(s.user_id) + ": " + e.what());
       }
     });
+  if (waiting) count_end(s, true);
   s.dialog.reset();
   s.draft.clear();
   s.refused.clear();
@@ -446,6 +461,7 @@ void WebApp::sign_in(const http::Request& req, http::Response& res, Session* ses
         });
       },
       [&](std::uint32_t id) { return devices.key_of(device, id, std::chrono::system_clock::now()); });
+  count(result);
   const std::optional<std::uint32_t> id = result.user;
   if (result.kind == SignInResult::Kind::Refused) {
     res.set_header("Retry-After", std::to_string(result.wait.count()));
@@ -597,6 +613,34 @@ void WebApp::sign_out(const http::Request& req, http::Response& res, Session* se
   see_other(res, "/signin");
 }
 
+void WebApp::health(const http::Request&, http::Response& res, Session*) {
+  const Health health = check_health(context_.host_thread, context_.store);
+  res.status = health == Health::Ok ? 200 : 503;
+  res.set_content(std::string(health_text(health)) + "\n", "text/plain; charset=utf-8");
+}
+
+CallersByLine WebApp::callers_by_line() const {
+  CallersByLine callers{};
+  for (const std::shared_ptr<Session>& session : sessions_.all()) {
+    const SlotLine from = session->from.load();
+    ++callers[from == SlotLine::Ssh ? 1 : from == SlotLine::Telnet ? 2 : 0];
+  }
+  return callers;
+}
+
+void WebApp::count(const SignInResult& result) {
+  ServeCounters& c = context_.counters;
+  if (result.kind == SignInResult::Kind::Wrong) ServeCounters::add(c.sign_in_failures);
+  if (result.kind != SignInResult::Kind::Refused) return;
+  ServeCounters::add(result.refused == SignInLimiter::Refused::Busy ? c.refused_caps : c.lockouts);
+}
+
+void WebApp::count_end(Session& s, bool cancelled) {
+  ServeCounters& c = context_.counters;
+  ServeCounters::add(cancelled ? c.cancelled : s.incomplete || !s.error.empty() ? c.not_completed : c.completed);
+  c.questionnaire_time.observe(std::chrono::steady_clock::now() - s.arrived);
+}
+
 void WebApp::asset(const http::Request& req, http::Response& res, Session*) {
   const Asset* file = find_asset(req.matches[1]);
   if (file == nullptr) {
@@ -611,12 +655,14 @@ void WebApp::asset(const http::Request& req, http::Response& res, Session*) {
 
 SignInResult WebApp::line_sign_in(const std::string& address, std::string_view user, std::string_view password) {
   if (!sign_ins_) return SignInResult{};
-  return sign_ins_->attempt(address, user, password, [&](std::uint32_t id) {
+  SignInResult result = sign_ins_->attempt(address, user, password, [&](std::uint32_t id) {
     return context_.host_thread.call([&]() -> std::optional<std::string> {
       if (!context_.store.find_user(id)) return std::nullopt;
       return context_.passwords(id);
     });
   });
+  count(result);
+  return result;
 }
 
 WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id, SlotLine from) {
@@ -641,7 +687,10 @@ WebApp::LineSession WebApp::open_line_session(std::uint32_t user_id, SlotLine fr
     log("caller " + std::to_string(user_id) + " signed in again; the earlier session ends");
     end(*displaced, EndCause::SignedInAgain);
   }
-  if (!session) return {};
+  if (!session) {
+    ServeCounters::add(context_.counters.refused_caps);
+    return {};
+  }
   std::lock_guard lock(session->mutex);
   if (session->ended) return {};
   if (!claim(*session)) {

@@ -5,9 +5,11 @@
 
 #include "emulator/web/caller_flow.h"
 #include "emulator/web/host_thread.h"
+#include "emulator/web/metrics_page.h"
 #include "emulator/web/request_guard.h"
 #include "emulator/web/secrets.h"
 #include "emulator/web/serve.h"
+#include "emulator/web/serve_counters.h"
 #include "emulator/web/sessions.h"
 #include "emulator/web/sign_in_check.h"
 
@@ -29,6 +31,7 @@ struct AppContext {
   PasswordLookup passwords;  // host thread only
   std::uint32_t open_user = 0;
   CodePage code_page;  // the board's, read when the server starts
+  ServeCounters& counters;
 };
 
 class WebApp {
@@ -66,6 +69,9 @@ class WebApp {
   void end_line_session(const std::shared_ptr<Session>& session);
   void log_line(const std::string& line) const { log(line); }
   const CodePage& code_page() const { return context_.code_page; }
+  ServeCounters& counters() const { return context_.counters; }
+  // Callers present, by line (web, ssh, telnet).
+  CallersByLine callers_by_line() const;
 
  private:
   void dispatch(Handler handler, unsigned needs, const http::Request& req, http::Response& res);
@@ -88,6 +94,7 @@ class WebApp {
   void sysop_export(const http::Request& req, http::Response& res, Session* session);
   void sysop_delete_form(const http::Request& req, http::Response& res, Session* session);
   void sysop_delete(const http::Request& req, http::Response& res, Session* session);
+  void health(const http::Request& req, http::Response& res, Session* session);
 
   // A new session with its slot run up to the first dialog; sets the cookie
   // (the Secure one when the caller came over TLS).
@@ -103,6 +110,8 @@ class WebApp {
   bool claim(Session& session);
   bool still_claimed(const Session& session);
   void take(Session& session, Outcome outcome);
+  void count(const SignInResult& result);
+  void count_end(Session& session, bool cancelled);
   void log(const std::string& line) const;
 
   AppContext context_;

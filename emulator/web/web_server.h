@@ -31,6 +31,10 @@ class WebServer {
   // callers are on terminal lines alone).
   void run();
   void stop();
+  // Binds the metrics listener, when asked for; its port (0: none asked for).
+  std::uint16_t bind_metrics();
+  // The log file moved away (rotated): the next line goes to a new one at its path.
+  void reopen_log();
   std::size_t session_count() const;
   // What terminal lines share: the sessions, the sign-ins, the host thread's flow.
   WebApp& app();

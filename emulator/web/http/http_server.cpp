@@ -575,6 +575,8 @@ void HttpServer::Impl::take(tcp::socket socket, Worker& worker) {
   if (ec) return;  // gone already
   auto connection = std::make_shared<Connection>(*this, worker, std::move(socket), address_text(peer));
   const Admission admission = admit(connection);
+  if (admission != Admission::kIn && limits.turned_away != nullptr)
+    limits.turned_away->fetch_add(1, std::memory_order_relaxed);
   net::post(connection->executor(), [this, connection, admission] {
     switch (admission) {
       case Admission::kIn:
@@ -739,7 +741,7 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, Finisher finisher)
 
 HttpServer::~HttpServer() { stop(); }
 
-std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
+void HttpServer::take_descriptors() {
   // Each connection is a descriptor: take what the system allows, and keep
   // the connection cap within the budget, the host's reserve kept apart.
   // A loop makes its descriptors (its poll set, its wake-up, its timer) at
@@ -752,6 +754,22 @@ std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
   DescriptorBudget& budget = DescriptorBudget::process();
   budget.prepare();
   impl_->limits.max_connections = std::min(impl_->limits.max_connections, budget.capacity());
+}
+
+std::uint16_t HttpServer::adopt(int fd) {
+  take_descriptors();
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  const tcp protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
+  error_code ec;
+  impl_->acceptor.assign(protocol, fd, ec);
+  if (ec) return 0;
+  return impl_->acceptor.local_endpoint(ec).port();
+}
+
+std::uint16_t HttpServer::bind(const std::string& host, std::uint16_t port) {
+  take_descriptors();
   error_code ec;
   tcp::resolver resolver(impl_->io);
   const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, ec);

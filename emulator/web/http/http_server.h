@@ -9,6 +9,7 @@
 
 #include "emulator/web/http/http_message.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ struct HttpLimits {
   std::vector<std::pair<std::string, std::size_t>> small_bodies;
   // Where the refusals at the caps are told, once per interval with counts.
   std::function<void(const std::string& line)> log;
+  // Counts each connection turned away at a cap (the metrics' refusals); null: not counted.
+  std::atomic<std::uint64_t>* turned_away = nullptr;
   unsigned handler_threads = 32;  // handlers at work at once
   unsigned io_threads = 4;        // event-loop threads kept free of handlers
 };
@@ -72,6 +75,9 @@ class HttpServer {
   // Listens on the address (port 0: any free one); gives the port, or 0 when
   // the address cannot be had: another server there, or not this machine's.
   std::uint16_t bind(const std::string& host, std::uint16_t port);
+  // Listens on a socket already bound and listening (handed over by the
+  // service manager) in place of bind(); its port, or 0 when it is none.
+  std::uint16_t adopt(int fd);
   // Serves until stop(), which may come before it (then it returns at once);
   // when it returns, no handler runs any more.
   void run();
@@ -82,6 +88,7 @@ class HttpServer {
   struct Impl;
 
  private:
+  void take_descriptors();
   std::unique_ptr<Impl> impl_;
 };
 
