@@ -36,7 +36,17 @@ using namespace durable;
 struct Call {
   std::string name;
   bool board;
+  bool pipe;  // on a pipe: in a sanitized build, the sanitizer's own probe of memory
 };
+
+// A sanitized build's runtime tests whether memory can be read by writing
+// it to a pipe of its own: an error injected there is the sanitizer's, not
+// the host's, and is not tried.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::vector<Call> calls_of(const std::string& trace, const std::string& board_path) {
   std::vector<Call> calls;
@@ -49,7 +59,8 @@ std::vector<Call> calls_of(const std::string& trace, const std::string& board_pa
     const std::size_t paren = line.find('(', at);
     if (paren == std::string::npos || line.compare(at, 3, "+++") == 0 || line.compare(at, 3, "---") == 0) continue;
     if (line.find("resumed>", at) != std::string::npos) continue;
-    calls.push_back({line.substr(at, paren - at), line.find(board_path) != std::string::npos});
+    calls.push_back({line.substr(at, paren - at), line.find(board_path) != std::string::npos,
+                     line.find("<pipe:") != std::string::npos});
   }
   return calls;
 }
@@ -190,7 +201,7 @@ std::vector<Injection> injections(const std::vector<Call>& calls, bool kills) {
         if (t.kill && call.board) cases.push_back({call.name, occurrence, ""});
       } else if (call.board) {
         for (const char* error : t.errors) cases.push_back({call.name, occurrence, error});
-      } else if (occurrence % 7 == 0) {
+      } else if (occurrence % 7 == 0 && !(kSanitized && call.pipe)) {
         cases.push_back({call.name, occurrence, "EIO"});
       }
     }
