@@ -127,13 +127,14 @@ void LogQueue::loop() {
       out_ = file_ ? static_cast<std::ostream*>(&file_) : &std::cerr;
       if (!file_) std::cerr << "ventarw: error: cannot open the log " << path_.string() << " again; logging here\n";
     }
-    for (const std::string& text : lines) *out_ << text << '\n';
+    std::ostream& out = *out_.load();
+    for (const std::string& text : lines) out << text << '\n';
     if (dropped > 0)
-      *out_ << formatted_log_line(
-                   "ventarw: " + std::to_string(dropped) + " log lines dropped: the log did not take them in time",
-                   format_, std::chrono::system_clock::now())
-            << '\n';
-    out_->flush();
+      out << formatted_log_line(
+                 "ventarw: " + std::to_string(dropped) + " log lines dropped: the log did not take them in time",
+                 format_, std::chrono::system_clock::now())
+          << '\n';
+    out.flush();
   }
 }
 

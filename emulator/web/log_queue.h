@@ -6,6 +6,7 @@
 
 #include "emulator/web/log_format.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -58,7 +59,9 @@ class LogQueue {
   void start();
   void open_file();
 
-  std::ostream* out_;
+  // Set at the start and by the writer at a reopen (never null after a
+  // start); read by every thread that logs.
+  std::atomic<std::ostream*> out_;
   LogFormat format_;
   std::filesystem::path path_;
   std::ofstream file_;
