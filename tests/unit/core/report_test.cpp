@@ -164,7 +164,13 @@ TEST(SlotWatch, WrittenMeansBytesInAFileOrARecordChangedInTheDialogsEntryPoint) 
   watch.file_event(closed(whole, 12));
   const std::vector<Report> reports = watch.take_reports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(ventarw::report_text(reports[0]), "the answers were written to C:\\ANSWERS.TXT (/srv/board/ANSWERS.TXT)");
+  // The host path as this system joins it.
+#if defined(_WIN32)
+  const std::string path = "/srv/board\\ANSWERS.TXT";
+#else
+  const std::string path = "/srv/board/ANSWERS.TXT";
+#endif
+  EXPECT_EQ(ventarw::report_text(reports[0]), "the answers were written to C:\\ANSWERS.TXT (" + path + ")");
 }
 
 TEST(SlotWatch, NothingIsReportedOutsideTheEntryPointsOrForTheHostsOwnFiles) {
