@@ -38,7 +38,8 @@ class ManyLines(unittest.TestCase):
         wait_for_count(self.server, 'came in over SSH', SSH_CALLERS, 240)
         telnet = TelnetCrowd(self.server.telnet_port, self.users[:TELNET_CALLERS])
         self.crowds.append(telnet)
-        self.assertEqual(self.server.log().count('came in over telnet'), TELNET_CALLERS)
+        # The log is written by a thread of its own: its last lines may come after the crowd's screens.
+        wait_for_count(self.server, 'came in over telnet', TELNET_CALLERS, 240)
         # Columns: line, how the caller signs in.
         for name, sign_in in (('ssh', lambda: ssh_sign_in(self.server.ssh_port, 57)),
                               ('telnet', lambda: telnet_sign_in(self.server.telnet_port, 57))):
